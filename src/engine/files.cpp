@@ -1,0 +1,108 @@
+#include "engine/files.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "engine/log.h"
+
+namespace vendrix::engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path defaultDir(BaseDir d) {
+    switch (d) {
+    case BaseDir::Resource:
+        return VENDRIX_ASSET_DIR;
+    case BaseDir::Documents: {
+        const char* xdg = std::getenv("XDG_DATA_HOME");
+        const char* home = std::getenv("HOME");
+        if (xdg && *xdg) return fs::path(xdg) / "vendrix";
+        if (home && *home) return fs::path(home) / ".local/share/vendrix";
+        return fs::temp_directory_path() / "vendrix-data";
+    }
+    case BaseDir::Temporary:
+        return fs::temp_directory_path() / "vendrix-tmp";
+    }
+    return {};
+}
+
+fs::path& slot(BaseDir d) {
+    static fs::path dirs[3];
+    static bool init = false;
+    if (!init) {
+        for (int i = 0; i < 3; ++i) dirs[i] = defaultDir(static_cast<BaseDir>(i));
+        init = true;
+    }
+    return dirs[static_cast<int>(d)];
+}
+
+bool writeAll(int fd, std::string_view data) {
+    const char* p = data.data();
+    size_t left = data.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+void setBaseDir(BaseDir dir, const fs::path& path) { slot(dir) = path; }
+const fs::path& baseDir(BaseDir dir) { return slot(dir); }
+
+fs::path pathForFile(std::string_view name, BaseDir dir) { return slot(dir) / fs::path(name); }
+
+std::optional<std::string> readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return ss.str();
+}
+
+bool fileExists(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+bool writeFileAtomic(const fs::path& path, std::string_view data) {
+    std::error_code ec;
+    fs::path dir = path.parent_path();
+    if (!dir.empty()) fs::create_directories(dir, ec);
+    fs::path tmp = path;
+    tmp += ".tmp" + std::to_string(::getpid());
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        logLine("writeFileAtomic: cannot create " + tmp.string() + ": " + std::strerror(errno));
+        return false;
+    }
+    bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
+        logLine("writeFileAtomic: cannot write " + path.string() + ": " + std::strerror(errno));
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+} // namespace vendrix::engine

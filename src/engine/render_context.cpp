@@ -1,0 +1,221 @@
+#include "engine/render_context.h"
+
+#include <cmath>
+
+namespace vendrix::engine {
+
+namespace {
+
+constexpr double kFringePx = 0.5; // half of the one-pixel anti-aliasing ramp on each side
+
+Vertex vert(Point p, Color c, float alphaScale) {
+    return {static_cast<float>(p.x), static_cast<float>(p.y), 0, 0, 0, toByte(c.r), toByte(c.g),
+            toByte(c.b), toByte(c.a * alphaScale)};
+}
+
+double signedArea(const std::vector<Point>& p) {
+    double a = 0;
+    for (size_t i = 0, n = p.size(); i < n; ++i) {
+        const Point &p0 = p[i], &p1 = p[(i + 1) % n];
+        a += p0.x * p1.y - p1.x * p0.y;
+    }
+    return a / 2;
+}
+
+Point normalOf(Point a, Point b, double sign) {
+    double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+    if (len < 1e-9) return {0, 0};
+    return {sign * dy / len, -sign * dx / len};
+}
+
+// Outward miter offsets per vertex (unit offset along the outward edge normals).
+std::vector<Point> miterNormals(const std::vector<Point>& p, bool closed, double sign) {
+    size_t n = p.size();
+    std::vector<Point> out(n);
+    for (size_t i = 0; i < n; ++i) {
+        bool hasPrev = closed || i > 0, hasNext = closed || i + 1 < n;
+        Point nPrev = hasPrev ? normalOf(p[(i + n - 1) % n], p[i], sign) : Point{};
+        Point nNext = hasNext ? normalOf(p[i], p[(i + 1) % n], sign) : Point{};
+        if (!hasPrev) nPrev = nNext;
+        if (!hasNext) nNext = nPrev;
+        Point m{nPrev.x + nNext.x, nPrev.y + nNext.y};
+        double len = std::hypot(m.x, m.y);
+        if (len < 1e-9) {
+            out[i] = nNext;
+            continue;
+        }
+        m = {m.x / len, m.y / len};
+        double cosHalf = m.x * nNext.x + m.y * nNext.y;
+        double k = cosHalf > 0.25 ? 1.0 / cosHalf : 4.0; // limit long spikes at sharp corners
+        out[i] = {m.x * k, m.y * k};
+    }
+    return out;
+}
+
+bool pointInTriangle(Point p, Point a, Point b, Point c) {
+    auto cross = [](Point o, Point u, Point v) {
+        return (u.x - o.x) * (v.y - o.y) - (u.y - o.y) * (v.x - o.x);
+    };
+    double d1 = cross(a, b, p), d2 = cross(b, c, p), d3 = cross(c, a, p);
+    bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+    return !(neg && pos);
+}
+
+bool isConvex(const std::vector<Point>& p) {
+    size_t n = p.size();
+    int sign = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const Point &a = p[i], &b = p[(i + 1) % n], &c = p[(i + 2) % n];
+        double z = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+        if (std::abs(z) < 1e-12) continue;
+        int s = z > 0 ? 1 : -1;
+        if (sign == 0) sign = s;
+        else if (s != sign) return false;
+    }
+    return true;
+}
+
+// Ear clipping for simple polygons; returns index triples into p.
+std::vector<uint16_t> triangulate(const std::vector<Point>& p, uint16_t base) {
+    std::vector<uint16_t> out;
+    size_t n = p.size();
+    if (n < 3) return out;
+    if (isConvex(p)) {
+        for (size_t i = 1; i + 1 < n; ++i) {
+            out.push_back(base);
+            out.push_back(static_cast<uint16_t>(base + i));
+            out.push_back(static_cast<uint16_t>(base + i + 1));
+        }
+        return out;
+    }
+    std::vector<size_t> idx(n);
+    for (size_t i = 0; i < n; ++i) idx[i] = i;
+    double orient = signedArea(p) > 0 ? 1 : -1;
+    size_t guard = 0;
+    while (idx.size() > 3 && guard++ < n * n) {
+        bool clipped = false;
+        for (size_t i = 0; i < idx.size(); ++i) {
+            size_t i0 = idx[(i + idx.size() - 1) % idx.size()], i1 = idx[i],
+                   i2 = idx[(i + 1) % idx.size()];
+            const Point &a = p[i0], &b = p[i1], &c = p[i2];
+            double z = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+            if (z * orient <= 0) continue;
+            bool inside = false;
+            for (size_t j : idx)
+                if (j != i0 && j != i1 && j != i2 && pointInTriangle(p[j], a, b, c)) {
+                    inside = true;
+                    break;
+                }
+            if (inside) continue;
+            out.push_back(static_cast<uint16_t>(base + i0));
+            out.push_back(static_cast<uint16_t>(base + i1));
+            out.push_back(static_cast<uint16_t>(base + i2));
+            idx.erase(idx.begin() + static_cast<long>(i));
+            clipped = true;
+            break;
+        }
+        if (!clipped) break; // self-intersecting outline: draw what we have
+    }
+    if (idx.size() == 3)
+        for (size_t j : idx) out.push_back(static_cast<uint16_t>(base + j));
+    return out;
+}
+
+void pushStrip(std::vector<Vertex>& v, std::vector<uint16_t>& ix, const std::vector<Point>& p,
+               const std::vector<Point>& nrm, bool closed, double offA, float alphaA, double offB,
+               float alphaB, Color c) {
+    size_t n = p.size();
+    uint16_t base = static_cast<uint16_t>(v.size());
+    for (size_t i = 0; i < n; ++i) {
+        v.push_back(vert({p[i].x + nrm[i].x * offA, p[i].y + nrm[i].y * offA}, c, alphaA));
+        v.push_back(vert({p[i].x + nrm[i].x * offB, p[i].y + nrm[i].y * offB}, c, alphaB));
+    }
+    size_t segs = closed ? n : n - 1;
+    for (size_t i = 0; i < segs; ++i) {
+        uint16_t a0 = static_cast<uint16_t>(base + 2 * i), a1 = a0 + 1;
+        uint16_t b0 = static_cast<uint16_t>(base + 2 * ((i + 1) % n)), b1 = b0 + 1;
+        ix.insert(ix.end(), {a0, a1, b1, a0, b1, b0});
+    }
+}
+
+std::vector<Point> toPixelsAll(const Affine& m, const std::vector<Point>& local) {
+    std::vector<Point> p;
+    p.reserve(local.size());
+    for (auto& q : local) {
+        Point t = m.apply(q);
+        if (p.empty() || std::hypot(t.x - p.back().x, t.y - p.back().y) > 1e-6) p.push_back(t);
+    }
+    return p;
+}
+
+} // namespace
+
+void RenderContext::fillPolygon(const Affine& toPixels, const std::vector<Point>& local,
+                                Color color, bool antialias) {
+    auto p = toPixelsAll(toPixels, local);
+    if (p.size() > 2 && std::hypot(p.front().x - p.back().x, p.front().y - p.back().y) < 1e-6)
+        p.pop_back();
+    if (p.size() < 3 || p.size() > 16000) return;
+    double area = signedArea(p);
+    if (std::abs(area) < 1e-9) return;
+    double sign = area > 0 ? 1 : -1;
+    std::vector<Vertex> v;
+    std::vector<uint16_t> ix;
+    if (!antialias) {
+        for (auto& q : p) v.push_back(vert(q, color, 1));
+        ix = triangulate(p, 0);
+    } else {
+        auto nrm = miterNormals(p, true, sign);
+        std::vector<Point> inner(p.size());
+        for (size_t i = 0; i < p.size(); ++i)
+            inner[i] = {p[i].x - nrm[i].x * kFringePx, p[i].y - nrm[i].y * kFringePx};
+        for (auto& q : inner) v.push_back(vert(q, color, 1));
+        ix = triangulate(inner, 0);
+        pushStrip(v, ix, p, nrm, true, -kFringePx, 1, kFringePx, 0, color);
+    }
+    addTriangles(nullptr, blend, v.data(), v.size(), ix.data(), ix.size());
+}
+
+void RenderContext::strokePolyline(const Affine& toPixels, const std::vector<Point>& local,
+                                   bool closed, double widthUnits, Color color) {
+    auto p = toPixelsAll(toPixels, local);
+    if (closed && p.size() > 2 &&
+        std::hypot(p.front().x - p.back().x, p.front().y - p.back().y) < 1e-6)
+        p.pop_back();
+    if (p.size() < 2 || widthUnits <= 0 || p.size() > 8000) return;
+    double sign = closed && signedArea(p) < 0 ? -1 : 1;
+    auto nrm = miterNormals(p, closed, sign);
+    double half = widthUnits * toPixels.meanScale() / 2;
+    float coreAlpha = 1;
+    if (half < kFringePx) { // thinner than a pixel: draw a pixel-wide line, fainter
+        coreAlpha = static_cast<float>(half / kFringePx);
+        half = kFringePx;
+    }
+    std::vector<Vertex> v;
+    std::vector<uint16_t> ix;
+    double in = -half, out = half;
+    pushStrip(v, ix, p, nrm, closed, in - kFringePx, 0, in + kFringePx, coreAlpha, color);
+    if (out - kFringePx > in + kFringePx)
+        pushStrip(v, ix, p, nrm, closed, in + kFringePx, coreAlpha, out - kFringePx, coreAlpha,
+                  color);
+    pushStrip(v, ix, p, nrm, closed, out - kFringePx, coreAlpha, out + kFringePx, 0, color);
+    addTriangles(nullptr, blend, v.data(), v.size(), ix.data(), ix.size());
+}
+
+void RenderContext::texturedQuad(const Affine& toPixels, const Texture* texture, Bounds r,
+                                 float u0, float v0, float u1, float v1, Color tint) {
+    Point c[4] = {toPixels.apply({r.xMin, r.yMin}), toPixels.apply({r.xMax, r.yMin}),
+                  toPixels.apply({r.xMax, r.yMax}), toPixels.apply({r.xMin, r.yMax})};
+    float uv[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+    Vertex v[4];
+    for (int i = 0; i < 4; ++i) {
+        v[i] = vert(c[i], tint, 1);
+        v[i].u = uv[i][0];
+        v[i].v = uv[i][1];
+        v[i].tex = 1;
+    }
+    static const uint16_t ix[6] = {0, 1, 2, 0, 2, 3};
+    addTriangles(texture, blend, v, 4, ix, 6);
+}
+
+} // namespace vendrix::engine

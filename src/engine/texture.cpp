@@ -1,0 +1,100 @@
+#include "engine/texture.h"
+
+#include <map>
+
+#include <GLES2/gl2.h>
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "engine/log.h"
+
+namespace vendrix::engine {
+
+namespace {
+unsigned g_generation = 1;
+std::map<std::string, TexturePtr>& cache() {
+    static std::map<std::string, TexturePtr> c;
+    return c;
+}
+} // namespace
+
+unsigned currentGlGeneration() { return g_generation; }
+void bumpGlGeneration() { ++g_generation; }
+
+Texture::Texture(int w, int h, std::vector<uint8_t> px) : m_w(w), m_h(h), m_pixels(std::move(px)) {}
+
+Texture::~Texture() {
+    // Only delete names of the live context; an older context took its names with it.
+    if (m_gl && m_glGeneration == g_generation) glDeleteTextures(1, &m_gl);
+}
+
+void Texture::update(int w, int h, std::vector<uint8_t> px) {
+    m_w = w;
+    m_h = h;
+    m_pixels = std::move(px);
+    m_dirty = true;
+}
+
+unsigned Texture::glId(unsigned generation) const {
+    if (m_glGeneration != generation) {
+        m_gl = 0;
+        m_dirty = true;
+        m_glGeneration = generation;
+    }
+    if (!m_gl) glGenTextures(1, &m_gl);
+    if (m_dirty) {
+        glBindTexture(GL_TEXTURE_2D, m_gl);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_w, m_h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     m_pixels.data());
+        GLint filter = linearFilter ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        m_dirty = false;
+    }
+    return m_gl;
+}
+
+TexturePtr loadTexture(const std::filesystem::path& path) {
+    SDL_Surface* raw = IMG_Load(path.c_str());
+    if (!raw) {
+        logLine("image not found or unreadable: " + path.string());
+        return nullptr;
+    }
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    if (!s) {
+        logLine("image could not be converted: " + path.string());
+        return nullptr;
+    }
+    std::vector<uint8_t> px(static_cast<size_t>(s->w) * s->h * 4);
+    SDL_LockSurface(s);
+    for (int y = 0; y < s->h; ++y) {
+        const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
+        uint8_t* out = px.data() + static_cast<size_t>(y) * s->w * 4;
+        for (int x = 0; x < s->w; ++x) {
+            uint8_t a = row[x * 4 + 3];
+            for (int k = 0; k < 3; ++k) out[x * 4 + k] = static_cast<uint8_t>(row[x * 4 + k] * a / 255);
+            out[x * 4 + 3] = a;
+        }
+    }
+    SDL_UnlockSurface(s);
+    auto t = std::make_shared<Texture>(s->w, s->h, std::move(px));
+    SDL_FreeSurface(s);
+    return t;
+}
+
+TexturePtr textureForFile(std::string_view name, BaseDir dir) {
+    auto path = pathForFile(name, dir).string();
+    auto it = cache().find(path);
+    if (it != cache().end()) return it->second;
+    auto t = loadTexture(path);
+    if (t) cache()[path] = t;
+    return t;
+}
+
+void clearTextureCache() { cache().clear(); }
+
+} // namespace vendrix::engine

@@ -1,0 +1,47 @@
+// Pictures in memory: RGBA pixels (premultiplied alpha) kept on the CPU side and uploaded to GL on
+// first draw. Loaded files are cached by path for the run.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "engine/files.h"
+
+namespace vendrix::engine {
+
+class Texture {
+  public:
+    Texture(int w, int h, std::vector<uint8_t> premultipliedRgba);
+    ~Texture();
+    int width() const { return m_w; }
+    int height() const { return m_h; }
+    const std::vector<uint8_t>& pixels() const { return m_pixels; }
+    // Replaces the pixels (same or new size); the GL copy is refreshed on the next draw.
+    void update(int w, int h, std::vector<uint8_t> premultipliedRgba);
+    bool linearFilter = true;
+
+    // GL side, used by the renderer only.
+    unsigned glId(unsigned contextGeneration) const;
+
+  private:
+    int m_w, m_h;
+    std::vector<uint8_t> m_pixels;
+    mutable unsigned m_gl = 0;
+    mutable unsigned m_glGeneration = 0;
+    mutable bool m_dirty = true;
+};
+
+using TexturePtr = std::shared_ptr<Texture>;
+
+// Loads a PNG or JPEG; nullptr (and a console line) when it is missing or unreadable.
+TexturePtr loadTexture(const std::filesystem::path& path);
+// Cached by full path.
+TexturePtr textureForFile(std::string_view name, BaseDir dir = BaseDir::Resource);
+void clearTextureCache();
+
+// The renderer bumps this when it makes a new GL context, so textures re-upload.
+unsigned currentGlGeneration();
+void bumpGlGeneration();
+
+} // namespace vendrix::engine
