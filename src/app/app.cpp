@@ -29,7 +29,8 @@ bool App::init() {
     std::filesystem::create_directories(baseDir(BaseDir::Temporary), ec);
 
     DeviceProfile device = *deviceProfile(m_options.device);
-    if (m_options.size) device = device.withPixelSize(m_options.size->first, m_options.size->second);
+    if (m_options.size)
+        device = device.withPixelSize(m_options.size->first, m_options.size->second);
     setCurrentDevice(device);
     m_display = std::make_unique<Display>(device);
     Display::setCurrent(m_display.get());
@@ -67,7 +68,8 @@ bool App::writeOutputs() {
 
 int App::run() {
     if (m_options.headless) {
-        for (int i = 0; i < m_options.frames; ++i) renderFrame();
+        for (int i = 0; i < m_options.frames; ++i)
+            renderFrame();
         return writeOutputs() ? 0 : 1;
     }
     bool running = true;

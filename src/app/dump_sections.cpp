@@ -11,12 +11,17 @@ std::map<std::string, DumpSection>& sections() {
 }
 } // namespace
 
-void registerDumpSection(const std::string& name, DumpSection fn) { sections()[name] = std::move(fn); }
-void unregisterDumpSection(const std::string& name) { sections().erase(name); }
+void registerDumpSection(const std::string& name, DumpSection fn) {
+    sections()[name] = std::move(fn);
+}
+void unregisterDumpSection(const std::string& name) {
+    sections().erase(name);
+}
 
 nlohmann::json makeDump() {
     nlohmann::json j = nlohmann::json::object();
-    for (auto& [name, fn] : sections()) j[name] = fn ? fn() : nullptr;
+    for (auto& [name, fn] : sections())
+        j[name] = fn ? fn() : nullptr;
     return j;
 }
 

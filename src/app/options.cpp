@@ -8,11 +8,13 @@ namespace vendrix::app {
 
 std::string usage() {
     std::string ids;
-    for (auto& id : engine::deviceProfileIds()) ids += (ids.empty() ? "" : ", ") + id;
+    for (auto& id : engine::deviceProfileIds())
+        ids += (ids.empty() ? "" : ", ") + id;
     return "usage: vendrix [--headless] [--size WxH] [--device PROFILE] [--data-dir DIR]\n"
            "               [--config FILE] [--seed N] [--now ISO-TIME] [--script FILE]\n"
            "               [--screenshot FILE] [--dump FILE] [--frames N] [--assets DIR]\n"
-           "profiles: " + ids + "\n";
+           "profiles: " +
+           ids + "\n";
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -28,8 +30,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             return true;
         };
         std::string v;
-        if (a == "--headless") o.headless = true;
-        else if (a == "--help" || a == "-h") o.help = true;
+        if (a == "--headless")
+            o.headless = true;
+        else if (a == "--help" || a == "-h")
+            o.help = true;
         else if (a == "--device") {
             if (!value(o.device)) return std::nullopt;
             if (!engine::deviceProfile(o.device)) {

@@ -13,7 +13,9 @@ Clock& Clock::get() {
     return c;
 }
 
-Clock::Clock() { reset(); }
+Clock::Clock() {
+    reset();
+}
 
 void Clock::reset() {
     m_nowMs = 0;
@@ -29,14 +31,18 @@ void Clock::advanceTo(double ms) {
     if (ms > m_nowMs) m_nowMs = ms;
 }
 
-double Clock::deviceUnixSeconds() const { return m_deviceStart + m_deviceShift + m_nowMs / 1000.0; }
+double Clock::deviceUnixSeconds() const {
+    return m_deviceStart + m_deviceShift + m_nowMs / 1000.0;
+}
 
 void Clock::setDeviceStart(double unixSeconds) {
     m_deviceStart = unixSeconds - m_nowMs / 1000.0;
     m_deviceShift = 0;
 }
 
-void Clock::shiftDevice(double seconds) { m_deviceShift += seconds; }
+void Clock::shiftDevice(double seconds) {
+    m_deviceShift += seconds;
+}
 
 long long Clock::randomInt(long long lo, long long hi) {
     if (hi < lo) return lo;

@@ -59,6 +59,8 @@ class Clock {
 };
 
 // Milliseconds since the application started, on the frame clock.
-inline double getTimer() { return Clock::get().nowMs(); }
+inline double getTimer() {
+    return Clock::get().nowMs();
+}
 
 } // namespace vendrix::engine

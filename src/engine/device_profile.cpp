@@ -105,12 +105,19 @@ std::optional<DeviceProfile> deviceProfile(std::string_view id) {
 
 std::vector<std::string> deviceProfileIds() {
     std::vector<std::string> ids;
-    for (auto& p : profiles()) ids.push_back(p.id);
+    for (auto& p : profiles())
+        ids.push_back(p.id);
     return ids;
 }
 
-const DeviceProfile& defaultDeviceProfile() { return profiles().front(); }
-const DeviceProfile& currentDevice() { return current(); }
-void setCurrentDevice(const DeviceProfile& p) { current() = p; }
+const DeviceProfile& defaultDeviceProfile() {
+    return profiles().front();
+}
+const DeviceProfile& currentDevice() {
+    return current();
+}
+void setCurrentDevice(const DeviceProfile& p) {
+    current() = p;
+}
 
 } // namespace vendrix::engine

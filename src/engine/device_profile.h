@@ -11,11 +11,11 @@ namespace vendrix::engine {
 enum class Platform { iOS, Android, Other };
 
 struct DeviceProfile {
-    std::string id;            // "android-phone", "ios-phone", "ipad", "android-tablet", "simulator"
+    std::string id; // "android-phone", "ios-phone", "ipad", "android-tablet", "simulator"
     Platform platform = Platform::Android;
-    std::string platformName;  // "ios", "android", ...
-    std::string model;         // "iPhone", "iPad", "Pixel 7", ...
-    std::string archInfo;      // "iPhone14,2", "x86_64" in the iOS simulator
+    std::string platformName; // "ios", "android", ...
+    std::string model;        // "iPhone", "iPad", "Pixel 7", ...
+    std::string archInfo;     // "iPhone14,2", "x86_64" in the iOS simulator
     bool isSimulator = false;
     std::string platformVersion;
     int androidApiLevel = 0;

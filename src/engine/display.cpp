@@ -57,7 +57,9 @@ Display& Display::get() {
     return *g_display;
 }
 
-void Display::setCurrent(Display* d) { g_display = d; }
+void Display::setCurrent(Display* d) {
+    g_display = d;
+}
 
 void Display::computeSafeArea() {
     safeAreaTop = m_device.safeTopPx / m_area.scale;
@@ -83,14 +85,10 @@ Point Display::pixelToContent(double px, double py) const {
 }
 
 nlohmann::json Display::dumpFacts() const {
-    return {{"device", m_device.id},
-            {"pixelWidth", m_pixelW},
-            {"pixelHeight", m_pixelH},
-            {"contentWidth", m_area.width},
-            {"contentHeight", m_area.height},
-            {"scale", m_area.scale},
-            {"safeAreaTop", safeAreaTop},
-            {"safeAreaBottom", safeAreaBottom}};
+    return {{"device", m_device.id},          {"pixelWidth", m_pixelW},
+            {"pixelHeight", m_pixelH},        {"contentWidth", m_area.width},
+            {"contentHeight", m_area.height}, {"scale", m_area.scale},
+            {"safeAreaTop", safeAreaTop},     {"safeAreaBottom", safeAreaBottom}};
 }
 
 } // namespace vendrix::engine

@@ -8,8 +8,12 @@ namespace vendrix::engine {
 
 // ---- DisplayObject ----
 
-double DisplayObject::width() const { return localBounds().width(); }
-double DisplayObject::height() const { return localBounds().height(); }
+double DisplayObject::width() const {
+    return localBounds().width();
+}
+double DisplayObject::height() const {
+    return localBounds().height();
+}
 
 std::shared_ptr<Group> DisplayObject::parentShared() const {
     if (!m_parent) return nullptr;
@@ -28,11 +32,14 @@ Affine DisplayObject::localTransform() const {
 
 Affine DisplayObject::contentTransform() const {
     Affine m = localTransform();
-    for (const Group* p = m_parent; p; p = p->m_parent) m = p->localTransform() * m;
+    for (const Group* p = m_parent; p; p = p->m_parent)
+        m = p->localTransform() * m;
     return m;
 }
 
-Bounds DisplayObject::localBounds() const { return {}; }
+Bounds DisplayObject::localBounds() const {
+    return {};
+}
 
 Bounds DisplayObject::contentBounds() const {
     Bounds b = transformBounds(contentTransform(), localBounds());
@@ -102,20 +109,32 @@ std::optional<double> DisplayObject::getProperty(std::string_view key) const {
 }
 
 bool DisplayObject::setProperty(std::string_view key, double v) {
-    if (key == "x") x = v;
-    else if (key == "y") y = v;
-    else if (key == "xScale") xScale = v;
-    else if (key == "yScale") yScale = v;
-    else if (key == "rotation") rotation = v;
-    else if (key == "alpha") alpha = v;
-    else if (key == "width") setWidth(v);
-    else if (key == "height") setHeight(v);
-    else if (key == "anchorX") m_anchorX = v;
-    else if (key == "anchorY") m_anchorY = v;
+    if (key == "x")
+        x = v;
+    else if (key == "y")
+        y = v;
+    else if (key == "xScale")
+        xScale = v;
+    else if (key == "yScale")
+        yScale = v;
+    else if (key == "rotation")
+        rotation = v;
+    else if (key == "alpha")
+        alpha = v;
+    else if (key == "width")
+        setWidth(v);
+    else if (key == "height")
+        setHeight(v);
+    else if (key == "anchorX")
+        m_anchorX = v;
+    else if (key == "anchorY")
+        m_anchorY = v;
     else {
         auto it = m_custom.find(key);
-        if (it != m_custom.end()) it->second = v;
-        else m_custom.emplace(std::string(key), v);
+        if (it != m_custom.end())
+            it->second = v;
+        else
+            m_custom.emplace(std::string(key), v);
     }
     return true;
 }
@@ -133,7 +152,9 @@ void DisplayObject::removeEventListener(const std::string& eventName, ListenerId
     v.erase(std::remove_if(v.begin(), v.end(), [&](auto& e) { return e.id == id; }), v.end());
 }
 
-void DisplayObject::removeEventListeners(const std::string& eventName) { m_listeners.erase(eventName); }
+void DisplayObject::removeEventListeners(const std::string& eventName) {
+    m_listeners.erase(eventName);
+}
 
 bool DisplayObject::hasEventListener(const std::string& eventName) const {
     auto it = m_listeners.find(eventName);
@@ -182,7 +203,9 @@ std::shared_ptr<Group> Group::create(Group* parent) {
     return g;
 }
 
-void Group::insert(const DisplayObjectPtr& child) { insert(numChildren() + 1, child); }
+void Group::insert(const DisplayObjectPtr& child) {
+    insert(numChildren() + 1, child);
+}
 
 void Group::insert(int index1, const DisplayObjectPtr& child) {
     if (!child || child.get() == this) return;
@@ -198,8 +221,8 @@ void Group::insert(int index1, const DisplayObjectPtr& child) {
 }
 
 void Group::detach(DisplayObject* c) {
-    auto it = std::find_if(m_children.begin(), m_children.end(),
-                           [&](auto& p) { return p.get() == c; });
+    auto it =
+        std::find_if(m_children.begin(), m_children.end(), [&](auto& p) { return p.get() == c; });
     if (it == m_children.end()) return;
     (*it)->m_parent = nullptr;
     m_children.erase(it);
@@ -228,13 +251,15 @@ DisplayObjectPtr Group::findByName(std::string_view n) const {
 void Group::markRemoved() {
     // Children first, so their finalize listeners still see the parent chain intact.
     auto kids = m_children;
-    for (auto& c : kids) c->markRemoved();
+    for (auto& c : kids)
+        c->markRemoved();
     DisplayObject::markRemoved();
 }
 
 Bounds Group::localBounds() const {
     Bounds b;
-    for (auto& c : m_children) b.merge(transformBounds(c->localTransform(), c->localBounds()));
+    for (auto& c : m_children)
+        b.merge(transformBounds(c->localTransform(), c->localBounds()));
     return b;
 }
 
@@ -258,7 +283,8 @@ bool Group::hitTest(Point contentPoint) const {
 nlohmann::json Group::dump() const {
     auto j = DisplayObject::dump();
     auto kids = nlohmann::json::array();
-    for (auto& c : m_children) kids.push_back(c->dump());
+    for (auto& c : m_children)
+        kids.push_back(c->dump());
     j["children"] = std::move(kids);
     return j;
 }

@@ -37,7 +37,8 @@ fs::path& slot(BaseDir d) {
     static fs::path dirs[3];
     static bool init = false;
     if (!init) {
-        for (int i = 0; i < 3; ++i) dirs[i] = defaultDir(static_cast<BaseDir>(i));
+        for (int i = 0; i < 3; ++i)
+            dirs[i] = defaultDir(static_cast<BaseDir>(i));
         init = true;
     }
     return dirs[static_cast<int>(d)];
@@ -60,10 +61,16 @@ bool writeAll(int fd, std::string_view data) {
 
 } // namespace
 
-void setBaseDir(BaseDir dir, const fs::path& path) { slot(dir) = path; }
-const fs::path& baseDir(BaseDir dir) { return slot(dir); }
+void setBaseDir(BaseDir dir, const fs::path& path) {
+    slot(dir) = path;
+}
+const fs::path& baseDir(BaseDir dir) {
+    return slot(dir);
+}
 
-fs::path pathForFile(std::string_view name, BaseDir dir) { return slot(dir) / fs::path(name); }
+fs::path pathForFile(std::string_view name, BaseDir dir) {
+    return slot(dir) / fs::path(name);
+}
 
 std::optional<std::string> readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -37,7 +37,9 @@ struct Bounds {
     }
     double width() const { return empty() ? 0 : xMax - xMin; }
     double height() const { return empty() ? 0 : yMax - yMin; }
-    bool contains(Point p) const { return p.x >= xMin && p.x <= xMax && p.y >= yMin && p.y <= yMax; }
+    bool contains(Point p) const {
+        return p.x >= xMin && p.x <= xMax && p.y >= yMin && p.y <= yMax;
+    }
 };
 
 // | a c tx |
@@ -53,8 +55,8 @@ struct Affine {
     }
     // this * o: apply o first, then this.
     Affine operator*(const Affine& o) const {
-        return {a * o.a + c * o.b,         b * o.a + d * o.b,         a * o.c + c * o.d,
-                b * o.c + d * o.d,         a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+        return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+                b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
     Point apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     double det() const { return a * d - b * c; }

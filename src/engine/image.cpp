@@ -45,8 +45,8 @@ nlohmann::json Image::dump() const {
     return j;
 }
 
-std::shared_ptr<ImageRect> ImageRect::create(std::string_view file, BaseDir dir, double w,
-                                             double h, Group* parent) {
+std::shared_ptr<ImageRect> ImageRect::create(std::string_view file, BaseDir dir, double w, double h,
+                                             Group* parent) {
     auto tex = textureForFile(file, dir);
     if (!tex) return nullptr;
     std::shared_ptr<ImageRect> img(new ImageRect(tex, w, h));

@@ -51,8 +51,8 @@ class Image : public DisplayObject {
 // An image stretched to w by h.
 class ImageRect : public Image {
   public:
-    static std::shared_ptr<ImageRect> create(std::string_view file, BaseDir dir, double w,
-                                             double h, Group* parent = nullptr);
+    static std::shared_ptr<ImageRect> create(std::string_view file, BaseDir dir, double w, double h,
+                                             Group* parent = nullptr);
     static std::shared_ptr<ImageRect> create(std::string_view file, double w, double h,
                                              Group* parent = nullptr) {
         return create(file, BaseDir::Resource, w, h, parent);

@@ -9,8 +9,15 @@ namespace {
 constexpr double kFringePx = 0.5; // half of the one-pixel anti-aliasing ramp on each side
 
 Vertex vert(Point p, Color c, float alphaScale) {
-    return {static_cast<float>(p.x), static_cast<float>(p.y), 0, 0, 0, toByte(c.r), toByte(c.g),
-            toByte(c.b), toByte(c.a * alphaScale)};
+    return {static_cast<float>(p.x),
+            static_cast<float>(p.y),
+            0,
+            0,
+            0,
+            toByte(c.r),
+            toByte(c.g),
+            toByte(c.b),
+            toByte(c.a * alphaScale)};
 }
 
 double signedArea(const std::vector<Point>& p) {
@@ -57,7 +64,7 @@ bool pointInTriangle(Point p, Point a, Point b, Point c) {
         return (u.x - o.x) * (v.y - o.y) - (u.y - o.y) * (v.x - o.x);
     };
     double d1 = cross(a, b, p), d2 = cross(b, c, p), d3 = cross(c, a, p);
-    bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+    bool neg = d1 < 0 || d2 < 0 || d3<0, pos = d1> 0 || d2 > 0 || d3 > 0;
     return !(neg && pos);
 }
 
@@ -69,8 +76,10 @@ bool isConvex(const std::vector<Point>& p) {
         double z = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
         if (std::abs(z) < 1e-12) continue;
         int s = z > 0 ? 1 : -1;
-        if (sign == 0) sign = s;
-        else if (s != sign) return false;
+        if (sign == 0)
+            sign = s;
+        else if (s != sign)
+            return false;
     }
     return true;
 }
@@ -89,7 +98,8 @@ std::vector<uint16_t> triangulate(const std::vector<Point>& p, uint16_t base) {
         return out;
     }
     std::vector<size_t> idx(n);
-    for (size_t i = 0; i < n; ++i) idx[i] = i;
+    for (size_t i = 0; i < n; ++i)
+        idx[i] = i;
     double orient = signedArea(p) > 0 ? 1 : -1;
     size_t guard = 0;
     while (idx.size() > 3 && guard++ < n * n) {
@@ -117,7 +127,8 @@ std::vector<uint16_t> triangulate(const std::vector<Point>& p, uint16_t base) {
         if (!clipped) break; // self-intersecting outline: draw what we have
     }
     if (idx.size() == 3)
-        for (size_t j : idx) out.push_back(static_cast<uint16_t>(base + j));
+        for (size_t j : idx)
+            out.push_back(static_cast<uint16_t>(base + j));
     return out;
 }
 
@@ -162,14 +173,16 @@ void RenderContext::fillPolygon(const Affine& toPixels, const std::vector<Point>
     std::vector<Vertex> v;
     std::vector<uint16_t> ix;
     if (!antialias) {
-        for (auto& q : p) v.push_back(vert(q, color, 1));
+        for (auto& q : p)
+            v.push_back(vert(q, color, 1));
         ix = triangulate(p, 0);
     } else {
         auto nrm = miterNormals(p, true, sign);
         std::vector<Point> inner(p.size());
         for (size_t i = 0; i < p.size(); ++i)
             inner[i] = {p[i].x - nrm[i].x * kFringePx, p[i].y - nrm[i].y * kFringePx};
-        for (auto& q : inner) v.push_back(vert(q, color, 1));
+        for (auto& q : inner)
+            v.push_back(vert(q, color, 1));
         ix = triangulate(inner, 0);
         pushStrip(v, ix, p, nrm, true, -kFringePx, 1, kFringePx, 0, color);
     }
@@ -202,8 +215,8 @@ void RenderContext::strokePolyline(const Affine& toPixels, const std::vector<Poi
     addTriangles(nullptr, blend, v.data(), v.size(), ix.data(), ix.size());
 }
 
-void RenderContext::texturedQuad(const Affine& toPixels, const Texture* texture, Bounds r,
-                                 float u0, float v0, float u1, float v1, Color tint) {
+void RenderContext::texturedQuad(const Affine& toPixels, const Texture* texture, Bounds r, float u0,
+                                 float v0, float u1, float v1, Color tint) {
     Point c[4] = {toPixels.apply({r.xMin, r.yMin}), toPixels.apply({r.xMax, r.yMin}),
                   toPixels.apply({r.xMax, r.yMax}), toPixels.apply({r.xMin, r.yMax})};
     float uv[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};

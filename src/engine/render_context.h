@@ -14,9 +14,9 @@ namespace vendrix::engine {
 class Texture;
 
 struct Vertex {
-    float x, y;   // pixels, origin top-left
-    float u, v;   // texture coordinates
-    float tex;    // 1 samples the texture, 0 draws the colour alone
+    float x, y;         // pixels, origin top-left
+    float u, v;         // texture coordinates
+    float tex;          // 1 samples the texture, 0 draws the colour alone
     uint8_t r, g, b, a; // straight alpha; the shader premultiplies
 };
 
@@ -40,8 +40,8 @@ class RenderContext {
     void strokePolyline(const Affine& toPixels, const std::vector<Point>& local, bool closed,
                         double widthUnits, Color color);
     // A textured quad: local rect (x0,y0)-(x1,y1), texture rect (u0,v0)-(u1,v1), tint colour.
-    void texturedQuad(const Affine& toPixels, const Texture* texture, Bounds localRect,
-                      float u0, float v0, float u1, float v1, Color tint);
+    void texturedQuad(const Affine& toPixels, const Texture* texture, Bounds localRect, float u0,
+                      float v0, float u1, float v1, Color tint);
 };
 
 } // namespace vendrix::engine

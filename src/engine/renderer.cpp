@@ -95,8 +95,8 @@ bool Renderer::init(int w, int h, bool headless, const std::string& title) {
             winH = static_cast<int>(h * k);
         }
     }
-    m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                winW, winH, flags);
+    m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, winW,
+                                winH, flags);
     if (!m_window) {
         logLine(std::string("window creation failed: ") + SDL_GetError());
         return false;
@@ -252,8 +252,8 @@ void Renderer::popClip() {
     m_clipDirty = true;
 }
 
-void Renderer::addTriangles(const Texture* texture, BlendMode mode, const Vertex* verts,
-                            size_t nv, const uint16_t* idx, size_t ni) {
+void Renderer::addTriangles(const Texture* texture, BlendMode mode, const Vertex* verts, size_t nv,
+                            const uint16_t* idx, size_t ni) {
     if (nv == 0 || ni == 0) return;
     bool textureClash = texture && m_batchTexture && texture != m_batchTexture;
     if (textureClash || mode != m_batchBlend || m_verts.size() + nv > kMaxBatchVerts) flush();
@@ -261,7 +261,8 @@ void Renderer::addTriangles(const Texture* texture, BlendMode mode, const Vertex
     m_batchBlend = mode;
     uint16_t base = static_cast<uint16_t>(m_verts.size());
     m_verts.insert(m_verts.end(), verts, verts + nv);
-    for (size_t i = 0; i < ni; ++i) m_indices.push_back(static_cast<uint16_t>(base + idx[i]));
+    for (size_t i = 0; i < ni; ++i)
+        m_indices.push_back(static_cast<uint16_t>(base + idx[i]));
 }
 
 void Renderer::flush() {
@@ -314,7 +315,8 @@ std::vector<uint8_t> Renderer::readPixels() const {
     size_t row = static_cast<size_t>(dw) * 4;
     for (int y = 0; y < dh; ++y)
         std::copy_n(px.data() + (dh - 1 - y) * row, row, out.data() + y * row);
-    for (size_t i = 3; i < out.size(); i += 4) out[i] = 255;
+    for (size_t i = 3; i < out.size(); i += 4)
+        out[i] = 255;
     return out;
 }
 
@@ -322,8 +324,8 @@ bool Renderer::savePng(const std::filesystem::path& file) const {
     int dw = m_w, dh = m_h;
     if (m_window) SDL_GL_GetDrawableSize(m_window, &dw, &dh);
     auto px = readPixels();
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), dw, dh, 32, dw * 4,
-                                                        SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom(px.data(), dw, dh, 32, dw * 4, SDL_PIXELFORMAT_RGBA32);
     if (!s) return false;
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);

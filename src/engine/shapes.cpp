@@ -88,8 +88,8 @@ std::vector<Point> RoundedRect::outline() const {
     if (r <= 0) return Rect::outline();
     int n = arcSegments(r * g_pixelScale, M_PI / 2);
     std::vector<Point> p;
-    const Point centres[4] = {{hw - r, -hh + r}, {hw - r, hh - r}, {-hw + r, hh - r},
-                              {-hw + r, -hh + r}};
+    const Point centres[4] = {
+        {hw - r, -hh + r}, {hw - r, hh - r}, {-hw + r, hh - r}, {-hw + r, -hh + r}};
     for (int c = 0; c < 4; ++c) {
         double start = -M_PI / 2 + c * M_PI / 2;
         for (int i = 0; i <= n; ++i) {
@@ -144,28 +144,33 @@ std::shared_ptr<Polygon> Polygon::create(double x, double y, const std::vector<P
 
 Polygon::Polygon(const std::vector<Point>& v) {
     Bounds b;
-    for (auto& q : v) b.add(q);
+    for (auto& q : v)
+        b.add(q);
     double cx = (b.xMin + b.xMax) / 2, cy = (b.yMin + b.yMax) / 2;
-    for (auto& q : v) m_points.push_back({q.x - cx, q.y - cy});
+    for (auto& q : v)
+        m_points.push_back({q.x - cx, q.y - cy});
     m_w = b.width();
     m_h = b.height();
 }
 
 void Polygon::setWidth(double w) {
     if (m_w > 0)
-        for (auto& q : m_points) q.x *= w / m_w;
+        for (auto& q : m_points)
+            q.x *= w / m_w;
     m_w = w;
 }
 
 void Polygon::setHeight(double h) {
     if (m_h > 0)
-        for (auto& q : m_points) q.y *= h / m_h;
+        for (auto& q : m_points)
+            q.y *= h / m_h;
     m_h = h;
 }
 
 Bounds Polygon::localBounds() const {
     Bounds b;
-    for (auto& q : m_points) b.add(q);
+    for (auto& q : m_points)
+        b.add(q);
     return b;
 }
 
@@ -185,11 +190,14 @@ std::shared_ptr<Line> Line::create(double x1, double y1, double x2, double y2, G
     return l;
 }
 
-void Line::append(double px, double py) { m_points.push_back({px - x, py - y}); }
+void Line::append(double px, double py) {
+    m_points.push_back({px - x, py - y});
+}
 
 Bounds Line::localBounds() const {
     Bounds b;
-    for (auto& q : m_points) b.add(q);
+    for (auto& q : m_points)
+        b.add(q);
     return b;
 }
 

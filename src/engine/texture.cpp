@@ -18,8 +18,12 @@ std::map<std::string, TexturePtr>& cache() {
 }
 } // namespace
 
-unsigned currentGlGeneration() { return g_generation; }
-void bumpGlGeneration() { ++g_generation; }
+unsigned currentGlGeneration() {
+    return g_generation;
+}
+void bumpGlGeneration() {
+    ++g_generation;
+}
 
 Texture::Texture(int w, int h, std::vector<uint8_t> px) : m_w(w), m_h(h), m_pixels(std::move(px)) {}
 
@@ -76,7 +80,8 @@ TexturePtr loadTexture(const std::filesystem::path& path) {
         uint8_t* out = px.data() + static_cast<size_t>(y) * s->w * 4;
         for (int x = 0; x < s->w; ++x) {
             uint8_t a = row[x * 4 + 3];
-            for (int k = 0; k < 3; ++k) out[x * 4 + k] = static_cast<uint8_t>(row[x * 4 + k] * a / 255);
+            for (int k = 0; k < 3; ++k)
+                out[x * 4 + k] = static_cast<uint8_t>(row[x * 4 + k] * a / 255);
             out[x * 4 + 3] = a;
         }
     }
@@ -95,6 +100,8 @@ TexturePtr textureForFile(std::string_view name, BaseDir dir) {
     return t;
 }
 
-void clearTextureCache() { cache().clear(); }
+void clearTextureCache() {
+    cache().clear();
+}
 
 } // namespace vendrix::engine

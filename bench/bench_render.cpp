@@ -1,0 +1,67 @@
+// Frame time and draw calls of 1,000 pictures from one texture plus 100 shapes at 1080x1920 on
+// the headless GL renderer (llvmpipe here). Run: build/bench/bench_render
+#include <cstdlib>
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include "engine/display.h"
+#include "engine/image.h"
+#include "engine/renderer.h"
+#include "engine/shapes.h"
+
+#include <GLES2/gl2.h>
+
+using namespace vendrix::engine;
+
+namespace {
+
+TexturePtr makeTexture() {
+    std::vector<uint8_t> px(64 * 64 * 4);
+    for (int i = 0; i < 64 * 64; ++i) {
+        px[i * 4 + 0] = static_cast<uint8_t>(i % 64 * 4);
+        px[i * 4 + 1] = static_cast<uint8_t>(i / 64 * 4);
+        px[i * 4 + 2] = 128;
+        px[i * 4 + 3] = 255;
+    }
+    return std::make_shared<Texture>(64, 64, std::move(px));
+}
+
+void BM_Frame1000ImagesAnd100Shapes(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    DeviceProfile p = deviceProfile("android-phone")->withPixelSize(1080, 1920);
+    Display display(p);
+    auto renderer = Renderer::create(1080, 1920, true);
+    if (!renderer) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    auto tex = makeTexture();
+    auto g = Group::create(display.scenes().get());
+    for (int i = 0; i < 1000; ++i) {
+        auto img = Image::fromTexture(tex, 48, 48, g.get());
+        img->x = 30 + (i % 30) * 34;
+        img->y = 30 + (i / 30) * 55;
+        img->rotation = i % 7 * 5;
+    }
+    for (int i = 0; i < 100; ++i) {
+        std::shared_ptr<Shape> s;
+        if (i % 2)
+            s = Circle::create(50 + (i % 10) * 100, 1400 + (i / 10) * 50, 20, g.get());
+        else
+            s = RoundedRect::create(50 + (i % 10) * 100, 1400 + (i / 10) * 50, 60, 30, 8, g.get());
+        s->setFillColor(0.2f + i % 5 * 0.15f, 0.5f, 0.8f, 0.9f);
+    }
+    for (auto _ : state) {
+        renderer->renderFrame(display);
+        glFinish();
+    }
+    state.counters["drawCalls"] = renderer->stats().drawCalls;
+    state.counters["triangles"] = renderer->stats().triangles;
+    Display::setCurrent(nullptr);
+}
+BENCHMARK(BM_Frame1000ImagesAnd100Shapes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+BENCHMARK_MAIN();
