@@ -5,6 +5,7 @@
 #include "app/dump_sections.h"
 #include "engine/files.h"
 #include "engine/log.h"
+#include "engine/runtime.h"
 #include "engine/shapes.h"
 
 namespace vendrix::app {
@@ -68,8 +69,10 @@ bool App::writeOutputs() {
 
 int App::run() {
     if (m_options.headless) {
-        for (int i = 0; i < m_options.frames; ++i)
+        for (int i = 0; i < m_options.frames; ++i) {
+            Runtime::get().stepVirtual();
             renderFrame();
+        }
         return writeOutputs() ? 0 : 1;
     }
     bool running = true;
