@@ -90,6 +90,12 @@ class Builder:
                             f"{p['outW']}x{p['outH']}").encode()).hexdigest()[:16]
         svg = os.path.join(self.work, "svg", key + ".svg")
         changed = write_if_changed(svg, self.svg_text(p))
+        # The same output may come from another drawing after an edit (and the old one back
+        # after a revert), so each output remembers which drawing made it.
+        made_by = os.path.join(self.work, "made-by",
+                               hashlib.sha1(png.encode()).hexdigest()[:16] + ".txt")
+        if write_if_changed(made_by, key) and os.path.exists(png):
+            os.remove(png)
         if changed or newer(png, svg):
             os.makedirs(os.path.dirname(png), exist_ok=True)
             return ["rsvg-convert", "-w", str(p["outW"]), "-h", str(p["outH"]), svg, "-o", png]
