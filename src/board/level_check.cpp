@@ -61,7 +61,8 @@ std::string pictureProblem(const nlohmann::json& v) {
     auto one = [](const nlohmann::json& n) -> std::string {
         if (!n.is_string() || n.get<std::string>().empty()) return "a picture name is not a text";
         const std::string s = n.get<std::string>();
-        if (s.front() == '/' || s.find("..") != std::string::npos || s.find('\\') != std::string::npos)
+        if (s.front() == '/' || s.find("..") != std::string::npos ||
+            s.find('\\') != std::string::npos)
             return "picture name " + s + " leaves the picture folder";
         auto ext = s.size() > 4 ? s.substr(s.size() - 4) : std::string();
         if (ext != ".png" && ext != ".jpg") return "picture name " + s + " is not a png or jpg";
@@ -293,8 +294,9 @@ std::vector<Violation> checkLevels(const std::vector<PuzzleRecord>& levels) {
         for (long n : nums) {
             if (n != expect) {
                 std::string letter = Puzzle::idLetter(static_cast<Puzzle::Type>(kind));
-                out.push_back(Violation{letter + std::to_string(n), 0, "bad id",
-                                        "ids of this kind skip " + letter + std::to_string(expect)});
+                out.push_back(
+                    Violation{letter + std::to_string(n), 0, "bad id",
+                              "ids of this kind skip " + letter + std::to_string(expect)});
                 break;
             }
             ++expect;

@@ -46,7 +46,8 @@ bool walk(Board& b, int length, Rng& rng, std::vector<int>& path, int& budget) {
     if (--budget < 0) return false;
     std::vector<std::pair<int, int>> options;
     for (int x : b.neighbours[static_cast<size_t>(path.back())])
-        if (b.free[static_cast<size_t>(x)]) options.push_back({freeDegree(b, x) * 4 + rng.below(6), x});
+        if (b.free[static_cast<size_t>(x)])
+            options.push_back({freeDegree(b, x) * 4 + rng.below(6), x});
     std::sort(options.begin(), options.end());
     for (auto [_, x] : options) {
         b.free[static_cast<size_t>(x)] = 0;
@@ -97,7 +98,8 @@ std::optional<std::vector<std::vector<int>>> placeAnswers(int rows, int cols,
     for (int i = 1; i <= rows * cols; ++i)
         base.neighbours[static_cast<size_t>(i)] = grid::getNeighbors(i, rows, cols);
     int total = 0;
-    for (int l : lengths) total += l;
+    for (int l : lengths)
+        total += l;
     if (total > std::count(base.free.begin(), base.free.end(), 1)) return std::nullopt;
 
     // Long answers are the hardest to fit, so they are placed first.
@@ -198,7 +200,9 @@ std::vector<PuzzleRecord> synthesize(int count, uint64_t seed,
                 nlohmann::json e{{"a", words[static_cast<size_t>(k)]}};
                 std::string q = "سؤال رقم " + std::to_string(k + 1);
                 switch (type) {
-                case Puzzle::Type::Images: e["img"] = "synth" + std::to_string(k % 9) + ".png"; break;
+                case Puzzle::Type::Images:
+                    e["img"] = "synth" + std::to_string(k % 9) + ".png";
+                    break;
                 case Puzzle::Type::Fill:
                     if (k == 0) e["img"] = "synth_fill.png";
                     break;
@@ -211,7 +215,9 @@ std::vector<PuzzleRecord> synthesize(int count, uint64_t seed,
                     else if (k > 1)
                         e["q"] = q;
                     break;
-                default: e["q"] = q; break;
+                default:
+                    e["q"] = q;
+                    break;
                 }
                 clues.push_back(e);
             }

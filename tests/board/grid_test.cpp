@@ -43,8 +43,7 @@ TEST(Grid, NeighbourRuleIsSymmetricAndInteriorCellsTouchSix) {
         for (int b = 1; b <= rows * cols; ++b) {
             auto [r2, c2] = indexToRowCol(b, cols);
             EXPECT_EQ(isNeighbour(r1, c1, r2, c2), isNeighbour(r2, c2, r1, c1));
-            EXPECT_EQ(isNeighbour(r1, c1, r2, c2),
-                      std::find(ns.begin(), ns.end(), b) != ns.end());
+            EXPECT_EQ(isNeighbour(r1, c1, r2, c2), std::find(ns.begin(), ns.end(), b) != ns.end());
         }
         if (r1 > 1 && r1 < rows && c1 > 1 && c1 < cols) {
             EXPECT_EQ(ns.size(), 6u);
@@ -56,12 +55,12 @@ TEST(Grid, NeighbourRuleIsSymmetricAndInteriorCellsTouchSix) {
 
 TEST(Grid, CellSizeIsCappedAndGapsScaled) {
     // A tall narrow area is width-limited; a huge one is capped by the largest cell width.
-    auto phone = calcCellDimension(5000, 640, 4, 5, 4, 2, 0, 0, 151, 138,
-                                   largestCellWidth(640, false));
+    auto phone =
+        calcCellDimension(5000, 640, 4, 5, 4, 2, 0, 0, 151, 138, largestCellWidth(640, false));
     EXPECT_NEAR(phone.cellWidth, 640 / 6.45, 1e-9);
     EXPECT_NEAR(phone.cellHeight, phone.cellWidth * 138 / 151, 1e-9);
-    auto tablet = calcCellDimension(5000, 640, 3, 4, 4, 2, 0, 0, 151, 138,
-                                    largestCellWidth(640, true));
+    auto tablet =
+        calcCellDimension(5000, 640, 3, 4, 4, 2, 0, 0, 151, 138, largestCellWidth(640, true));
     EXPECT_NEAR(tablet.cellWidth, 80, 1e-9);
     EXPECT_NEAR(tablet.rowGap, 4 * tablet.cellHeight / 194, 1e-9);
     EXPECT_NEAR(tablet.colGap, 2 * tablet.cellWidth / 201, 1e-9);
@@ -120,10 +119,10 @@ TEST(Grid, TouchReportsOnlyNewCellsOrPhases) {
         return r;
     };
     ASSERT_TRUE(touch(a.x, a.y, "began"));
-    EXPECT_FALSE(touch(a.x, a.y, "began"));              // same point, same phase
-    EXPECT_FALSE(touch(a.x + 0.2, a.y, "began"));        // the same whole-unit point
-    EXPECT_TRUE(touch(a.x + 3, a.y, "moved")); // a new phase in the same cell: one report
-    for (int k = 0; k < 10; ++k) // resting and moving inside the cell: nothing
+    EXPECT_FALSE(touch(a.x, a.y, "began"));       // same point, same phase
+    EXPECT_FALSE(touch(a.x + 0.2, a.y, "began")); // the same whole-unit point
+    EXPECT_TRUE(touch(a.x + 3, a.y, "moved"));    // a new phase in the same cell: one report
+    for (int k = 0; k < 10; ++k)                  // resting and moving inside the cell: nothing
         EXPECT_FALSE(touch(a.x + 4 + k, a.y, "moved"));
     EXPECT_FALSE(touch(b.x, b.y, "moved", 7)); // another finger while one drags
     auto r = touch(b.x, b.y, "moved");

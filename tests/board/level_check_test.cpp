@@ -70,10 +70,9 @@ TEST(LevelCheck, BrokenRecordsEachGetTheirOwnRule) {
         {"duplicate normalised answer", with("\"تل\", \"p\": [5, 6]", "\"با ب\", \"p\": [5, 6, 7]"),
          "duplicate normalised answer"},
         {"alef forms count as the same answer",
-         with("\"تل\", \"p\": [5, 6]", "\"بآب\", \"p\": [5, 6, 7]"),
-         "duplicate normalised answer"},
-        {"first entry without question or picture", with("{\"q\": \"سؤال\", \"a\": \"باب\"",
-                                                         "{\"a\": \"باب\""),
+         with("\"تل\", \"p\": [5, 6]", "\"بآب\", \"p\": [5, 6, 7]"), "duplicate normalised answer"},
+        {"first entry without question or picture",
+         with("{\"q\": \"سؤال\", \"a\": \"باب\"", "{\"a\": \"باب\""),
          "first entry without question or picture"},
         {"unknown shape", with("g1_3_4", "g4_3_4"), "unknown shape"},
         {"bad id", with("\"r1\"", "\"x1\""), "bad id"},
@@ -81,11 +80,11 @@ TEST(LevelCheck, BrokenRecordsEachGetTheirOwnRule) {
         {"answer without cells", with(", \"p\": [5, 6]", ""), "answer without cells"},
         {"Latin letters", with("\"تل\"", "\"ab\""), "bad answer"},
         {"tatweel", with("\"تل\"", "\"تـ\""), "bad answer"},
-        {"picture outside its folder", with("{\"q\": \"سؤال\", \"a\": \"تل\"",
-                                            "{\"img\": \"../x.png\", \"a\": \"تل\""),
+        {"picture outside its folder",
+         with("{\"q\": \"سؤال\", \"a\": \"تل\"", "{\"img\": \"../x.png\", \"a\": \"تل\""),
          "bad picture"},
-        {"timer on an empty cell", with("\"id\": \"r1\"", "\"id\": \"r1\", \"timers\": {\"12\": 30}"),
-         "bad timers"},
+        {"timer on an empty cell",
+         with("\"id\": \"r1\"", "\"id\": \"r1\", \"timers\": {\"12\": 30}"), "bad timers"},
     };
     for (const auto& c : cases) {
         auto levels = parse("[" + c.record + "]");
@@ -93,7 +92,8 @@ TEST(LevelCheck, BrokenRecordsEachGetTheirOwnRule) {
         bool seen = false;
         for (const auto& x : v)
             seen = seen || x.rule == c.rule;
-        EXPECT_TRUE(seen) << c.name << ": " << (v.empty() ? "no violation" : level_check::format(v[0]));
+        EXPECT_TRUE(seen) << c.name << ": "
+                          << (v.empty() ? "no violation" : level_check::format(v[0]));
     }
     EXPECT_TRUE(level_check::checkLevels(parse(std::string("[") + kGood + "]")).empty());
 }

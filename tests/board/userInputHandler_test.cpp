@@ -53,8 +53,9 @@ struct Fixture {
     userInputHandler h;
     explicit Fixture(std::set<std::pair<int, int>> unavailable = {}) {
         h.setListener(&owner, &grid);
-        h.setAvailableCellFunction(
-            [unavailable](Cell c) { return !unavailable.count({c.row, c.col}); });
+        h.setAvailableCellFunction([unavailable](Cell c) {
+            return !unavailable.count({c.row, c.col});
+        });
     }
     void run(const std::vector<Step>& steps) {
         for (auto s : steps)

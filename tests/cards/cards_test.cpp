@@ -89,7 +89,8 @@ TEST(Hint, LookupsByKindAndName) {
     EXPECT_EQ(Hint::toString(Hint::PAINT), "paint");
     EXPECT_EQ(Hint::spineFile(Hint::BULB), "buttonBulb.json");
     EXPECT_EQ(Hint::helpText(Hint::BULB), "عدد حروف الإجابة (5)");
-    for (std::optional<int> bad : {std::optional<int>(0), std::optional<int>(4), std::optional<int>()}) {
+    for (std::optional<int> bad :
+         {std::optional<int>(0), std::optional<int>(4), std::optional<int>()}) {
         EXPECT_FALSE(Hint::toString(bad));
         EXPECT_FALSE(Hint::price(bad));
         EXPECT_FALSE(Hint::spineFile(bad));
@@ -104,8 +105,8 @@ TEST(Hint, LookupsByKindAndName) {
 }
 
 TEST(HintsManager, StateFromTheFileIsClearedOnlyByItsOwnWord) {
-    auto dir = std::filesystem::temp_directory_path() /
-               ("vendrix-hints-" + std::to_string(::getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("vendrix-hints-" + std::to_string(::getpid()));
     const nlohmann::json wordA = {{{"row", 1}, {"col", 1}}, {{"row", 1}, {"col", 2}}};
     const Word A{{1, 1}, {1, 2}}, B{{2, 1}, {2, 2}};
     struct Case {
