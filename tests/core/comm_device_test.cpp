@@ -21,9 +21,9 @@ TEST(CommDeviceTest, NotchedIphonesByIdentifierAndScreen) {
         bool notched;
     };
     const Case cases[] = {
-        {"iPhone8,1", 750, 1334, false},   {"iPhone10,3", 1125, 2436, true},
-        {"iPhone15,2", 1179, 2556, true},  {"iPhone9,4", 1125, 2436, true}, // the screen decides
-        {"x86_64", 1170, 2532, true},      {"iPhone", 750, 1334, true},     // nothing to read
+        {"iPhone8,1", 750, 1334, false},  {"iPhone10,3", 1125, 2436, true},
+        {"iPhone15,2", 1179, 2556, true}, {"iPhone9,4", 1125, 2436, true}, // the screen decides
+        {"x86_64", 1170, 2532, true},     {"iPhone", 750, 1334, true},     // nothing to read
         {"iPhoneXY,1", 750, 1334, true},
     };
     for (auto& c : cases) {
