@@ -9,6 +9,7 @@
 #include "core/deployment.h"
 #include "engine/files.h"
 #include "engine/log.h"
+#include "engine/runtime.h"
 #include "engine/shapes.h"
 
 namespace vendrix::app {
@@ -78,7 +79,10 @@ bool App::writeOutputs() {
 
 int App::run() {
     if (m_options.headless) {
-        for (int i = 0; i < m_options.frames; ++i) renderFrame();
+        for (int i = 0; i < m_options.frames; ++i) {
+            Runtime::get().stepVirtual();
+            renderFrame();
+        }
         return writeOutputs() ? 0 : 1;
     }
     bool running = true;
