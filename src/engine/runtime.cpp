@@ -10,6 +10,8 @@
 
 namespace vendrix::engine {
 
+void resetInput(); // input.cpp
+
 Runtime& Runtime::get() {
     static Runtime r;
     return r;
@@ -141,6 +143,7 @@ void resetEngine() {
     detail::resetTimers();
     detail::resetTransitions();
     Runtime::get().reset();
+    resetInput();
 }
 
 } // namespace vendrix::engine
