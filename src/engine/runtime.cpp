@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/clock.h"
+#include "engine/composer.h"
 #include "engine/error.h"
 #include "engine/log.h"
 #include "engine/timer.h"
@@ -139,6 +140,7 @@ void Runtime::reset() {
 }
 
 void resetEngine() {
+    Composer::get().reset();
     Clock::get().reset();
     detail::resetTimers();
     detail::resetTransitions();
