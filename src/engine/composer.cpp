@@ -181,22 +181,22 @@ void Composer::update(double nowMs) {
             ++it;
         }
     }
-    for (auto& e : finished) {
-        Runtime::get().unlockInput();
-        if (e.out) resetView(*e.out);
-        if (e.in) resetView(*e.in);
-        if (e.done) e.done();
-    }
+    for (auto& e : finished)
+        endEffect(e);
+}
+
+void Composer::endEffect(Effect& e) {
+    Runtime::get().unlockInput();
+    if (e.out) resetView(*e.out);
+    if (e.in) resetView(*e.in);
+    if (e.done) e.done();
 }
 
 void Composer::finishEffects() {
     while (!m_effects.empty()) {
         Effect e = std::move(m_effects.front());
         m_effects.erase(m_effects.begin());
-        Runtime::get().unlockInput();
-        if (e.out) resetView(*e.out);
-        if (e.in) resetView(*e.in);
-        if (e.done) e.done();
+        endEffect(e);
     }
 }
 

@@ -120,6 +120,7 @@ class Composer {
     void send(const std::shared_ptr<Scene>& s, const char* event, const char* phase,
               const nlohmann::json& params, Scene* parent = nullptr);
     void runEffect(Effect e);
+    void endEffect(Effect& e); // puts the views back and runs the did phases
     void destroyScene(const std::shared_ptr<Scene>& s);
     void removeBlocker();
 

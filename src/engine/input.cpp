@@ -56,6 +56,19 @@ bool contains(const std::vector<std::weak_ptr<DisplayObject>>& list, const Displ
     return std::any_of(list.begin(), list.end(), [&](auto& w) { return w.lock().get() == o; });
 }
 
+Event fingerEvent(const char* name, double x, double y, const TouchState& st, double now, int id) {
+    Event e;
+    e.name = name;
+    e.x = x;
+    e.y = y;
+    e.xStart = st.xStart;
+    e.yStart = st.yStart;
+    e.time = now;
+    e.startTime = st.startTime;
+    e.id = id;
+    return e;
+}
+
 } // namespace
 
 std::vector<DisplayObjectPtr> hitObjects(Group& root, double x, double y) {
@@ -106,16 +119,8 @@ void Runtime::injectTouch(const std::string& phase, double x, double y, int id) 
     TouchState& st = in.touches[id];
     st.maxDistance = std::max(st.maxDistance, std::hypot(x - st.xStart, y - st.yStart));
 
-    Event e;
-    e.name = "touch";
+    Event e = fingerEvent("touch", x, y, st, now, id);
     e.phase = phase;
-    e.x = x;
-    e.y = y;
-    e.xStart = st.xStart;
-    e.yStart = st.yStart;
-    e.time = now;
-    e.startTime = st.startTime;
-    e.id = id;
 
     auto& root = Display::get().root();
     std::vector<DisplayObjectPtr> hits;
@@ -157,15 +162,7 @@ void Runtime::injectTouch(const std::string& phase, double x, double y, int id) 
     in.lastTapTime = now;
     in.lastTapX = x;
     in.lastTapY = y;
-    Event tap;
-    tap.name = "tap";
-    tap.x = x;
-    tap.y = y;
-    tap.xStart = done.xStart;
-    tap.yStart = done.yStart;
-    tap.time = now;
-    tap.startTime = done.startTime;
-    tap.id = id;
+    Event tap = fingerEvent("tap", x, y, done, now, id);
     tap.numTaps = in.lastNumTaps;
     if (hits.empty()) hits = hitObjects(root, x, y);
     bool handled = false;

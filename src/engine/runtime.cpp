@@ -43,9 +43,10 @@ void Runtime::runVirtualFor(double ms) {
         stepVirtual();
 }
 
-ListenerId Runtime::addEventListener(const std::string& name, Listener fn, Owner owner) {
+ListenerId Runtime::addEventListener(const std::string& name, Listener fn, Owner owner,
+                                     std::source_location where) {
     ListenerId id = m_nextId++;
-    m_listeners[name].push_back(Entry{id, std::move(fn), std::move(owner)});
+    m_listeners[name].push_back(Entry{id, std::move(fn), std::move(owner), where});
     return id;
 }
 
@@ -79,7 +80,7 @@ bool Runtime::dispatchEvent(Event& event) {
             std::any_of(now.begin(), now.end(), [&](const Entry& n) { return n.id == e.id; });
         if (!still || e.owner.gone()) continue;
         bool handled = false;
-        guard([&] { handled = e.fn(event); });
+        guard([&] { handled = e.fn(event); }, e.where);
         if (handled) return true;
     }
     return false;

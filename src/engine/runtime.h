@@ -46,8 +46,10 @@ class Runtime {
     uint64_t frameCount() const { return m_frame; }
 
     // ---- global listeners ----
-    // A listener with an owner is dropped once the owner is gone.
-    ListenerId addEventListener(const std::string& name, Listener fn, Owner owner = {});
+    // A listener with an owner is dropped once the owner is gone. `where` names the caller in
+    // error traces.
+    ListenerId addEventListener(const std::string& name, Listener fn, Owner owner = {},
+                                std::source_location where = std::source_location::current());
     void removeEventListener(const std::string& name, ListenerId id);
     bool hasEventListener(const std::string& name) const;
     // Calls the listeners of event.name in the order they were added until one returns true.
@@ -100,6 +102,7 @@ class Runtime {
         ListenerId id;
         Listener fn;
         Owner owner;
+        std::source_location where;
     };
     std::map<std::string, std::vector<Entry>, std::less<>> m_listeners;
     ListenerId m_nextId = 1;
