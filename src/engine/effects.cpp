@@ -13,10 +13,14 @@ struct NamedKind {
     FilterKind kind;
 };
 constexpr NamedKind kKinds[] = {
-    {"exposure", FilterKind::Exposure},     {"brightness", FilterKind::Brightness},
-    {"grayscale", FilterKind::Greyscale},   {"greyscale", FilterKind::Greyscale},
-    {"desaturate", FilterKind::Desaturate}, {"duotone", FilterKind::Duotone},
-    {"iris", FilterKind::Iris},             {"blurGaussian", FilterKind::BlurGaussian},
+    {"exposure", FilterKind::Exposure},
+    {"brightness", FilterKind::Brightness},
+    {"grayscale", FilterKind::Greyscale},
+    {"greyscale", FilterKind::Greyscale},
+    {"desaturate", FilterKind::Desaturate},
+    {"duotone", FilterKind::Duotone},
+    {"iris", FilterKind::Iris},
+    {"blurGaussian", FilterKind::BlurGaussian},
 };
 
 std::string_view stripPrefix(std::string_view name) {
@@ -56,8 +60,9 @@ double* param(Filter& f, std::string_view key) {
 // Two-tone colours are floats; they are read and written through this.
 float* colourParam(Filter& f, std::string_view key) {
     if (f.kind != FilterKind::Duotone || key.size() < 5) return nullptr;
-    Color* c = key.starts_with("dark") ? &f.darkColor : key.starts_with("light") ? &f.lightColor
-                                                                                 : nullptr;
+    Color* c = key.starts_with("dark")    ? &f.darkColor
+               : key.starts_with("light") ? &f.lightColor
+                                          : nullptr;
     if (!c) return nullptr;
     char ch = key.back();
     size_t prefix = key.starts_with("dark") ? 4 : 5;
@@ -200,8 +205,7 @@ void drawTexturedEffect(RenderContext& ctx, const Affine& toPixels, const Textur
             if (!cache.blurred || cache.blurred->width() != tex->width() ||
                 cache.blurred->height() != tex->height())
                 cache.blurred = Texture::makeRenderTarget(tex->width(), tex->height());
-            if (ctx.blurTexture(*tex, *cache.blurred, params[0], params[1], params[2],
-                                params[3])) {
+            if (ctx.blurTexture(*tex, *cache.blurred, params[0], params[1], params[2], params[3])) {
                 cache.source = tex;
                 cache.sourceRevision = texture->revision();
                 std::copy(params, params + 5, cache.params);

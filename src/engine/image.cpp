@@ -67,11 +67,11 @@ void Image::drawFrame(RenderContext& ctx, const Affine& toPixels, double parentA
     Color c = tint;
     c.a = static_cast<float>(c.a * parentAlpha * std::clamp(alpha, 0.0, 1.0));
     Bounds box = Bounds::of(-w / 2, -h / 2, w / 2, h / 2);
-    Bounds quad = Bounds::of(-w / 2 + f.x0 * w, -h / 2 + f.y0 * h, -w / 2 + f.x1 * w,
-                             -h / 2 + f.y1 * h);
+    Bounds quad =
+        Bounds::of(-w / 2 + f.x0 * w, -h / 2 + f.y0 * h, -w / 2 + f.x1 * w, -h / 2 + f.y1 * h);
     if (!effect.empty()) {
-        drawTexturedEffect(ctx, toPixels, m_tex, quad, f.u0, f.v0, f.u1, f.v1, c, blendMode,
-                           effect, m_fxCache, box);
+        drawTexturedEffect(ctx, toPixels, m_tex, quad, f.u0, f.v0, f.u1, f.v1, c, blendMode, effect,
+                           m_fxCache, box);
         return;
     }
     BlendMode saved = ctx.blend;

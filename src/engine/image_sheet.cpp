@@ -57,9 +57,8 @@ std::shared_ptr<ImageSheet> ImageSheet::fromJson(TexturePtr texture, const nlohm
                       num(j, "height", 0));
 }
 
-std::shared_ptr<ImageSheet> ImageSheet::fromFrames(TexturePtr texture,
-                                                   std::vector<SheetFrame> frames, int sheetW,
-                                                   int sheetH) {
+std::shared_ptr<ImageSheet>
+ImageSheet::fromFrames(TexturePtr texture, std::vector<SheetFrame> frames, int sheetW, int sheetH) {
     if (!texture) return nullptr;
     auto sheet = std::make_shared<ImageSheet>();
     sheet->m_tex = std::move(texture);

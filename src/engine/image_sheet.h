@@ -42,12 +42,13 @@ class ImageSheet {
     static std::shared_ptr<ImageSheet> uniform(TexturePtr texture,
                                                const UniformSheetOptions& options);
     // Listed frames; sheetWidth/Height are the sizes the rects refer to (0: the texture's).
-    static std::shared_ptr<ImageSheet> fromFrames(TexturePtr texture, std::vector<SheetFrame> frames,
+    static std::shared_ptr<ImageSheet> fromFrames(TexturePtr texture,
+                                                  std::vector<SheetFrame> frames,
                                                   int sheetWidth = 0, int sheetHeight = 0);
     static std::shared_ptr<ImageSheet> fromJson(TexturePtr texture, const nlohmann::json& j);
 
     int numFrames() const { return static_cast<int>(m_frames.size()); }
-    const SheetFrame* frame(int index1) const; // nullptr when out of range
+    const SheetFrame* frame(int index1) const;   // nullptr when out of range
     int frameIndex(std::string_view name) const; // 1-based; 0 when no frame has that name
     const TexturePtr& texture() const { return m_tex; }
     const std::string& file() const { return m_file; }

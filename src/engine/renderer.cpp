@@ -726,8 +726,8 @@ std::vector<uint8_t> Renderer::readTexture(const Texture& target) {
     for (size_t i = 0; i < px.size(); i += 4) {
         unsigned a = px[i + 3];
         for (int k = 0; k < 3; ++k)
-            px[i + k] = a ? static_cast<uint8_t>(std::min(255u, (px[i + k] * 255u + a / 2) / a))
-                          : 0;
+            px[i + k] =
+                a ? static_cast<uint8_t>(std::min(255u, (px[i + k] * 255u + a / 2) / a)) : 0;
     }
     return px;
 }
@@ -745,8 +745,8 @@ TexturePtr Renderer::captureObject(const DisplayObject& object, double ppu) {
     bool inFrame = !m_targets.empty();
     if (!inFrame) beginUse();
     auto target = Texture::makeRenderTarget(w, h);
-    Affine toTarget = Affine::scale(ppu, ppu) * Affine::translate(-b.xMin, -b.yMin) *
-                      object.contentTransform();
+    Affine toTarget =
+        Affine::scale(ppu, ppu) * Affine::translate(-b.xMin, -b.yMin) * object.contentTransform();
     bool ok = renderToTexture(*target, object, toTarget, ppu);
     std::vector<uint8_t> px;
     if (ok) px = readTexture(*target);
@@ -770,8 +770,8 @@ bool Renderer::saveObjectPng(const DisplayObject& object, const std::filesystem:
     for (size_t i = 0; i < px.size(); i += 4) {
         unsigned a = px[i + 3];
         for (int k = 0; k < 3; ++k)
-            px[i + k] = a ? static_cast<uint8_t>(std::min(255u, (px[i + k] * 255u + a / 2) / a))
-                          : 0;
+            px[i + k] =
+                a ? static_cast<uint8_t>(std::min(255u, (px[i + k] * 255u + a / 2) / a)) : 0;
     }
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), tex->width(), tex->height(), 32,
                                                         tex->width() * 4, SDL_PIXELFORMAT_RGBA32);

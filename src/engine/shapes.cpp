@@ -40,8 +40,8 @@ void Shape::draw(RenderContext& ctx, const Affine& toPixels, double parentAlpha)
     auto pts = outline();
     BlendMode saved = ctx.blend;
     // Filters work on the finished pixels: draw into a layer, then put it back filtered.
-    bool layered = effect.hasColorStages() &&
-                   ctx.beginLayer(transformBounds(toPixels, localBounds()));
+    bool layered =
+        effect.hasColorStages() && ctx.beginLayer(transformBounds(toPixels, localBounds()));
     ctx.blend = layered ? BlendMode::Normal : blendMode;
     if (fillGradient) {
         Bounds b = localBounds();

@@ -14,7 +14,7 @@ namespace vendrix::engine {
 
 struct SpriteSequence {
     std::string name;
-    std::vector<int> frames; // sheet frames, 1-based; empty: start and count
+    std::vector<int> frames;  // sheet frames, 1-based; empty: start and count
     int start = 1, count = 0; // count 0: to the end of the sheet
     double time = 0;          // ms for one pass; 0: one frame per 1/60 s
     int loopCount = 0;        // 0: forever

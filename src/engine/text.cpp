@@ -329,9 +329,8 @@ std::vector<double> charAdvances(const Paragraph& p,
 }
 
 // Greedy breaking at spaces; each line range leaves out the spaces it was broken at.
-std::vector<std::pair<size_t, size_t>> wrapParagraph(const Paragraph& p,
-                                                     const std::vector<double>& adv,
-                                                     double maxWidth) {
+std::vector<std::pair<size_t, size_t>>
+wrapParagraph(const Paragraph& p, const std::vector<double>& adv, double maxWidth) {
     std::vector<std::pair<size_t, size_t>> lines;
     size_t n = p.len, lineStart = 0, i = 0;
     double lineWidth = 0; // up to the end of the last word placed
@@ -622,8 +621,8 @@ TextBitmap rasterizeLayout(const TextLayout& L, double ppu, double strokeUnits, 
     out.coverage.assign(static_cast<size_t>(out.width) * out.height, 0);
     for (auto& pl : placed) {
         for (int y = 0; y < pl.bm->h; ++y) {
-            uint8_t* dst = out.coverage.data() + static_cast<size_t>(pl.y - y0 + y) * out.width +
-                           (pl.x - x0);
+            uint8_t* dst =
+                out.coverage.data() + static_cast<size_t>(pl.y - y0 + y) * out.width + (pl.x - x0);
             const uint8_t* src = pl.bm->px.data() + static_cast<size_t>(y) * pl.bm->w;
             for (int x = 0; x < pl.bm->w; ++x)
                 dst[x] = std::max(dst[x], src[x]);
@@ -749,7 +748,8 @@ void Text::draw(RenderContext& ctx, const Affine& toPixels, double parentAlpha) 
     if (m_rasterDirty || !m_tex || std::abs(k - m_texScale) > 1e-6) {
         // A blurred text spreads past its glyphs; leave room for it.
         int pad = 1;
-        if (blur) pad += static_cast<int>(std::ceil(std::max(blur->hBlurSize, blur->vBlurSize) * k));
+        if (blur)
+            pad += static_cast<int>(std::ceil(std::max(blur->hBlurSize, blur->vBlurSize) * k));
         TextBitmap bm = rasterizeLayout(L, k, m_stroke, pad);
         std::vector<uint8_t> rgba(bm.coverage.size() * 4);
         for (size_t i = 0; i < bm.coverage.size(); ++i)

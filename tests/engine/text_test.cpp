@@ -152,11 +152,11 @@ TEST_F(TextTest, LongSentenceWrapsAtWordBoundariesFirstWordsOnTheFirstLine) {
         rebuilt += L.text.substr(line.start, line.end - line.start);
         if (i + 1 < L.lines.size()) {
             // Greedy: the next word would not have fitted.
-            auto next = lay(utf32ToUtf8(L.text.substr(line.start, L.lines[i + 1].start -
-                                                                      line.start)) +
-                            utf32ToUtf8(L.text.substr(L.lines[i + 1].start,
-                                                      L.text.find(U' ', L.lines[i + 1].start) -
-                                                          L.lines[i + 1].start)));
+            auto next =
+                lay(utf32ToUtf8(L.text.substr(line.start, L.lines[i + 1].start - line.start)) +
+                    utf32ToUtf8(L.text.substr(L.lines[i + 1].start,
+                                              L.text.find(U' ', L.lines[i + 1].start) -
+                                                  L.lines[i + 1].start)));
             EXPECT_GT(next.advanceWidth, box) << i;
         }
     }
@@ -225,7 +225,8 @@ TEST_F(TextTest, TextObjectUpdatesDumpsAndMakesAnOutline) {
     auto plain = rasterizeLayout(t->layout(), 1);
     auto stroked = rasterizeLayout(outline->layout(), 1, 2);
     auto inked = [](const TextBitmap& b) {
-        return std::count_if(b.coverage.begin(), b.coverage.end(), [](uint8_t c) { return c > 128; });
+        return std::count_if(b.coverage.begin(), b.coverage.end(),
+                             [](uint8_t c) { return c > 128; });
     };
     EXPECT_GT(inked(plain), 50);
     EXPECT_GT(inked(stroked), inked(plain) * 1.3);
