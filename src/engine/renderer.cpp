@@ -640,6 +640,12 @@ void Renderer::endLayer(BlendMode mode, const EffectState& st) {
 
 bool Renderer::renderToTexture(Texture& target, const DisplayObject& object,
                                const Affine& objectToTarget, double ppu) {
+    if (m_targets.empty()) { // called between frames
+        beginUse();
+        bool ok = renderToTexture(target, object, objectToTarget, ppu);
+        m_targets.clear();
+        return ok;
+    }
     flush();
     unsigned fbo = target.glFramebuffer(m_generation);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
@@ -671,6 +677,12 @@ bool Renderer::renderToTexture(Texture& target, const DisplayObject& object,
 
 bool Renderer::blurTexture(const Texture& src, Texture& dst, double hSize, double hSigma,
                            double vSize, double vSigma) {
+    if (m_targets.empty()) { // called between frames
+        beginUse();
+        bool ok = blurTexture(src, dst, hSize, hSigma, vSize, vSigma);
+        m_targets.clear();
+        return ok;
+    }
     flush();
     int w = src.width(), h = src.height();
     dst.resizeTarget(w, h);

@@ -40,8 +40,9 @@ void Shape::draw(RenderContext& ctx, const Affine& toPixels, double parentAlpha)
     auto pts = outline();
     BlendMode saved = ctx.blend;
     // Filters work on the finished pixels: draw into a layer, then put it back filtered.
-    bool layered =
-        effect.hasColorStages() && ctx.beginLayer(transformBounds(toPixels, localBounds()));
+    Bounds px = transformBounds(toPixels, localBounds());
+    if (!px.empty()) px = Bounds::of(px.xMin - 1, px.yMin - 1, px.xMax + 1, px.yMax + 1); // fringe
+    bool layered = effect.hasColorStages() && ctx.beginLayer(px);
     ctx.blend = layered ? BlendMode::Normal : blendMode;
     if (fillGradient) {
         Bounds b = localBounds();
