@@ -172,7 +172,7 @@ TEST_F(Gallery, SpriteMasksAndGradients) {
         {220, 40, 40, 255}, {40, 200, 60, 255}, {50, 80, 230, 255}, {230, 200, 30, 255}};
     auto sheetTex = makeTexture(4 * 64, 64, [&](int x, int y) {
         int f = x / 64, lx = x % 64;
-        bool bar = y > 40 && y < 56 && lx > 6 && lx < 6 + 14 * (f + 1) && lx % 14 > 3;
+        bool bar = y > 40 && y < 56 && lx > 6 && lx < 4 + 14 * (f + 1) && lx % 14 > 3;
         return bar ? Rgba{255, 255, 255, 255} : colours[f];
     });
     auto sheet = ImageSheet::uniform(sheetTex, {64, 64, 4});
