@@ -1,4 +1,5 @@
 #include "engine/text.h"
+#include "engine/resources.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,18 +25,34 @@ namespace {
 
 constexpr const char* kSystemNoto = "/usr/share/fonts/truetype/noto/";
 
+bool shippedFontExists(const std::string& name) {
+    return fileExists(pathForFile(name, BaseDir::Resource));
+}
+
+// The game's own fonts (copied into the resources with a role map) come first; the system's Noto
+// faces stand in when the resources have not been built, as in some unit tests.
 std::string& defaultFontPath() {
-    static std::string p = std::string(kSystemNoto) + "NotoNaskhArabic-Regular.ttf";
+    static std::string p = [] {
+        auto shipped = fontForRole("font");
+        if (shipped && shippedFontExists(*shipped)) return *shipped;
+        return std::string(kSystemNoto) + "NotoNaskhArabic-Regular.ttf";
+    }();
     return p;
 }
 
 std::vector<std::string>& fallbackPaths() {
     // The Arabic faces lack Latin letters and some punctuation; Noto Sans has them, Amiri and
-    // DejaVu catch most of what is left.
-    static std::vector<std::string> p = {
-        std::string(kSystemNoto) + "NotoSans-Regular.ttf",
-        "/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf",
-        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
+    // DejaVu catch most of what is left. Colour-emoji faces have no outlines to draw here.
+    static std::vector<std::string> p = [] {
+        std::vector<std::string> v;
+        for (auto& f : fontMapFallbacks())
+            if (f.find("Emoji") == std::string::npos && shippedFontExists(f)) v.push_back(f);
+        for (const char* sys : {"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
+                                "/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf",
+                                "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})
+            if (fileExists(sys)) v.push_back(sys);
+        return v;
+    }();
     return p;
 }
 
