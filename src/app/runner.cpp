@@ -227,13 +227,13 @@ Runner::Runner(App& app) : m_app(app) {
 
 bool Runner::frame() {
     m_app.frame();
-    return true;
+    return !Runtime::get().hasUnhandledErrors();
 }
 
 bool Runner::waitMs(double ms) {
     double until = Clock::get().nowMs() + ms - 1e-6;
     while (Clock::get().nowMs() < until)
-        frame();
+        if (!frame()) return false; // the step ends here and reports the error
     return true;
 }
 

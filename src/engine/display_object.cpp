@@ -4,6 +4,7 @@
 
 #include "engine/effects.h"
 #include "engine/render_context.h"
+#include "engine/runtime.h"
 
 namespace vendrix::engine {
 
@@ -69,7 +70,8 @@ void DisplayObject::markRemoved() {
     Event e;
     e.name = "finalize";
     e.target = this;
-    dispatchEvent(e);
+    // A finalize listener that throws is reported; the rest of the subtree is still removed.
+    Runtime::get().guard([&] { dispatchEvent(e); });
     m_listeners.clear();
 }
 

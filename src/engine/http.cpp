@@ -9,6 +9,7 @@
 #include <curl/curl.h>
 
 #include "engine/log.h"
+#include "engine/runtime.h"
 
 namespace vendrix::engine::http {
 
@@ -130,7 +131,9 @@ class Client {
         while (!m_ready.empty() && m_ready.front().seq <= until) {
             Ready r = std::move(m_ready.front());
             m_ready.pop_front();
-            if (r.callback) r.callback(r.response);
+            // A callback that throws is reported like any other game error; the others of this
+            // poll still get their answers and the client keeps working.
+            if (r.callback) Runtime::get().guard([&] { r.callback(r.response); });
         }
         m_polling = false;
     }

@@ -6,6 +6,7 @@
 #include "engine/clock.h"
 #include "engine/display.h"
 #include "engine/display_object.h"
+#include "engine/effects.h"
 #include "engine/runtime.h"
 
 namespace vendrix::engine {
@@ -34,9 +35,28 @@ bool reachable(const DisplayObject& o) {
     return (o.isVisible && o.alpha > 0) || o.isHitTestable;
 }
 
+// What a mask hides cannot be touched: outside its picture nothing shows, and where the picture
+// is black neither.
+bool insideMask(const DisplayObject& o, Point p) {
+    const auto& mask = o.mask();
+    if (!mask || !mask->texture) return true;
+    Affine toMask = o.contentTransform() * mask->transform();
+    if (!toMask.invertible()) return false;
+    Point m = toMask.inverse().apply(p);
+    Bounds r = mask->localRect();
+    if (!r.contains(m)) return false;
+    const Texture& tex = *mask->texture;
+    const auto& px = tex.pixels();
+    if (px.size() != static_cast<size_t>(tex.width()) * tex.height() * 4) return true; // GPU only
+    int tx = std::clamp(static_cast<int>(m.x - r.xMin), 0, tex.width() - 1);
+    int ty = std::clamp(static_cast<int>(m.y - r.yMin), 0, tex.height() - 1);
+    const uint8_t* t = px.data() + (static_cast<size_t>(ty) * tex.width() + tx) * 4;
+    return t[0] + t[1] + t[2] > 0;
+}
+
 // Appends the hit objects of o's subtree; true when anything in it was hit.
 bool collectHits(const DisplayObjectPtr& o, Point p, std::vector<DisplayObjectPtr>& out) {
-    if (!reachable(*o)) return false;
+    if (!reachable(*o) || !insideMask(*o, p)) return false;
     if (auto g = std::dynamic_pointer_cast<Group>(o)) {
         // A container clips touches to its box like it clips drawing.
         if (dynamic_cast<const Container*>(g.get()) && !g->DisplayObject::hitTest(p)) return false;

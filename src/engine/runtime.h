@@ -88,6 +88,7 @@ class Runtime {
     // Sends "unhandledError"; when no listener answers true, logs it and keeps it for the runner.
     void reportError(const std::string& message, const std::string& trace);
     std::vector<UnhandledError> takeUnhandledErrors();
+    bool hasUnhandledErrors() const { return !m_unhandled.empty(); }
 
     // Engine systems that run every frame after transitions (the scene manager's effects).
     // Kept across reset(): they belong to the engine, not to a run.

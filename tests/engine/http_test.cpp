@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/http.h"
+#include "engine/runtime.h"
 #include "support/dev_server.h"
 
 using namespace vendrix::engine;
@@ -184,6 +185,24 @@ TEST_F(HttpTest, CallbackMayStartAndCancelRequests) {
                            [&](const http::Response&) { order.push_back("cancelled"); });
     ASSERT_TRUE(pollUntil([&] { return order.size() == 2; }));
     EXPECT_EQ(order, (std::vector<std::string>{"first 201", "third 202"}));
+}
+
+TEST_F(HttpTest, ACallbackThatThrowsIsReportedAndTheClientGoesOn) {
+    resetEngine();
+    std::vector<std::string> errors;
+    Runtime::get().addEventListener("unhandledError", [&](Event& e) {
+        errors.push_back(e.errorMessage);
+        return true;
+    });
+    int answered = 0;
+    http::request(get("file:///x"), [](const http::Response&) { throw std::runtime_error("bad"); });
+    http::request(get("file:///y"), [&](const http::Response&) { ++answered; });
+    ASSERT_TRUE(pollUntil([&] { return answered == 1; }));
+    EXPECT_EQ(errors, std::vector<std::string>{"bad"});
+    // Later requests are still answered.
+    http::Response r = fetch(get(server->url("/test/status/204")));
+    EXPECT_EQ(r.status, 204);
+    resetEngine();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "engine/clock.h"
 #include "engine/display.h"
+#include "engine/effects.h"
 #include "engine/runtime.h"
 #include "engine/shapes.h"
 
@@ -103,6 +104,55 @@ TEST_F(InputTest, HiddenObjectsAreSkippedUnlessHitTestable) {
         EXPECT_EQ(log[0], std::string("touch:") + c.heard + ":began")
             << c.visible << " " << c.alpha << " " << c.hitTestable;
     }
+}
+
+TEST_F(InputTest, ContainersClipAndMasksHideWhatTheyCutAway) {
+    // A container of 100x100 at (200, 200) holding a rect that reaches far past its box, and a
+    // masked group whose 40x40 mask picture is white on its left half and black on its right.
+    auto box = Container::create(100, 100, group.get());
+    box->x = box->y = 200;
+    auto clipped = Rect::create(0, 0, 400, 100, box.get());
+    clipped->name = "clipped";
+    listen(clipped, "touch", true);
+
+    auto masked = Group::create(group.get());
+    masked->x = 800;
+    masked->y = 200;
+    auto under = Rect::create(0, 0, 200, 200, masked.get());
+    under->name = "under";
+    listen(under, "touch", true);
+    std::vector<uint8_t> px(40 * 40 * 4, 0);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 20; ++x)
+            std::fill_n(px.data() + (y * 40 + x) * 4, 4, 255);
+    masked->setMask(Mask::fromTexture(std::make_shared<Texture>(40, 40, std::move(px))));
+
+    struct Case {
+        double x, y;
+        const char* heard; // nullptr: nothing under the finger takes it
+    } cases[] = {
+        {220, 200, "clipped"}, // inside the box
+        {320, 200, nullptr},   // on the rect, but outside the box
+        {790, 200, "under"},   // white half of the mask
+        {810, 200, nullptr},   // black half
+        {880, 200, nullptr},   // past the mask picture
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        rt.injectTouch("began", c.x, c.y);
+        rt.injectTouch("cancelled", c.x, c.y);
+        if (c.heard) {
+            ASSERT_FALSE(log.empty()) << c.x;
+            EXPECT_EQ(log[0], std::string("touch:") + c.heard + ":began") << c.x;
+        } else {
+            EXPECT_TRUE(log.empty()) << c.x << " " << (log.empty() ? "" : log[0]);
+        }
+    }
+    // The mask moves with maskX: its white half now covers the point.
+    masked->setProperty("maskX", 30);
+    log.clear();
+    rt.injectTouch("began", 810, 200);
+    EXPECT_EQ(log, (Log{"touch:under:began"}));
 }
 
 TEST_F(InputTest, FocusKeepsTheRestOfTheTouch) {
