@@ -8,6 +8,7 @@
 #include "engine/runtime.h"
 #include "engine/scroll_view.h"
 #include "engine/shapes.h"
+#include "engine/transition.h"
 
 using namespace vendrix::engine;
 
@@ -245,6 +246,41 @@ TEST_F(ScrollViewTest, HeightCanChangeLater) {
     Runtime::get().injectTouch("ended", 500, y);
     v->setHeight(kHeight);
     EXPECT_DOUBLE_EQ(v->contentBounds().yMax, kTop + kHeight);
+}
+
+TEST_F(ScrollViewTest, RemovingTheViewEndsItsScrollsAndItsTouch) {
+    // A timed scroll, and a fling left gliding: both stop with the view, without onComplete.
+    for (bool fling : {false, true}) {
+        SCOPED_TRACE(fling ? "fling" : "timed scroll");
+        auto v = makeView();
+        int completed = 0;
+        if (fling)
+            drag(900, 500, 5);
+        else
+            v->scrollToPosition({.x = -800, .time = 400, .onComplete = [&] { ++completed; }});
+        frames(3);
+        ASSERT_TRUE(v->isScrolling());
+        EXPECT_GT(transition::count(), 0u);
+        v->removeSelf();
+        frames(1);
+        EXPECT_EQ(transition::count(), 0u);
+        double x = v->contentX();
+        waitMs(1000);
+        EXPECT_EQ(v->contentX(), x);
+        EXPECT_EQ(completed, 0);
+    }
+
+    // Mid-drag: the view held the touch's focus; the rest of the touch goes nowhere near it.
+    auto v = makeView();
+    drag(800, 700, 5, false);
+    ASSERT_EQ(Runtime::get().focus(), v);
+    v->removeSelf();
+    EXPECT_EQ(Runtime::get().focus(), nullptr);
+    heard.clear();
+    Runtime::get().injectTouch("moved", 600, kTop + kHeight / 2);
+    Runtime::get().injectTouch("ended", 600, kTop + kHeight / 2);
+    EXPECT_TRUE(heard.empty());
+    EXPECT_NEAR(v->contentX(), -100, 1e-6);
 }
 
 } // namespace

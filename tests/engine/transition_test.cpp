@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "engine/clock.h"
+#include "engine/effects.h"
+#include "engine/emitter.h"
 #include "engine/log.h"
+#include "engine/render_context.h"
 #include "engine/runtime.h"
+#include "engine/scroll_view.h"
 #include "engine/shapes.h"
+#include "engine/snapshot.h"
+#include "engine/text.h"
 #include "engine/transition.h"
 
 using namespace vendrix::engine;
@@ -194,8 +200,73 @@ TEST_F(TransitionTest, NamedAndUnknownEasings) {
 }
 
 TEST_F(TransitionTest, OvershootingAlphaIsKeptButDrawnClamped) {
-    transition::to(rect, {.props = {{"alpha", 0.5}}, .time = 300, .easing = "inBack"});
+    // A group that swings past 1 must not brighten its half-transparent child past its own alpha.
+    auto g = Group::create(root.get());
+    auto child = Rect::create(0, 0, 10, 10, g.get());
+    child->alpha = 0.5;
+    transition::to(g, {.props = {{"alpha", 0.5}}, .time = 300, .easing = "inBack"});
     until(50);
-    EXPECT_GT(rect->alpha, 1); // the object keeps the curve's value
-    // (the renderer clamps alpha to 0..1 when drawing)
+    EXPECT_GT(g->alpha, 1); // the object keeps the curve's value
+    struct AlphaContext : RenderContext {
+        int maxAlpha = -1;
+        void addTriangles(const Texture*, BlendMode, const Vertex* v, size_t n, const uint16_t*,
+                          size_t) override {
+            for (size_t i = 0; i < n; ++i)
+                maxAlpha = std::max(maxAlpha, int(v[i].a));
+        }
+        void pushClip(const Bounds&) override {}
+        void popClip() override {}
+    } ctx;
+    g->draw(ctx, Affine{}, 1.0);
+    EXPECT_NEAR(ctx.maxAlpha, 128, 1);
+
+    // Below 0 it is simply not drawn.
+    g->alpha = -0.2;
+    AlphaContext none;
+    root->draw(none, Affine{}, 1.0);
+    EXPECT_EQ(none.maxAlpha, 255) << "only the fixture's own opaque rect is drawn";
+}
+
+TEST_F(TransitionTest, PropertiesOfMasksEffectsTextScrollViewsAndEmitters) {
+    // Every animatable property the display objects add, driven half way and to the end.
+    auto masked = Group::create(root.get());
+    masked->setMask(
+        Mask::fromTexture(std::make_shared<Texture>(4, 4, std::vector<uint8_t>(64, 255))));
+    rect->effect.set("exposure");
+    TextOptions to;
+    to.text = "كلمة";
+    to.fontSize = 40;
+    auto text = Text::create(to, root.get());
+    auto snap = Snapshot::create(100, 100, root.get());
+    snap->effect.setChain({"brightness", "greyscale"});
+    ScrollViewOptions vo;
+    vo.width = 500;
+    vo.height = 200;
+    auto view = ScrollView::create(vo, root.get());
+    auto emitter = Emitter::create(nlohmann::json{{"speed", 10}, {"maxParticles", 5}},
+                                   BaseDir::Resource, root.get());
+    ASSERT_TRUE(emitter);
+    struct Case {
+        DisplayObjectPtr target;
+        const char* key;
+        double start, end;
+    } cases[] = {
+        {masked, "maskX", 0, 80},        {masked, "maskScaleY", 1, 3},
+        {rect, "effect.exposure", 0, 1}, {snap, "effect.brightness.intensity", 0, -0.5},
+        {text, "size", 40, 60},          {view, "height", 200, 240},
+        {emitter, "speed", 10, 50},
+    };
+    for (auto& c : cases)
+        transition::to(c.target, {.props = {{c.key, c.end}}, .time = 200});
+    until(100);
+    for (auto& c : cases)
+        EXPECT_NEAR(c.target->getProperty(c.key).value_or(-99), (c.start + c.end) / 2, 1e-6)
+            << c.key;
+    until(200);
+    for (auto& c : cases)
+        EXPECT_NEAR(c.target->getProperty(c.key).value_or(-99), c.end, 1e-6) << c.key;
+    EXPECT_DOUBLE_EQ(masked->mask()->x, 80);
+    EXPECT_DOUBLE_EQ(view->height(), 240);
+    EXPECT_DOUBLE_EQ(text->size(), 60);
+    EXPECT_DOUBLE_EQ(emitter->params().speed, 50);
 }

@@ -9,11 +9,13 @@
 
 #include "app/app.h"
 #include "app/runner.h"
+#include "engine/clock.h"
 #include "engine/composer.h"
 #include "engine/error.h"
 #include "engine/files.h"
 #include "engine/runtime.h"
 #include "engine/shapes.h"
+#include "engine/timer.h"
 #include "engine/transition.h"
 
 using namespace vendrix;
@@ -226,6 +228,19 @@ TEST_F(RunnerScenario, FailuresNameTheStep) {
         EXPECT_FALSE(r.run(c.script));
         EXPECT_EQ(r.error().rfind(c.message, 0), 0u) << r.error();
     }
+
+    // An error while a step waits ends that step at once, and the message is the error.
+    Runtime::get().addEventListener("armBomb", [](Event&) {
+        performWithDelay(50, [] { throw ScriptError("the timer went off"); });
+        return true;
+    });
+    app::Runner r(*game);
+    double before = Clock::get().nowMs();
+    EXPECT_FALSE(r.run(
+        {{{"event", "armBomb"}}, {{"wait_until", {{"object", "never"}}}, {"timeout", 5000}}}));
+    EXPECT_EQ(r.error().rfind("step 2 (wait_until): unhandled error: the timer went off", 0), 0u)
+        << r.error();
+    EXPECT_LT(Clock::get().nowMs() - before, 200);
 }
 
 TEST(RunnerBinary, ExitCodeAndMessage) {
