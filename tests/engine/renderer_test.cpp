@@ -1,0 +1,176 @@
+// The GL renderer headless: a new GL context redraws what the old one held (uploaded pictures,
+// snapshots, blurred copies), snapshots re-made at a new size, and masks inside and outside
+// snapshots under a letterboxed content scale.
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "engine/clock.h"
+#include "engine/display.h"
+#include "engine/effects.h"
+#include "engine/image.h"
+#include "engine/renderer.h"
+#include "engine/runtime.h"
+#include "engine/shapes.h"
+#include "engine/snapshot.h"
+
+using namespace vendrix::engine;
+
+namespace {
+
+TexturePtr solid(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+    for (size_t i = 0; i < px.size(); i += 4) {
+        px[i] = r, px[i + 1] = g, px[i + 2] = b, px[i + 3] = 255;
+    }
+    return std::make_shared<Texture>(w, h, std::move(px));
+}
+
+// White on its left half, black on its right.
+MaskPtr halfMask(int w, int h) {
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w / 2; ++x)
+            std::fill_n(px.data() + (static_cast<size_t>(y) * w + x) * 4, 4, 255);
+    return Mask::fromTexture(std::make_shared<Texture>(w, h, std::move(px)));
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+class RendererTest : public ::testing::Test {
+  protected:
+    void start(DeviceProfile device) {
+        resetEngine();
+        display = std::make_unique<Display>(device);
+        Display::setCurrent(display.get());
+        renderer = Renderer::create(device.pixelWidth, device.pixelHeight, true);
+        ASSERT_TRUE(renderer);
+    }
+    void TearDown() override {
+        renderer.reset();
+        Display::setCurrent(nullptr);
+        resetEngine();
+    }
+    void render() {
+        renderer->renderFrame(*display);
+        pixels = renderer->readPixels();
+    }
+    // The screen pixel under a content point.
+    Rgb at(double cx, double cy) const {
+        Point p = display->contentToPixels().apply({cx, cy});
+        const uint8_t* q =
+            pixels.data() +
+            (static_cast<size_t>(p.y) * renderer->width() + static_cast<size_t>(p.x)) * 4;
+        return {q[0], q[1], q[2]};
+    }
+
+    std::unique_ptr<Display> display;
+    std::unique_ptr<Renderer> renderer;
+    std::vector<uint8_t> pixels;
+};
+
+} // namespace
+
+TEST_F(RendererTest, ANewGlContextRedrawsPicturesSnapshotsAndBlurs) {
+    start(deviceProfile("android-phone")->withPixelSize(540, 960));
+    auto& stage = *display->scenes();
+    auto picture = Image::fromTexture(solid(8, 8, 230, 20, 20), 200, 200, &stage);
+    picture->x = 200, picture->y = 300;
+    auto snap = Snapshot::create(200, 200, &stage);
+    snap->x = 600, snap->y = 300;
+    Rect::create(0, 0, 200, 200, &snap->group())->setFillColor(0.1f, 0.9f, 0.1f);
+    auto blurred = Image::fromTexture(solid(16, 16, 20, 20, 230), 300, 300, &stage);
+    blurred->x = 540, blurred->y = 900;
+    blurred->effect.set("blurGaussian");
+    blurred->effect.set("horizontalBlurSize", 20);
+    blurred->effect.set("verticalBlurSize", 20);
+
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_GT(at(200, 300).r, 200);
+        EXPECT_GT(at(600, 300).g, 200);
+        EXPECT_GT(at(540, 900).b, 200);
+        EXPECT_LT(at(540, 900).r, 60);
+    };
+    render();
+    check("first context");
+    EXPECT_EQ(snap->renderCount(), 1);
+    render();
+    EXPECT_EQ(snap->renderCount(), 1) << "an unchanged snapshot is not drawn again";
+
+    // The context goes (an app sent to the background on a phone) and a new one comes.
+    renderer.reset();
+    renderer = Renderer::create(540, 960, true);
+    ASSERT_TRUE(renderer);
+    render();
+    check("second context");
+    EXPECT_EQ(snap->renderCount(), 2) << "the lost snapshot is drawn anew";
+
+    // Re-made at a new size: drawn again into a texture of that size.
+    snap->resize(100, 200);
+    render();
+    EXPECT_EQ(snap->renderCount(), 3);
+    ASSERT_TRUE(snap->texture());
+    EXPECT_EQ(snap->texture()->width(), 50); // 100 units at half a pixel per unit
+    EXPECT_GT(at(600, 300).g, 200);
+    EXPECT_LT(at(680, 300).g, 60); // the narrower snapshot no longer covers it
+}
+
+TEST_F(RendererTest, MasksInAndOutOfSnapshotsUnderALetterboxedScale) {
+    // A screen whose usable height leaves bars above and below the content.
+    DeviceProfile device = deviceProfile("android-phone")->withPixelSize(600, 1000);
+    device.displayMetricsHeight = 900;
+    start(device);
+    const ContentArea& area = display->area();
+    ASSERT_GT(area.offsetY, 10);
+    ASSERT_NE(area.scale, 1);
+    auto& stage = *display->scenes();
+
+    // On the stage: a white square under a mask that is white on its left half.
+    auto masked = Group::create(&stage);
+    masked->x = 640, masked->y = 1200;
+    Rect::create(0, 0, 400, 400, masked.get());
+    masked->setMask(halfMask(200, 200));
+
+    // Inside a snapshot: the same, smaller.
+    auto snap = Snapshot::create(300, 300, &stage);
+    snap->x = 640, snap->y = 500;
+    auto inner = Group::create(&snap->group());
+    Rect::create(0, 0, 300, 300, inner.get());
+    inner->setMask(halfMask(100, 100));
+
+    render();
+    struct Case {
+        double x, y;
+        bool lit;
+    } cases[] = {
+        {590, 1200, true},  {690, 1200, false}, // the mask's two halves
+        {500, 1200, false}, {640, 1000, false}, // past the mask, still on the square
+        {610, 500, true},   {670, 500, false},  // in the snapshot
+        {560, 500, false},
+    };
+    for (const auto& c : cases) {
+        Rgb p = at(c.x, c.y);
+        EXPECT_EQ(p.r + p.g + p.b > 600, c.lit) << c.x << "," << c.y << ": " << p.r;
+    }
+
+    // The mask moved by maskX shows the other side.
+    masked->setProperty("maskX", 100);
+    render();
+    EXPECT_LT(at(590, 1200).r, 60);
+    EXPECT_GT(at(690, 1200).r, 200);
+
+    // The masked group captured alone at the screen's resolution keeps the mask's cut.
+    TexturePtr shot = renderer->captureObject(*masked);
+    ASSERT_TRUE(shot);
+    double ppu = area.scale;
+    EXPECT_NEAR(shot->width(), 400 * ppu, 1);
+    auto alphaAt = [&](double cx, double cy) {
+        int px = static_cast<int>((cx - 440) * ppu), py = static_cast<int>((cy - 1000) * ppu);
+        return shot->pixels()[(static_cast<size_t>(py) * shot->width() + px) * 4 + 3];
+    };
+    EXPECT_EQ(alphaAt(590, 1200), 0);
+    EXPECT_EQ(alphaAt(690, 1200), 255);
+}
