@@ -68,7 +68,19 @@ void SdlInput::resume() {
 
 bool SdlInput::handle(const SDL_Event& e) {
     auto& rt = Runtime::get();
-    auto toContent = [](int px, int py) { return Display::get().pixelToContent(px, py); };
+    // Mouse positions are in window units; the window may be smaller (fitted on the monitor) or
+    // resized, while the frame is scaled into it from the device's pixel size.
+    auto toContent = [](Uint32 windowId, int wx, int wy) {
+        const Display& d = Display::get();
+        double px = wx, py = wy;
+        int ww = 0, wh = 0;
+        if (SDL_Window* w = SDL_GetWindowFromID(windowId)) SDL_GetWindowSize(w, &ww, &wh);
+        if (ww > 0 && wh > 0) {
+            px = wx * static_cast<double>(d.pixelWidth()) / ww;
+            py = wy * static_cast<double>(d.pixelHeight()) / wh;
+        }
+        return d.pixelToContent(px, py);
+    };
     switch (e.type) {
     case SDL_QUIT:
         rt.dispatchSystem("applicationExit");
@@ -77,13 +89,13 @@ bool SdlInput::handle(const SDL_Event& e) {
         if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) break;
         if (!m_mouseDown) {
             m_mouseDown = true;
-            auto p = toContent(e.button.x, e.button.y);
+            auto p = toContent(e.button.windowID, e.button.x, e.button.y);
             rt.injectTouch("began", p.x, p.y);
         }
         break;
     case SDL_MOUSEMOTION:
         if (m_mouseDown && e.motion.which != SDL_TOUCH_MOUSEID) {
-            auto p = toContent(e.motion.x, e.motion.y);
+            auto p = toContent(e.motion.windowID, e.motion.x, e.motion.y);
             rt.injectTouch("moved", p.x, p.y);
         }
         break;
@@ -91,7 +103,7 @@ bool SdlInput::handle(const SDL_Event& e) {
         if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) break;
         if (m_mouseDown) {
             m_mouseDown = false;
-            auto p = toContent(e.button.x, e.button.y);
+            auto p = toContent(e.button.windowID, e.button.x, e.button.y);
             rt.injectTouch("ended", p.x, p.y);
         }
         break;

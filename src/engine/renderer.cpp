@@ -289,7 +289,10 @@ bool Renderer::init(int w, int h, bool headless, const std::string& title) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    resize(w, h);
+    // The logical size stays the device's; a window keeps the size it was fitted to above, and
+    // the frame is scaled into it.
+    m_w = w;
+    m_h = h;
     g_current = this;
     return true;
 }

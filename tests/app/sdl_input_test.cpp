@@ -74,3 +74,40 @@ TEST(SdlInput, MouseIsTheFingerAndFocusIsTheLifeCycle) {
     Display::setCurrent(nullptr);
     resetEngine();
 }
+
+TEST(SdlInput, MouseInAFittedWindowLandsWhereItIsDrawn) {
+    // A 540x960 phone shown in a window of half that size: the window's centre is the content's.
+    resetEngine();
+    if (!SDL_getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("t", 0, 0, 270, 480, SDL_WINDOW_HIDDEN);
+    ASSERT_TRUE(window) << SDL_GetError();
+    Display display(currentDevice().withPixelSize(540, 960));
+    Display::setCurrent(&display);
+    std::vector<Point> at;
+    Runtime::get().addEventListener("touch", [&](Event& e) {
+        at.push_back({e.x, e.y});
+        return false;
+    });
+    app::SdlInput in;
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.windowID = SDL_GetWindowID(window);
+    e.button.x = 135;
+    e.button.y = 240;
+    in.handle(e);
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = SDL_GetWindowID(window);
+    e.motion.x = 270;
+    e.motion.y = 480;
+    in.handle(e);
+    ASSERT_EQ(at.size(), 2u);
+    EXPECT_NEAR(at[0].x, display.contentCenterX(), 1e-6);
+    EXPECT_NEAR(at[0].y, display.contentCenterY(), 1e-6);
+    EXPECT_NEAR(at[1].x, display.actualContentWidth() + display.screenOriginX(), 1e-6);
+    EXPECT_NEAR(at[1].y, display.actualContentHeight() + display.screenOriginY(), 1e-6);
+    SDL_DestroyWindow(window);
+    Display::setCurrent(nullptr);
+    resetEngine();
+}
