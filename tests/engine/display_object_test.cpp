@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/display_object.h"
+#include "engine/emitter.h"
 #include "engine/image.h"
 #include "engine/log.h"
+#include "engine/runtime.h"
 #include "engine/shapes.h"
+#include "engine/snapshot.h"
+#include "engine/sprite.h"
 
 using namespace vendrix::engine;
 
@@ -198,4 +202,36 @@ TEST(Image, MissingFileGivesNoObjectAndAConsoleLine) {
     EXPECT_EQ(g->numChildren(), 0);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[0].find("res2/does_not_exist.png"), std::string::npos);
+}
+
+TEST(DisplayObject, DumpsCarryEachKindsKeyFields) {
+    resetEngine();
+    auto root = Group::create();
+    auto sheet = ImageSheet::uniform(
+        std::make_shared<Texture>(40, 10, std::vector<uint8_t>(40 * 10 * 4, 255)), {10, 10, 4});
+    auto sprite = Sprite::create(sheet, {{"walk", {}, 1, 4, 400}}, root.get());
+    sprite->name = "walker";
+    sprite->play();
+    Runtime::get().runVirtualFor(200);
+    auto snap = Snapshot::create(80, 60, root.get());
+    Rect::create(0, 0, 10, 10, &snap->group())->name = "inSnapshot";
+    auto emitter = Emitter::create(nlohmann::json{{"maxParticles", 3}, {"emitterType", 1}},
+                                   BaseDir::Resource, root.get());
+    ASSERT_TRUE(emitter);
+
+    auto kids = root->dump()["children"];
+    ASSERT_EQ(kids.size(), 3u);
+    EXPECT_EQ(kids[0]["type"], "Sprite");
+    EXPECT_EQ(kids[0]["name"], "walker");
+    EXPECT_EQ(kids[0]["sequence"], "walk");
+    EXPECT_EQ(kids[0]["frame"], 3);
+    EXPECT_EQ(kids[0]["playing"], true);
+    EXPECT_EQ(kids[1]["type"], "Snapshot");
+    EXPECT_EQ(kids[1]["bounds"], nlohmann::json({-40, -30, 40, 30}));
+    EXPECT_EQ(kids[1]["group"]["children"][0]["name"], "inSnapshot");
+    EXPECT_EQ(kids[2]["type"], "Emitter");
+    EXPECT_EQ(kids[2]["state"], "playing");
+    EXPECT_EQ(kids[2]["emitterType"], 1);
+    EXPECT_TRUE(kids[2]["particles"].is_number());
+    resetEngine();
 }
