@@ -1,5 +1,5 @@
-// Touch propagation and focus, cancelled touches, taps versus drags, keys, life-cycle and custom
-// events through the runtime.
+// Touch propagation and focus, what containers and masks cut away, cancelled touches, taps versus
+// drags, keys, life-cycle and custom events through the runtime.
 #include <gtest/gtest.h>
 
 #include "engine/clock.h"

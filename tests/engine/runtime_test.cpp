@@ -1,4 +1,4 @@
-// The frame step's order and the unhandled-error report.
+// The frame step's order and the unhandled-error report, from every kind of callback.
 #include <gtest/gtest.h>
 
 #include "engine/clock.h"
