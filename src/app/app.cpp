@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "app/dump_sections.h"
+#include "board/puzzles_config.h"
 #include "core/app_settings.h"
 #include "core/comm/comm_device.h"
 #include "core/comm/comm_eventRecorder.h"
@@ -42,6 +43,8 @@ bool App::init() {
     deployment::load(m_options.configFile);
     app_settings::reload();
     comm_eventRecorder::reload();
+    // Places a new player on a level order before anything reads the level list.
+    puzzles_config::onStartUp();
     m_display = std::make_unique<Display>(device);
     Display::setCurrent(m_display.get());
     m_display->computeSafeArea();

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "board/core_access.h"
-#include "board/letter_units.h"
+#include "core/stringUtils.h"
 #include "engine/log.h"
 
 namespace vendrix {
@@ -49,13 +49,13 @@ std::string idText(const nlohmann::json& id) {
 
 } // namespace
 
-LocalDataSaver& FillPuzzle::saver() {
-    static LocalDataSaver s(kStatsFile);
+DataSaver& FillPuzzle::saver() {
+    static DataSaver s(kStatsFile);
     return s;
 }
 
 void FillPuzzle::reloadSaver() {
-    saver() = LocalDataSaver(kStatsFile);
+    saver() = DataSaver(kStatsFile);
 }
 
 std::string FillPuzzle::normalize(std::string_view written) {
@@ -112,7 +112,7 @@ Puzzle::BuildResult FillPuzzle::create(const PuzzleRecord& record, bool alreadyH
                     return fail(p->puzzleId + ": a cell list holds a non-number");
         }
         if (a == e.end() || cells == e.end()) continue;
-        auto units = splitLetters(a->get<std::string>());
+        auto units = stringUtils::strToArr(a->get<std::string>());
         for (size_t i = 0; i < cells->size() && i < units.size(); ++i)
             p->letters[(*cells)[i].get<int>()] = units[i];
     }
@@ -346,7 +346,7 @@ void FillPuzzle::loadExposeStat() {
 int FillPuzzle::answerLetterCount(const std::string& written) const {
     auto it = answersToCells.find(normalize(written));
     if (it != answersToCells.end()) return static_cast<int>(it->second.size());
-    return letterCount(written);
+    return static_cast<int>(stringUtils::strLen(written));
 }
 
 bool FillPuzzle::paintLetter(const std::string& written, int position, int color, bool noSave) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "board/FillPuzzle.h"
-#include "board/letter_units.h"
+#include "core/stringUtils.h"
 #include "test_docs.h"
 
 using namespace vendrix;
@@ -41,12 +41,13 @@ std::unique_ptr<FillPuzzle> build(const PuzzleRecord& r = fixture(), bool replay
 } // namespace
 
 TEST(LetterUnits, DiacriticsJoinTheirLetterAndSpacesDrop) {
-    EXPECT_EQ(splitLetters("كَتَب"), (std::vector<std::string>{"كَ", "تَ", "ب"}));
-    EXPECT_EQ(splitLetters("كَ تَب", true), (std::vector<std::string>{"كَ", " ", "تَ", "ب"}));
-    EXPECT_EQ(splitLetters("شَّ"), (std::vector<std::string>{"شَّ"})); // shadda + fatha
-    EXPECT_EQ(letterCount("سد عال"), 5);
-    EXPECT_EQ(letterCount(""), 0);
-    EXPECT_EQ(letterCount("   "), 0);
+    using stringUtils::strLen, stringUtils::strToArr;
+    EXPECT_EQ(strToArr("كَتَب"), (std::vector<std::string>{"كَ", "تَ", "ب"}));
+    EXPECT_EQ(strToArr("كَ تَب", true), (std::vector<std::string>{"كَ", " ", "تَ", "ب"}));
+    EXPECT_EQ(strToArr("شَّ"), (std::vector<std::string>{"شَّ"})); // shadda + fatha
+    EXPECT_EQ(strLen("سد عال"), 5u);
+    EXPECT_EQ(strLen(""), 0u);
+    EXPECT_EQ(strLen("   "), 0u);
 }
 
 TEST(FillPuzzle, NormalisationDropsSpacesAndBaresAlefOnly) {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include "board/FillPuzzle.h"
 #include "board/core_access.h"
+#include "core/app_settings.h"
 #include "engine/files.h"
 
 namespace vendrix::testing_support {
@@ -20,6 +21,7 @@ class TempDocs {
         std::filesystem::create_directories(m_dir);
         engine::setBaseDir(engine::BaseDir::Documents, m_dir);
         core_access::resetToMemory();
+        app_settings::reload();
         FillPuzzle::reloadSaver();
     }
     ~TempDocs() {

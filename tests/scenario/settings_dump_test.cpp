@@ -1,5 +1,6 @@
-// A headless run over a documents folder with saved settings: the dump carries them, and a damaged
-// settings file is read from its previous copy.
+// A headless run over a documents folder with saved settings: the dump carries them, a damaged
+// settings file is read from its previous copy, and a player seen for the first time is placed on
+// a level order at start-up.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,14 +29,39 @@ TEST(SettingsScenario, DumpShowsTheStoredSettings) {
     auto docs = root / "docs";
     fs::remove_all(root);
     fs::create_directories(docs);
-    std::ofstream(docs / "settings2") << R"({"soundKey":false,"maxSolvedLevelKey":12})";
-    std::ofstream(docs / "settings2.bak") << R"({"soundKey":false,"maxSolvedLevelKey":11})";
+    // A player already placed on a level order: start-up writes nothing.
+    const nlohmann::json placed = {{"currPuzzVersion", 2}, {"firstPuzzVersion", 2}};
+    auto stored = [&](int solved) {
+        auto s = placed;
+        s["soundKey"] = false;
+        s["maxSolvedLevelKey"] = solved;
+        return s;
+    };
+    std::ofstream(docs / "settings2") << stored(12).dump();
+    std::ofstream(docs / "settings2.bak") << stored(11).dump();
     auto d = runAndDump(docs);
-    EXPECT_EQ(d["settings"], nlohmann::json({{"soundKey", false}, {"maxSolvedLevelKey", 12}}));
+    EXPECT_EQ(d["settings"], stored(12));
 
     std::ofstream(docs / "settings2", std::ios::trunc) << R"({"soundKey":fal)";
     d = runAndDump(docs, "--config " + (root / "absent.json").string());
-    EXPECT_EQ(d["settings"], nlohmann::json({{"soundKey", false}, {"maxSolvedLevelKey", 11}}));
+    EXPECT_EQ(d["settings"], stored(11));
+}
+
+TEST(SettingsScenario, StartUpPlacesANewPlayerOnALevelOrder) {
+    auto root = fs::path(VENDRIX_BINARY_DIR) / "scenario-out" / "settings_start";
+    struct Case {
+        const char* settings;
+        int version;
+    };
+    for (auto c : {Case{nullptr, 2}, Case{R"({"maxSolvedLevelKey":20})", 1}}) {
+        auto docs = root / "docs";
+        fs::remove_all(root);
+        fs::create_directories(docs);
+        if (c.settings) std::ofstream(docs / "settings2") << c.settings;
+        auto d = runAndDump(docs);
+        EXPECT_EQ(d["settings"]["currPuzzVersion"], c.version) << (c.settings ? c.settings : "");
+        EXPECT_EQ(d["settings"]["firstPuzzVersion"], c.version);
+    }
 }
 
 } // namespace
