@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/effects.h"
 #include "engine/render_context.h"
 
 namespace vendrix::engine {
@@ -103,6 +104,13 @@ std::optional<double> DisplayObject::getProperty(std::string_view key) const {
     if (key == "height") return height();
     if (key == "anchorX") return m_anchorX;
     if (key == "anchorY") return m_anchorY;
+    if (m_mask && key.starts_with("mask")) {
+        if (key == "maskX") return m_mask->x;
+        if (key == "maskY") return m_mask->y;
+        if (key == "maskScaleX") return m_mask->scaleX;
+        if (key == "maskScaleY") return m_mask->scaleY;
+        if (key == "maskRotation") return m_mask->rotation;
+    }
     auto it = m_custom.find(key);
     if (it != m_custom.end()) return it->second;
     return std::nullopt;
@@ -129,6 +137,16 @@ bool DisplayObject::setProperty(std::string_view key, double v) {
         m_anchorX = v;
     else if (key == "anchorY")
         m_anchorY = v;
+    else if (m_mask && key == "maskX")
+        m_mask->x = v;
+    else if (m_mask && key == "maskY")
+        m_mask->y = v;
+    else if (m_mask && key == "maskScaleX")
+        m_mask->scaleX = v;
+    else if (m_mask && key == "maskScaleY")
+        m_mask->scaleY = v;
+    else if (m_mask && key == "maskRotation")
+        m_mask->rotation = v;
     else {
         auto it = m_custom.find(key);
         if (it != m_custom.end())
@@ -263,10 +281,36 @@ Bounds Group::localBounds() const {
     return b;
 }
 
+void drawDisplayObject(RenderContext& ctx, const DisplayObject& c, const Affine& m, double a) {
+    const auto& mask = c.mask();
+    if (mask && mask->texture) {
+        // Only the part under the mask can show, so the layer needs no more than that.
+        Affine toMask = m * mask->transform();
+        Bounds under = transformBounds(toMask, mask->localRect());
+        Bounds drawn = transformBounds(m, c.localBounds());
+        if (!drawn.empty()) {
+            under.xMin = std::max(under.xMin, drawn.xMin);
+            under.yMin = std::max(under.yMin, drawn.yMin);
+            under.xMax = std::min(under.xMax, drawn.xMax);
+            under.yMax = std::min(under.yMax, drawn.yMax);
+        }
+        if (under.empty()) return;
+        if (ctx.beginLayer(under)) {
+            c.draw(ctx, m, a);
+            EffectState st;
+            st.mask = mask->texture.get();
+            st.pixelToMaskUV = pixelToBoxUV(toMask, mask->localRect());
+            ctx.endLayer(BlendMode::Normal, st);
+            return;
+        }
+    }
+    c.draw(ctx, m, a);
+}
+
 void Group::drawChildren(RenderContext& ctx, const Affine& toPixels, double a) const {
     for (auto& c : m_children) {
         if (!c->isVisible || c->alpha <= 0) continue;
-        c->draw(ctx, toPixels * c->localTransform(), a);
+        drawDisplayObject(ctx, *c, toPixels * c->localTransform(), a);
     }
 }
 

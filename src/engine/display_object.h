@@ -19,6 +19,7 @@ namespace vendrix::engine {
 
 class Group;
 class RenderContext;
+struct Mask;
 
 class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   public:
@@ -100,6 +101,12 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     // The dump of this object and its subtree (name, type, bounds, and kind-specific fields).
     virtual nlohmann::json dump() const;
 
+    // A bitmap mask: its brightness decides how much of the object shows, nothing shows outside
+    // it. Centred on the object's local origin; maskX, maskY, maskScaleX, maskScaleY and
+    // maskRotation move it (also as properties, so transitions can animate them).
+    void setMask(std::shared_ptr<Mask> mask) { m_mask = std::move(mask); }
+    const std::shared_ptr<Mask>& mask() const { return m_mask; }
+
   protected:
     DisplayObject() = default;
     friend class Group;
@@ -117,7 +124,12 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     };
     std::map<std::string, std::vector<ListenerEntry>, std::less<>> m_listeners;
     ListenerId m_nextListener = 1;
+    std::shared_ptr<Mask> m_mask;
 };
+
+// Draws an object through its mask when it has one (what a group does for each child).
+void drawDisplayObject(RenderContext& ctx, const DisplayObject& object, const Affine& toPixels,
+                       double parentAlpha);
 
 using DisplayObjectPtr = std::shared_ptr<DisplayObject>;
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/image_sheet.h"
+#include "engine/log.h"
 #include "engine/render_context.h"
 
 namespace vendrix::engine {
@@ -29,14 +31,57 @@ Bounds Image::localBounds() const {
     return Bounds::of(-m_w / 2, -m_h / 2, m_w / 2, m_h / 2);
 }
 
-void Image::draw(RenderContext& ctx, const Affine& toPixels, double parentAlpha) const {
+std::shared_ptr<Image> Image::fromSheet(const std::shared_ptr<ImageSheet>& sheet, int frame,
+                                        Group* parent) {
+    const SheetFrame* f = sheet ? sheet->frame(frame) : nullptr;
+    if (!f) return nullptr;
+    return fromSheet(sheet, frame, f->sourceWidth, f->sourceHeight, parent);
+}
+
+std::shared_ptr<Image> Image::fromSheet(const std::shared_ptr<ImageSheet>& sheet, int frame,
+                                        double w, double h, Group* parent) {
+    if (!sheet || !sheet->frame(frame)) {
+        logLine("image sheet frame " + std::to_string(frame) + " does not exist");
+        return nullptr;
+    }
+    std::shared_ptr<Image> img(new Image(sheet->texture(), w, h));
+    img->m_frame = sheet->geometry(frame);
+    img->m_file = sheet->file();
+    if (parent) parent->insert(img);
+    return img;
+}
+
+std::optional<double> Image::getProperty(std::string_view key) const {
+    if (key.starts_with("effect.")) return effect.get(key.substr(7));
+    return DisplayObject::getProperty(key);
+}
+
+bool Image::setProperty(std::string_view key, double v) {
+    if (key.starts_with("effect.")) return effect.set(key.substr(7), v);
+    return DisplayObject::setProperty(key, v);
+}
+
+void Image::drawFrame(RenderContext& ctx, const Affine& toPixels, double parentAlpha,
+                      const FrameGeometry& f, double w, double h) const {
     if (!m_tex) return;
     Color c = tint;
     c.a = static_cast<float>(c.a * parentAlpha * std::clamp(alpha, 0.0, 1.0));
+    Bounds box = Bounds::of(-w / 2, -h / 2, w / 2, h / 2);
+    Bounds quad =
+        Bounds::of(-w / 2 + f.x0 * w, -h / 2 + f.y0 * h, -w / 2 + f.x1 * w, -h / 2 + f.y1 * h);
+    if (!effect.empty()) {
+        drawTexturedEffect(ctx, toPixels, m_tex, quad, f.u0, f.v0, f.u1, f.v1, c, blendMode, effect,
+                           m_fxCache, box);
+        return;
+    }
     BlendMode saved = ctx.blend;
     ctx.blend = blendMode;
-    ctx.texturedQuad(toPixels, m_tex.get(), localBounds(), m_u0, m_v0, m_u1, m_v1, c);
+    ctx.texturedQuad(toPixels, m_tex.get(), quad, f.u0, f.v0, f.u1, f.v1, c);
     ctx.blend = saved;
+}
+
+void Image::draw(RenderContext& ctx, const Affine& toPixels, double parentAlpha) const {
+    drawFrame(ctx, toPixels, parentAlpha, m_frame, m_w, m_h);
 }
 
 nlohmann::json Image::dump() const {

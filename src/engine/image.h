@@ -2,9 +2,12 @@
 // size. A picture that cannot be loaded gives no object (and a console line), never a crash.
 #pragma once
 #include "engine/display_object.h"
+#include "engine/effects.h"
 #include "engine/texture.h"
 
 namespace vendrix::engine {
+
+class ImageSheet;
 
 class Image : public DisplayObject {
   public:
@@ -18,6 +21,12 @@ class Image : public DisplayObject {
     // From a texture already in memory (sheets, snapshots, generated pictures).
     static std::shared_ptr<Image> fromTexture(TexturePtr tex, double w, double h,
                                               Group* parent = nullptr);
+    // A frame of an image sheet (1-based) at its untrimmed size, or with the untrimmed area
+    // scaled to w by h. nullptr when the sheet or the frame does not exist.
+    static std::shared_ptr<Image> fromSheet(const std::shared_ptr<ImageSheet>& sheet, int frame,
+                                            Group* parent = nullptr);
+    static std::shared_ptr<Image> fromSheet(const std::shared_ptr<ImageSheet>& sheet, int frame,
+                                            double w, double h, Group* parent = nullptr);
 
     std::string_view typeName() const override { return "Image"; }
     double width() const override { return m_w; }
@@ -34,18 +43,33 @@ class Image : public DisplayObject {
     const std::string& file() const { return m_file; }
     // The part of the texture shown, in texture coordinates 0..1.
     void setTextureRect(float u0, float v0, float u1, float v1) {
-        m_u0 = u0, m_v0 = v0, m_u1 = u1, m_v1 = v1;
+        m_frame.u0 = u0, m_frame.v0 = v0, m_frame.u1 = u1, m_frame.v1 = v1;
     }
+
+    // Filters on the picture (blur, exposure, ...); parameters also as "effect.<name>" properties.
+    FillEffect effect;
+    std::optional<double> getProperty(std::string_view key) const override;
+    bool setProperty(std::string_view key, double value) override;
 
     void draw(RenderContext& ctx, const Affine& toPixels, double parentAlpha) const override;
     nlohmann::json dump() const override;
 
+    // What part of the texture is drawn where: the texture rect, and the rect it fills inside the
+    // object's box in 0..1 (a trimmed frame covers only part of its untrimmed box).
+    struct FrameGeometry {
+        float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+        double x0 = 0, y0 = 0, x1 = 1, y1 = 1;
+    };
+
   protected:
     Image(TexturePtr t, double w, double h) : m_tex(std::move(t)), m_w(w), m_h(h) {}
+    void drawFrame(RenderContext& ctx, const Affine& toPixels, double parentAlpha,
+                   const FrameGeometry& frame, double w, double h) const;
     TexturePtr m_tex;
     std::string m_file;
     double m_w, m_h;
-    float m_u0 = 0, m_v0 = 0, m_u1 = 1, m_v1 = 1;
+    FrameGeometry m_frame;
+    mutable EffectCache m_fxCache;
 };
 
 // An image stretched to w by h.

@@ -1,5 +1,6 @@
 #include "engine/render_context.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vendrix::engine {
@@ -161,8 +162,13 @@ std::vector<Point> toPixelsAll(const Affine& m, const std::vector<Point>& local)
 
 } // namespace
 
-void RenderContext::fillPolygon(const Affine& toPixels, const std::vector<Point>& local,
-                                Color color, bool antialias) {
+namespace {
+
+using ColorAt = Color (*)(const void* ctx, Point pixel);
+
+// Fills with a colour per vertex (taken at its pixel position), the fringe fading to clear.
+void fillWith(RenderContext& rc, const Affine& toPixels, const std::vector<Point>& local,
+              bool antialias, const void* colorCtx, ColorAt colorAt) {
     auto p = toPixelsAll(toPixels, local);
     if (p.size() > 2 && std::hypot(p.front().x - p.back().x, p.front().y - p.back().y) < 1e-6)
         p.pop_back();
@@ -172,9 +178,10 @@ void RenderContext::fillPolygon(const Affine& toPixels, const std::vector<Point>
     double sign = area > 0 ? 1 : -1;
     std::vector<Vertex> v;
     std::vector<uint16_t> ix;
+    const Color any{1, 1, 1, 1}; // the alpha byte then holds the fringe's fade
     if (!antialias) {
         for (auto& q : p)
-            v.push_back(vert(q, color, 1));
+            v.push_back(vert(q, any, 1));
         ix = triangulate(p, 0);
     } else {
         auto nrm = miterNormals(p, true, sign);
@@ -182,11 +189,62 @@ void RenderContext::fillPolygon(const Affine& toPixels, const std::vector<Point>
         for (size_t i = 0; i < p.size(); ++i)
             inner[i] = {p[i].x - nrm[i].x * kFringePx, p[i].y - nrm[i].y * kFringePx};
         for (auto& q : inner)
-            v.push_back(vert(q, color, 1));
+            v.push_back(vert(q, any, 1));
         ix = triangulate(inner, 0);
-        pushStrip(v, ix, p, nrm, true, -kFringePx, 1, kFringePx, 0, color);
+        pushStrip(v, ix, p, nrm, true, -kFringePx, 1, kFringePx, 0, any);
     }
-    addTriangles(nullptr, blend, v.data(), v.size(), ix.data(), ix.size());
+    // Recolour each vertex at its own position, keeping the fringe's fade.
+    for (auto& vx : v) {
+        Color c = colorAt(colorCtx, {vx.x, vx.y});
+        float fade = vx.a / 255.f;
+        vx.r = toByte(c.r);
+        vx.g = toByte(c.g);
+        vx.b = toByte(c.b);
+        vx.a = toByte(c.a * fade);
+    }
+    rc.addTriangles(nullptr, rc.blend, v.data(), v.size(), ix.data(), ix.size());
+}
+
+struct GradientCtx {
+    Affine pixelToLocal;
+    Point from, dir;
+    double len2;
+    Color c0, c1;
+    float alphaScale;
+};
+
+Color gradientAt(const void* ctx, Point px) {
+    const auto& g = *static_cast<const GradientCtx*>(ctx);
+    Point l = g.pixelToLocal.apply(px);
+    double t = g.len2 > 0 ? ((l.x - g.from.x) * g.dir.x + (l.y - g.from.y) * g.dir.y) / g.len2 : 0;
+    auto k = static_cast<float>(std::clamp(t, 0.0, 1.0));
+    return {g.c0.r + (g.c1.r - g.c0.r) * k, g.c0.g + (g.c1.g - g.c0.g) * k,
+            g.c0.b + (g.c1.b - g.c0.b) * k, (g.c0.a + (g.c1.a - g.c0.a) * k) * g.alphaScale};
+}
+
+Color flatAt(const void* ctx, Point) {
+    return *static_cast<const Color*>(ctx);
+}
+
+} // namespace
+
+void RenderContext::fillPolygon(const Affine& toPixels, const std::vector<Point>& local,
+                                Color color, bool antialias) {
+    fillWith(*this, toPixels, local, antialias, &color, flatAt);
+}
+
+void RenderContext::fillPolygonGradient(const Affine& toPixels, const std::vector<Point>& local,
+                                        Color from, Color to, Point fromPoint, Point toPoint,
+                                        float alphaScale) {
+    GradientCtx g{toPixels.inverse(),
+                  fromPoint,
+                  {toPoint.x - fromPoint.x, toPoint.y - fromPoint.y},
+                  0,
+                  from,
+                  to,
+                  alphaScale};
+    g.len2 = g.dir.x * g.dir.x + g.dir.y * g.dir.y;
+    fillWith(*this, toPixels, local, true, &g, gradientAt);
 }
 
 void RenderContext::strokePolyline(const Affine& toPixels, const std::vector<Point>& local,

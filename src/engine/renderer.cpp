@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "engine/effects.h"
 #include "engine/log.h"
 #include "engine/texture.h"
 
@@ -15,12 +16,17 @@ namespace vendrix::engine {
 
 namespace {
 
+Renderer* g_current = nullptr;
+
+// Pixel positions map into the current target: the screen (y down, flip 1) or an offscreen
+// texture stored top row first (flip -1), so every texture is sampled the same way.
 const char* kVertexShader = R"(
 attribute vec2 aPos;
 attribute vec2 aUV;
 attribute float aTex;
 attribute vec4 aColor;
-uniform vec2 uViewport;
+uniform vec4 uTarget;
+uniform float uFlip;
 varying vec2 vUV;
 varying float vTex;
 varying vec4 vColor;
@@ -28,7 +34,8 @@ void main() {
     vUV = aUV;
     vTex = aTex;
     vColor = vec4(aColor.rgb * aColor.a, aColor.a);
-    gl_Position = vec4(aPos.x / uViewport.x * 2.0 - 1.0, 1.0 - aPos.y / uViewport.y * 2.0, 0.0, 1.0);
+    vec2 p = (aPos - uTarget.xy) / uTarget.zw;
+    gl_Position = vec4(p.x * 2.0 - 1.0, uFlip * (1.0 - p.y * 2.0), 0.0, 1.0);
 }
 )";
 
@@ -41,6 +48,108 @@ varying vec4 vColor;
 void main() {
     vec4 t = texture2D(uTex, vUV);
     gl_FragColor = mix(vColor, t * vColor, vTex);
+}
+)";
+
+const char* kEffectVertexShader = R"(
+attribute vec2 aPos;
+attribute vec2 aUV;
+attribute float aTex;
+attribute vec4 aColor;
+uniform vec4 uTarget;
+uniform float uFlip;
+uniform vec3 uMaskRow0;
+uniform vec3 uMaskRow1;
+uniform vec3 uLocalRow0;
+uniform vec3 uLocalRow1;
+varying vec2 vUV;
+varying float vTex;
+varying vec4 vColor;
+varying vec2 vMaskUV;
+varying vec2 vLocal;
+void main() {
+    vUV = aUV;
+    vTex = aTex;
+    vColor = vec4(aColor.rgb * aColor.a, aColor.a);
+    vec3 q = vec3(aPos, 1.0);
+    vMaskUV = vec2(dot(uMaskRow0, q), dot(uMaskRow1, q));
+    vLocal = vec2(dot(uLocalRow0, q), dot(uLocalRow1, q));
+    vec2 p = (aPos - uTarget.xy) / uTarget.zw;
+    gl_Position = vec4(p.x * 2.0 - 1.0, uFlip * (1.0 - p.y * 2.0), 0.0, 1.0);
+}
+)";
+
+// Up to four filter stages, three vec4 each: (kind, params...), then two colours or more params.
+// Kinds: 1 exposure, 2 brightness, 3 greyscale, 4 desaturate, 5 two-tone, 6 iris.
+const char* kEffectFragmentShader = R"(
+precision mediump float;
+uniform sampler2D uTex;
+uniform sampler2D uMask;
+uniform float uUseMask;
+uniform float uStages;
+uniform vec4 uStage[12];
+varying vec2 vUV;
+varying float vTex;
+varying vec4 vColor;
+varying vec2 vMaskUV;
+varying vec2 vLocal;
+const vec3 kLum = vec3(0.2126, 0.7152, 0.0722);
+void main() {
+    vec4 c = mix(vColor, texture2D(uTex, vUV) * vColor, vTex);
+    for (int i = 0; i < 4; ++i) {
+        if (float(i) >= uStages) break;
+        vec4 s0 = uStage[i * 3];
+        vec4 s1 = uStage[i * 3 + 1];
+        vec4 s2 = uStage[i * 3 + 2];
+        float a = c.a;
+        vec3 rgb = a > 0.0 ? c.rgb / a : vec3(0.0);
+        float kind = s0.x;
+        if (kind < 1.5) {
+            rgb *= pow(2.0, s0.y);
+        } else if (kind < 2.5) {
+            rgb += vec3(s0.y);
+        } else if (kind < 3.5) {
+            rgb = vec3(dot(rgb, kLum));
+        } else if (kind < 4.5) {
+            rgb = mix(rgb, vec3(dot(rgb, kLum)), s0.y);
+        } else if (kind < 5.5) {
+            float l = dot(clamp(rgb, 0.0, 1.0), kLum);
+            vec4 d = mix(s1, s2, l);
+            rgb = d.rgb;
+            a *= d.a;
+        } else {
+            vec2 d = vLocal - s0.yz;
+            d.x *= s1.x;
+            a *= smoothstep(s0.w, s0.w + max(s1.y, 0.0001), length(d));
+        }
+        c = vec4(clamp(rgb, 0.0, 1.0) * a, a);
+    }
+    if (uUseMask > 0.5) {
+        vec2 m = vMaskUV;
+        float inside = step(0.0, m.x) * step(m.x, 1.0) * step(0.0, m.y) * step(m.y, 1.0);
+        vec4 mt = texture2D(uMask, clamp(m, 0.0, 1.0));
+        c *= dot(mt.rgb, vec3(0.299, 0.587, 0.114)) * inside;
+    }
+    gl_FragColor = c;
+}
+)";
+
+// One direction of a separable Gaussian: weights[0] is the centre tap.
+const char* kBlurFragmentShader = R"(
+precision mediump float;
+uniform sampler2D uTex;
+uniform vec2 uDir;
+uniform float uRadius;
+uniform float uWeights[32];
+varying vec2 vUV;
+void main() {
+    vec4 sum = texture2D(uTex, vUV) * uWeights[0];
+    for (int i = 1; i < 32; ++i) {
+        if (float(i) > uRadius) break;
+        vec2 o = uDir * float(i);
+        sum += (texture2D(uTex, vUV + o) + texture2D(uTex, vUV - o)) * uWeights[i];
+    }
+    gl_FragColor = sum;
 }
 )";
 
@@ -58,9 +167,65 @@ unsigned compile(GLenum type, const char* src) {
     return s;
 }
 
+bool link(Renderer::Program& p, const char* vsSrc, const char* fsSrc) {
+    GLuint vs = compile(GL_VERTEX_SHADER, vsSrc);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fsSrc);
+    p.id = glCreateProgram();
+    glAttachShader(p.id, vs);
+    glAttachShader(p.id, fs);
+    glBindAttribLocation(p.id, 0, "aPos");
+    glBindAttribLocation(p.id, 1, "aUV");
+    glBindAttribLocation(p.id, 2, "aTex");
+    glBindAttribLocation(p.id, 3, "aColor");
+    glLinkProgram(p.id);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char buf[1024];
+        glGetProgramInfoLog(p.id, sizeof buf, nullptr, buf);
+        logLine(std::string("GL program link failed: ") + buf);
+        return false;
+    }
+    auto loc = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+    p.target = loc("uTarget");
+    p.flip = loc("uFlip");
+    p.tex = loc("uTex");
+    p.mask = loc("uMask");
+    p.useMask = loc("uUseMask");
+    p.stages = loc("uStages");
+    p.stage = loc("uStage");
+    p.maskRow0 = loc("uMaskRow0");
+    p.maskRow1 = loc("uMaskRow1");
+    p.localRow0 = loc("uLocalRow0");
+    p.localRow1 = loc("uLocalRow1");
+    p.dir = loc("uDir");
+    p.radius = loc("uRadius");
+    p.weights = loc("uWeights");
+    glUseProgram(p.id);
+    glUniform1i(p.tex, 0);
+    if (p.mask >= 0) glUniform1i(p.mask, 1);
+    return true;
+}
+
+void setRows(int row0, int row1, const Affine& m) {
+    glUniform3f(row0, static_cast<float>(m.a), static_cast<float>(m.c), static_cast<float>(m.tx));
+    glUniform3f(row1, static_cast<float>(m.b), static_cast<float>(m.d), static_cast<float>(m.ty));
+}
+
 constexpr size_t kMaxBatchVerts = 65000;
+constexpr int kMaxTargetPx = 4096;
+
+int roundUp(int v, int step) {
+    return (v + step - 1) / step * step;
+}
 
 } // namespace
+
+Renderer* Renderer::current() {
+    return g_current;
+}
 
 std::unique_ptr<Renderer> Renderer::create(int w, int h, bool headless, const std::string& title) {
     std::unique_ptr<Renderer> r(new Renderer());
@@ -111,26 +276,10 @@ bool Renderer::init(int w, int h, bool headless, const std::string& title) {
     bumpGlGeneration();
     m_generation = currentGlGeneration();
 
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    m_program = glCreateProgram();
-    glAttachShader(m_program, vs);
-    glAttachShader(m_program, fs);
-    glBindAttribLocation(m_program, 0, "aPos");
-    glBindAttribLocation(m_program, 1, "aUV");
-    glBindAttribLocation(m_program, 2, "aTex");
-    glBindAttribLocation(m_program, 3, "aColor");
-    glLinkProgram(m_program);
-    GLint ok = 0;
-    glGetProgramiv(m_program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        logLine("GL program link failed");
+    if (!link(m_plain, kVertexShader, kFragmentShader) ||
+        !link(m_effect, kEffectVertexShader, kEffectFragmentShader) ||
+        !link(m_blur, kVertexShader, kBlurFragmentShader))
         return false;
-    }
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    m_locViewport = glGetUniformLocation(m_program, "uViewport");
-    m_locTex = glGetUniformLocation(m_program, "uTex");
     glGenBuffers(1, &m_vbo);
     glGenBuffers(1, &m_ibo);
 
@@ -141,6 +290,7 @@ bool Renderer::init(int w, int h, bool headless, const std::string& title) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     resize(w, h);
+    g_current = this;
     return true;
 }
 
@@ -149,12 +299,17 @@ Renderer::~Renderer() {
         glDeleteBuffers(1, &m_vbo);
         glDeleteBuffers(1, &m_ibo);
         glDeleteTextures(1, &m_white);
-        glDeleteProgram(m_program);
+        m_pool.clear();
+        m_blurTemp.reset();
+        glDeleteProgram(m_plain.id);
+        glDeleteProgram(m_effect.id);
+        glDeleteProgram(m_blur.id);
         SDL_GL_DeleteContext(m_gl);
         // Texture names of this context are gone with it.
         bumpGlGeneration();
     }
     if (m_window) SDL_DestroyWindow(m_window);
+    if (g_current == this) g_current = nullptr;
 }
 
 void Renderer::resize(int w, int h) {
@@ -164,31 +319,84 @@ void Renderer::resize(int w, int h) {
     if (m_window) SDL_SetWindowSize(m_window, w, h);
 }
 
-void Renderer::renderFrame(const Display& display) {
-    int dw = m_w, dh = m_h;
+void Renderer::drawableSize(int& dw, int& dh) const {
+    dw = m_w;
+    dh = m_h;
     if (m_window) SDL_GL_GetDrawableSize(m_window, &dw, &dh);
-    glViewport(0, 0, dw, dh);
-    glClearColor(0, 0, 0, 1);
-    glDisable(GL_SCISSOR_TEST);
-    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void Renderer::beginUse() {
     glEnable(GL_BLEND);
-    glUseProgram(m_program);
-    glUniform2f(m_locViewport, static_cast<float>(m_w), static_cast<float>(m_h));
-    glUniform1i(m_locTex, 0);
     glActiveTexture(GL_TEXTURE0);
-    m_stats = {};
+    m_current = nullptr;
     m_clips.clear();
     m_clipDirty = true;
     m_batchTexture = nullptr;
     m_batchBlend = BlendMode::Normal;
     blend = BlendMode::Normal;
+    int dw, dh;
+    drawableSize(dw, dh);
+    m_targets.clear();
+    m_layers.clear();
+    m_targets.push_back({0, 0, 0, dw, dh, false});
+    bindTarget();
+    useProgram(m_plain);
+}
+
+void Renderer::renderFrame(const Display& display) {
+    int dw, dh;
+    drawableSize(dw, dh);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, dw, dh);
+    glClearColor(0, 0, 0, 1);
+    glDisable(GL_SCISSOR_TEST);
+    glClear(GL_COLOR_BUFFER_BIT);
+    beginUse();
+    m_stats = {};
     // The drawable can be smaller than the logical size (desktop window fitted on the monitor).
     Affine toPixels = Affine::scale(static_cast<double>(dw) / m_w, static_cast<double>(dh) / m_h) *
                       display.contentToPixels();
-    glUniform2f(m_locViewport, static_cast<float>(dw), static_cast<float>(dh));
+    m_screenPpu = display.area().scale * dw / m_w;
+    pixelsPerUnit = m_screenPpu;
     const Group& root = *display.rootPtr();
     if (root.isVisible) root.draw(*this, toPixels * root.localTransform(), 1.0);
     flush();
+    m_targets.clear();
+    m_current = nullptr;
+    // Keep a few layer textures for the next frame; drop the rest.
+    while (m_pool.size() > 6)
+        m_pool.pop_back();
+}
+
+void Renderer::useProgram(const Program& p) {
+    if (m_current != &p) {
+        glUseProgram(p.id);
+        m_current = &p;
+    }
+    const Target& t = m_targets.back();
+    glUniform4f(p.target, static_cast<float>(t.ox), static_cast<float>(t.oy),
+                static_cast<float>(t.tw), static_cast<float>(t.th));
+    glUniform1f(p.flip, t.offscreen ? -1.f : 1.f);
+}
+
+void Renderer::bindTarget() {
+    const Target& t = m_targets.back();
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glViewport(0, 0, t.tw, t.th);
+    m_clipDirty = true;
+    if (m_current) useProgram(*m_current);
+}
+
+void Renderer::pushTarget(const Target& t) {
+    flush();
+    m_targets.push_back(t);
+    bindTarget();
+}
+
+void Renderer::popTarget() {
+    flush();
+    if (m_targets.size() > 1) m_targets.pop_back();
+    bindTarget();
 }
 
 void Renderer::present() {
@@ -196,18 +404,21 @@ void Renderer::present() {
 }
 
 void Renderer::applyBlend(BlendMode m) {
+    // Colours are premultiplied. Alpha always composes "over", so a layer or snapshot drawn with
+    // add, multiply or screen keeps its coverage.
     switch (m) {
     case BlendMode::Normal:
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         break;
     case BlendMode::Add:
-        glBlendFunc(GL_ONE, GL_ONE);
+        glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         break;
     case BlendMode::Multiply:
-        glBlendFunc(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA);
+        // src*dst + dst*(1-srcA): white leaves the picture below as it is.
+        glBlendFuncSeparate(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         break;
     case BlendMode::Screen:
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
+        glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_COLOR, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         break;
     }
 }
@@ -221,15 +432,18 @@ void Renderer::applyClip() {
     }
     const Bounds& b = m_clips.back();
     glEnable(GL_SCISSOR_TEST);
-    int dw = m_w, dh = m_h;
-    if (m_window) SDL_GL_GetDrawableSize(m_window, &dw, &dh);
     if (b.empty()) {
         glScissor(0, 0, 0, 0);
         return;
     }
-    int x0 = static_cast<int>(std::floor(b.xMin)), x1 = static_cast<int>(std::ceil(b.xMax));
-    int y0 = static_cast<int>(std::floor(b.yMin)), y1 = static_cast<int>(std::ceil(b.yMax));
-    glScissor(x0, dh - y1, std::max(0, x1 - x0), std::max(0, y1 - y0));
+    const Target& t = m_targets.back();
+    int x0 = static_cast<int>(std::floor(b.xMin)) - t.ox,
+        x1 = static_cast<int>(std::ceil(b.xMax)) - t.ox;
+    int y0 = static_cast<int>(std::floor(b.yMin)) - t.oy,
+        y1 = static_cast<int>(std::ceil(b.yMax)) - t.oy;
+    // Offscreen targets store the top row first; the screen's rows run bottom-up.
+    int sy = t.offscreen ? y0 : t.th - y1;
+    glScissor(x0, sy, std::max(0, x1 - x0), std::max(0, y1 - y0));
 }
 
 void Renderer::pushClip(const Bounds& r) {
@@ -265,22 +479,12 @@ void Renderer::addTriangles(const Texture* texture, BlendMode mode, const Vertex
         m_indices.push_back(static_cast<uint16_t>(base + idx[i]));
 }
 
-void Renderer::flush() {
-    if (m_indices.empty()) {
-        m_verts.clear();
-        m_batchTexture = nullptr;
-        return;
-    }
-    applyClip();
-    applyBlend(m_batchBlend);
-    GLuint tex = m_batchTexture ? m_batchTexture->glId(m_generation) : m_white;
-    glBindTexture(GL_TEXTURE_2D, tex);
+void Renderer::drawBuffers(const Vertex* verts, size_t nv, const uint16_t* idx, size_t ni) {
     glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_verts.size() * sizeof(Vertex)),
-                 m_verts.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(nv * sizeof(Vertex)), verts,
+                 GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(m_indices.size() * sizeof(uint16_t)), m_indices.data(),
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ni * sizeof(uint16_t)), idx,
                  GL_STREAM_DRAW);
     const auto stride = static_cast<GLsizei>(sizeof(Vertex));
     glEnableVertexAttribArray(0);
@@ -295,19 +499,308 @@ void Renderer::flush() {
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                           reinterpret_cast<void*>(offsetof(Vertex, r)));
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_indices.size()), GL_UNSIGNED_SHORT,
-                   nullptr);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(ni), GL_UNSIGNED_SHORT, nullptr);
     m_stats.drawCalls++;
-    m_stats.triangles += static_cast<int>(m_indices.size() / 3);
+    m_stats.triangles += static_cast<int>(ni / 3);
+}
+
+void Renderer::flush() {
+    if (m_indices.empty()) {
+        m_verts.clear();
+        m_batchTexture = nullptr;
+        return;
+    }
+    if (m_current != &m_plain) useProgram(m_plain);
+    applyClip();
+    applyBlend(m_batchBlend);
+    GLuint tex = m_batchTexture ? m_batchTexture->glId(m_generation) : m_white;
+    glBindTexture(GL_TEXTURE_2D, tex);
+    drawBuffers(m_verts.data(), m_verts.size(), m_indices.data(), m_indices.size());
     m_verts.clear();
     m_indices.clear();
     m_batchTexture = nullptr;
+}
+
+void Renderer::addEffectTriangles(const Texture* texture, BlendMode mode, const Vertex* verts,
+                                  size_t nv, const uint16_t* idx, size_t ni,
+                                  const EffectState& st) {
+    if (nv == 0 || ni == 0) return;
+    flush();
+    useProgram(m_effect);
+    float stages[48] = {};
+    int count = 0;
+    if (st.effect)
+        for (const Filter& f : st.effect->stages) {
+            if (f.kind == FilterKind::BlurGaussian) continue;
+            if (count == 4) break;
+            float* s0 = stages + count * 12;
+            float *s1 = s0 + 4, *s2 = s0 + 8;
+            switch (f.kind) {
+            case FilterKind::Exposure:
+                s0[0] = 1, s0[1] = static_cast<float>(f.exposure);
+                break;
+            case FilterKind::Brightness:
+                s0[0] = 2, s0[1] = static_cast<float>(f.intensity);
+                break;
+            case FilterKind::Greyscale:
+                s0[0] = 3;
+                break;
+            case FilterKind::Desaturate:
+                s0[0] = 4, s0[1] = static_cast<float>(f.intensity);
+                break;
+            case FilterKind::Duotone:
+                s0[0] = 5;
+                s1[0] = f.darkColor.r, s1[1] = f.darkColor.g, s1[2] = f.darkColor.b,
+                s1[3] = f.darkColor.a;
+                s2[0] = f.lightColor.r, s2[1] = f.lightColor.g, s2[2] = f.lightColor.b,
+                s2[3] = f.lightColor.a;
+                break;
+            case FilterKind::Iris:
+                s0[0] = 6, s0[1] = static_cast<float>(f.centerX),
+                s0[2] = static_cast<float>(f.centerY), s0[3] = static_cast<float>(f.aperture);
+                s1[0] = static_cast<float>(f.aspectRatio), s1[1] = static_cast<float>(f.smoothness);
+                break;
+            default:
+                break;
+            }
+            ++count;
+        }
+    glUniform1f(m_effect.stages, static_cast<float>(count));
+    glUniform4fv(m_effect.stage, 12, stages);
+    setRows(m_effect.localRow0, m_effect.localRow1, st.pixelToLocalUV);
+    setRows(m_effect.maskRow0, m_effect.maskRow1, st.pixelToMaskUV);
+    glUniform1f(m_effect.useMask, st.mask ? 1.f : 0.f);
+    if (st.mask) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, st.mask->glId(m_generation));
+        glActiveTexture(GL_TEXTURE0);
+    }
+    applyClip();
+    applyBlend(mode);
+    glBindTexture(GL_TEXTURE_2D, texture ? texture->glId(m_generation) : m_white);
+    drawBuffers(verts, nv, idx, ni);
+    useProgram(m_plain);
+}
+
+bool Renderer::beginLayer(const Bounds& r) {
+    flush();
+    const Target& cur = m_targets.back();
+    double x0 = std::max<double>(r.xMin, cur.ox), y0 = std::max<double>(r.yMin, cur.oy);
+    double x1 = std::min<double>(r.xMax, cur.ox + cur.tw),
+           y1 = std::min<double>(r.yMax, cur.oy + cur.th);
+    int ix0 = static_cast<int>(std::floor(x0)), iy0 = static_cast<int>(std::floor(y0));
+    int w = std::clamp(static_cast<int>(std::ceil(x1)) - ix0, 1, kMaxTargetPx);
+    int h = std::clamp(static_cast<int>(std::ceil(y1)) - iy0, 1, kMaxTargetPx);
+    size_t pick = m_pool.size();
+    for (size_t i = 0; i < m_pool.size(); ++i)
+        if (!m_pool[i].inUse && m_pool[i].tex->width() >= w && m_pool[i].tex->height() >= h) {
+            pick = i;
+            break;
+        }
+    if (pick == m_pool.size())
+        m_pool.push_back({Texture::makeRenderTarget(roundUp(w, 64), roundUp(h, 64)), false});
+    PoolEntry& e = m_pool[pick];
+    e.inUse = true;
+    unsigned fbo = e.tex->glFramebuffer(m_generation);
+    pushTarget({fbo, ix0, iy0, e.tex->width(), e.tex->height(), true});
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    m_clipDirty = true;
+    m_layers.push_back({pick, Bounds::of(ix0, iy0, ix0 + w, iy0 + h)});
+    return true;
+}
+
+void Renderer::endLayer(BlendMode mode, const EffectState& st) {
+    if (m_layers.empty()) return;
+    Layer layer = m_layers.back();
+    m_layers.pop_back();
+    const Target t = m_targets.back();
+    popTarget();
+    const Texture* tex = m_pool[layer.pool].tex.get();
+    tex->markRendered();
+    const Bounds& b = layer.rect;
+    auto u = [&](double px) { return static_cast<float>((px - t.ox) / t.tw); };
+    auto v = [&](double py) { return static_cast<float>((py - t.oy) / t.th); };
+    Vertex q[4] = {
+        {float(b.xMin), float(b.yMin), u(b.xMin), v(b.yMin), 1, 255, 255, 255, 255},
+        {float(b.xMax), float(b.yMin), u(b.xMax), v(b.yMin), 1, 255, 255, 255, 255},
+        {float(b.xMax), float(b.yMax), u(b.xMax), v(b.yMax), 1, 255, 255, 255, 255},
+        {float(b.xMin), float(b.yMax), u(b.xMin), v(b.yMax), 1, 255, 255, 255, 255},
+    };
+    static const uint16_t ix[6] = {0, 1, 2, 0, 2, 3};
+    if (st.mask || (st.effect && st.effect->hasColorStages())) {
+        addEffectTriangles(tex, mode, q, 4, ix, 6, st);
+    } else {
+        addTriangles(tex, mode, q, 4, ix, 6);
+        flush();
+    }
+    m_pool[layer.pool].inUse = false;
+}
+
+bool Renderer::renderToTexture(Texture& target, const DisplayObject& object,
+                               const Affine& objectToTarget, double ppu) {
+    if (m_targets.empty()) { // called between frames
+        beginUse();
+        bool ok = renderToTexture(target, object, objectToTarget, ppu);
+        m_targets.clear();
+        return ok;
+    }
+    flush();
+    unsigned fbo = target.glFramebuffer(m_generation);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        logLine("offscreen target could not be made");
+        bindTarget();
+        return false;
+    }
+    // Outer clips and layers do not apply inside the texture.
+    auto savedClips = std::move(m_clips);
+    m_clips.clear();
+    BlendMode savedBlend = blend;
+    double savedPpu = pixelsPerUnit;
+    blend = BlendMode::Normal;
+    pixelsPerUnit = ppu;
+    pushTarget({fbo, 0, 0, target.width(), target.height(), true});
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    m_clipDirty = true;
+    drawDisplayObject(*this, object, objectToTarget, 1.0);
+    popTarget();
+    m_clips = std::move(savedClips);
+    m_clipDirty = true;
+    blend = savedBlend;
+    pixelsPerUnit = savedPpu;
+    target.markRendered();
+    return true;
+}
+
+bool Renderer::blurTexture(const Texture& src, Texture& dst, double hSize, double hSigma,
+                           double vSize, double vSigma) {
+    if (m_targets.empty()) { // called between frames
+        beginUse();
+        bool ok = blurTexture(src, dst, hSize, hSigma, vSize, vSigma);
+        m_targets.clear();
+        return ok;
+    }
+    flush();
+    int w = src.width(), h = src.height();
+    dst.resizeTarget(w, h);
+    if (!m_blurTemp) m_blurTemp = Texture::makeRenderTarget(w, h);
+    m_blurTemp->resizeTarget(w, h);
+    glDisable(GL_BLEND);
+    auto pass = [&](const Texture& from, Texture& to, double size, double sigma, float dx,
+                    float dy) {
+        // Taps reach size/2 each side; sigma shapes them (a large sigma makes a box blur).
+        int radius = std::clamp(static_cast<int>(std::floor(size / 2)), 0, 31);
+        float weights[32] = {};
+        double s = std::max(sigma, 1e-3), total = 0;
+        for (int i = 0; i <= radius; ++i) {
+            weights[i] = static_cast<float>(std::exp(-(i * i) / (2 * s * s)));
+            total += (i == 0 ? 1 : 2) * weights[i];
+        }
+        for (int i = 0; i <= radius; ++i)
+            weights[i] = static_cast<float>(weights[i] / total);
+        unsigned fbo = to.glFramebuffer(m_generation);
+        pushTarget({fbo, 0, 0, w, h, true});
+        useProgram(m_blur);
+        glUniform2f(m_blur.dir, dx, dy);
+        glUniform1f(m_blur.radius, static_cast<float>(radius));
+        glUniform1fv(m_blur.weights, 32, weights);
+        glDisable(GL_SCISSOR_TEST);
+        glBindTexture(GL_TEXTURE_2D, from.glId(m_generation));
+        Vertex q[4] = {{0, 0, 0, 0, 1, 255, 255, 255, 255},
+                       {float(w), 0, 1, 0, 1, 255, 255, 255, 255},
+                       {float(w), float(h), 1, 1, 1, 255, 255, 255, 255},
+                       {0, float(h), 0, 1, 1, 255, 255, 255, 255}};
+        static const uint16_t ix[6] = {0, 1, 2, 0, 2, 3};
+        drawBuffers(q, 4, ix, 6);
+        useProgram(m_plain);
+        popTarget();
+        to.markRendered();
+    };
+    pass(src, *m_blurTemp, hSize, hSigma, 1.f / w, 0);
+    pass(*m_blurTemp, dst, vSize, vSigma, 0, 1.f / h);
+    glEnable(GL_BLEND);
+    m_clipDirty = true;
+    return true;
+}
+
+std::vector<uint8_t> Renderer::readTexture(const Texture& target) {
+    flush();
+    int w = target.width(), h = target.height();
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.glFramebuffer(m_generation));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    if (!m_targets.empty()) bindTarget();
+    // Offscreen rows are stored top first already; undo the premultiplication.
+    for (size_t i = 0; i < px.size(); i += 4) {
+        unsigned a = px[i + 3];
+        for (int k = 0; k < 3; ++k)
+            px[i + k] =
+                a ? static_cast<uint8_t>(std::min(255u, (px[i + k] * 255u + a / 2) / a)) : 0;
+    }
+    return px;
+}
+
+TexturePtr Renderer::captureObject(const DisplayObject& object, double ppu) {
+    if (ppu <= 0) {
+        int dw, dh;
+        drawableSize(dw, dh);
+        ppu = Display::get().area().scale * dw / m_w;
+    }
+    Bounds b = object.contentBounds();
+    if (b.empty() || b.width() <= 0 || b.height() <= 0) return nullptr;
+    int w = std::clamp(static_cast<int>(std::ceil(b.width() * ppu)), 1, kMaxTargetPx);
+    int h = std::clamp(static_cast<int>(std::ceil(b.height() * ppu)), 1, kMaxTargetPx);
+    bool inFrame = !m_targets.empty();
+    if (!inFrame) beginUse();
+    auto target = Texture::makeRenderTarget(w, h);
+    Affine toTarget =
+        Affine::scale(ppu, ppu) * Affine::translate(-b.xMin, -b.yMin) * object.contentTransform();
+    bool ok = renderToTexture(*target, object, toTarget, ppu);
+    std::vector<uint8_t> px;
+    if (ok) px = readTexture(*target);
+    if (!inFrame) m_targets.clear();
+    if (!ok) return nullptr;
+    // Back to premultiplied, as every CPU texture holds its pixels.
+    for (size_t i = 0; i < px.size(); i += 4)
+        for (int k = 0; k < 3; ++k)
+            px[i + k] = static_cast<uint8_t>(px[i + k] * px[i + 3] / 255);
+    return std::make_shared<Texture>(w, h, std::move(px));
+}
+
+bool Renderer::saveObjectPng(const DisplayObject& object, const std::filesystem::path& file,
+                             double ppu) {
+    auto tex = captureObject(object, ppu);
+    if (!tex) {
+        logLine("nothing to save for " + file.string());
+        return false;
+    }
+    std::vector<uint8_t> px = tex->pixels();
+    for (size_t i = 0; i < px.size(); i += 4) {
+        unsigned a = px[i + 3];
+        for (int k = 0; k < 3; ++k)
+            px[i + k] =
+                a ? static_cast<uint8_t>(std::min(255u, (px[i + k] * 255u + a / 2) / a)) : 0;
+    }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), tex->width(), tex->height(), 32,
+                                                        tex->width() * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return false;
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    bool ok = IMG_SavePNG(s, file.c_str()) == 0;
+    SDL_FreeSurface(s);
+    if (!ok) logLine("could not save " + file.string());
+    return ok;
 }
 
 std::vector<uint8_t> Renderer::readPixels() const {
     int dw = m_w, dh = m_h;
     if (m_window) SDL_GL_GetDrawableSize(m_window, &dw, &dh);
     std::vector<uint8_t> px(static_cast<size_t>(dw) * dh * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, dw, dh, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     // GL rows run bottom-up; the screen is opaque, so premultiplied equals straight here.

@@ -1,6 +1,8 @@
 // The OpenGL ES 2.0 renderer: a window on desktop, SDL's offscreen driver (EGL on Mesa) when
 // headless. Draws the stage in one pass, batching consecutive triangles that share texture, blend
-// mode and clip, and reads the frame back for PNG capture.
+// mode and clip, and reads the frame back for PNG capture. Filtered and masked draws go through a
+// second shader, one draw each; masks and snapshots render into offscreen targets (framebuffers);
+// blur is two passes of a third shader.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "engine/display.h"
+#include "engine/texture.h"
 #include "engine/render_context.h"
 
 struct SDL_Window;
@@ -39,24 +42,82 @@ class Renderer : public RenderContext {
     int height() const { return m_h; }
     SDL_Window* window() const { return m_window; }
 
+    // The renderer of the running game (nullptr before one exists).
+    static Renderer* current();
+
+    // An object rendered alone at pixelsPerUnit (0: the screen's), cropped to its content bounds.
+    // The texture holds the pixels on the CPU side (premultiplied); nullptr when nothing shows.
+    TexturePtr captureObject(const DisplayObject& object, double pixelsPerUnit = 0);
+    // The same written as a PNG file (straight alpha).
+    bool saveObjectPng(const DisplayObject& object, const std::filesystem::path& file,
+                       double pixelsPerUnit = 0);
+    // Straight-alpha RGBA rows (top first) of a render target.
+    std::vector<uint8_t> readTexture(const Texture& target);
+
     void addTriangles(const Texture* texture, BlendMode mode, const Vertex* verts, size_t numVerts,
                       const uint16_t* indices, size_t numIndices) override;
+    void addEffectTriangles(const Texture* texture, BlendMode mode, const Vertex* verts,
+                            size_t numVerts, const uint16_t* indices, size_t numIndices,
+                            const EffectState& state) override;
     void pushClip(const Bounds& pixelRect) override;
     void popClip() override;
+    bool beginLayer(const Bounds& pixelRect) override;
+    void endLayer(BlendMode mode, const EffectState& state) override;
+    bool renderToTexture(Texture& target, const DisplayObject& object,
+                         const Affine& objectToTargetPixels, double pixelsPerUnit) override;
+    bool blurTexture(const Texture& src, Texture& dst, double hSizePx, double hSigmaPx,
+                     double vSizePx, double vSigmaPx) override;
     void flush();
+
+    struct Program {
+        unsigned id = 0;
+        int target = -1, flip = -1, tex = -1, mask = -1, useMask = -1, stages = -1, stage = -1;
+        int maskRow0 = -1, maskRow1 = -1, localRow0 = -1, localRow1 = -1;
+        int dir = -1, radius = -1, weights = -1;
+    };
 
   private:
     Renderer() = default;
     bool init(int w, int h, bool headless, const std::string& title);
     void applyBlend(BlendMode m);
     void applyClip();
+    void drawableSize(int& w, int& h) const;
+    void beginUse(); // GL state every drawing entry point expects
+    void useProgram(const Program& p);
+    void drawBuffers(const Vertex* verts, size_t nv, const uint16_t* idx, size_t ni);
+
+    // Where drawing goes: the screen (fbo 0) or an offscreen texture whose top-left is the pixel
+    // (ox, oy) of the space the objects draw in.
+    struct Target {
+        unsigned fbo = 0;
+        int ox = 0, oy = 0, tw = 1, th = 1;
+        bool offscreen = false;
+    };
+    void pushTarget(const Target& t);
+    void popTarget();
+    void bindTarget();
+
+    struct Layer {
+        size_t pool;
+        Bounds rect;
+    };
 
     SDL_Window* m_window = nullptr;
     void* m_gl = nullptr;
     unsigned m_generation = 0;
     int m_w = 0, m_h = 0;
-    unsigned m_program = 0, m_vbo = 0, m_ibo = 0, m_white = 0;
-    int m_locViewport = -1, m_locTex = -1;
+    unsigned m_vbo = 0, m_ibo = 0, m_white = 0;
+    Program m_plain, m_effect, m_blur;
+    const Program* m_current = nullptr;
+    std::vector<Target> m_targets;
+    std::vector<Layer> m_layers;
+    struct PoolEntry {
+        TexturePtr tex;
+        bool inUse = false;
+    };
+    std::vector<PoolEntry> m_pool;
+    TexturePtr m_blurTemp;
+    double m_screenPpu = 1;
 
     std::vector<Vertex> m_verts;
     std::vector<uint16_t> m_indices;

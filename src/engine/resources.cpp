@@ -110,7 +110,7 @@ std::optional<std::string> fontForRole(std::string_view role) {
     return it->get<std::string>();
 }
 
-std::vector<std::string> fallbackFonts() {
+std::vector<std::string> fontMapFallbacks() {
     std::vector<std::string> out;
     for (const auto& f : fontMap().value("fallback", nlohmann::json::array()))
         if (f.is_string()) out.push_back(f);

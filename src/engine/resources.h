@@ -44,6 +44,6 @@ std::optional<SheetTable> readSheetTable(std::string_view sheet);
 // "fonts/fontmap.json"; nothing for a role the map lacks, so the caller uses the default font.
 std::optional<std::string> fontForRole(std::string_view role);
 // The fonts tried, in order, for characters the role's font lacks.
-std::vector<std::string> fallbackFonts();
+std::vector<std::string> fontMapFallbacks();
 
 } // namespace vendrix::engine

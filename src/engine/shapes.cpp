@@ -39,11 +39,42 @@ void Shape::draw(RenderContext& ctx, const Affine& toPixels, double parentAlpha)
     g_pixelScale = toPixels.meanScale();
     auto pts = outline();
     BlendMode saved = ctx.blend;
-    ctx.blend = blendMode;
-    if (fillColor.a > 0) ctx.fillPolygon(toPixels, pts, withAlpha(fillColor, a));
+    // Filters work on the finished pixels: draw into a layer, then put it back filtered.
+    Bounds px = transformBounds(toPixels, localBounds());
+    if (!px.empty()) px = Bounds::of(px.xMin - 1, px.yMin - 1, px.xMax + 1, px.yMax + 1); // fringe
+    bool layered = effect.hasColorStages() && ctx.beginLayer(px);
+    ctx.blend = layered ? BlendMode::Normal : blendMode;
+    if (fillGradient) {
+        Bounds b = localBounds();
+        const std::string& d = fillGradient->direction;
+        Point p0{0, b.yMin}, p1{0, b.yMax};
+        if (d == "up") std::swap(p0, p1);
+        if (d == "right") p0 = {b.xMin, 0}, p1 = {b.xMax, 0};
+        if (d == "left") p0 = {b.xMax, 0}, p1 = {b.xMin, 0};
+        ctx.fillPolygonGradient(toPixels, pts, fillGradient->from, fillGradient->to, p0, p1,
+                                static_cast<float>(a));
+    } else if (fillColor.a > 0) {
+        ctx.fillPolygon(toPixels, pts, withAlpha(fillColor, a));
+    }
     if (strokeWidth > 0 && strokeColor.a > 0)
         ctx.strokePolyline(toPixels, pts, true, strokeWidth, withAlpha(strokeColor, a));
     ctx.blend = saved;
+    if (layered) {
+        EffectState st;
+        st.effect = &effect;
+        st.pixelToLocalUV = pixelToBoxUV(toPixels, localBounds());
+        ctx.endLayer(blendMode, st);
+    }
+}
+
+std::optional<double> Shape::getProperty(std::string_view key) const {
+    if (key.starts_with("effect.")) return effect.get(key.substr(7));
+    return DisplayObject::getProperty(key);
+}
+
+bool Shape::setProperty(std::string_view key, double v) {
+    if (key.starts_with("effect.")) return effect.set(key.substr(7), v);
+    return DisplayObject::setProperty(key, v);
 }
 
 nlohmann::json Shape::dump() const {

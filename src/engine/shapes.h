@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/display_object.h"
+#include "engine/effects.h"
 
 namespace vendrix::engine {
 
@@ -17,6 +18,21 @@ class Shape : public DisplayObject {
     void setFillColor(Color c) { fillColor = c; }
     void setStrokeColor(float r, float g, float b, float a = 1) { strokeColor = {r, g, b, a}; }
     void setStrokeColor(Color c) { strokeColor = c; }
+
+    // A linear gradient fill across the shape's box, replacing the fill colour while set:
+    // "down" runs from `from` at the top to `to` at the bottom; also "up", "left", "right".
+    struct Gradient {
+        Color from, to;
+        std::string direction = "down";
+    };
+    std::optional<Gradient> fillGradient;
+    void setFillGradient(Color from, Color to, std::string direction = "down") {
+        fillGradient = Gradient{from, to, std::move(direction)};
+    }
+    // Colour filters on the fill (the iris opening of a dimming rect, ...); blur is not offered.
+    FillEffect effect;
+    std::optional<double> getProperty(std::string_view key) const override;
+    bool setProperty(std::string_view key, double value) override;
 
     void draw(RenderContext& ctx, const Affine& toPixels, double parentAlpha) const override;
     nlohmann::json dump() const override;

@@ -1,5 +1,6 @@
 #include "engine/texture.h"
 
+#include <algorithm>
 #include <map>
 
 #include <GLES2/gl2.h>
@@ -29,7 +30,26 @@ Texture::Texture(int w, int h, std::vector<uint8_t> px) : m_w(w), m_h(h), m_pixe
 
 Texture::~Texture() {
     // Only delete names of the live context; an older context took its names with it.
-    if (m_gl && m_glGeneration == g_generation) glDeleteTextures(1, &m_gl);
+    if (m_glGeneration == g_generation) {
+        if (m_fbo) glDeleteFramebuffers(1, &m_fbo);
+        if (m_gl) glDeleteTextures(1, &m_gl);
+    }
+}
+
+std::shared_ptr<Texture> Texture::makeRenderTarget(int w, int h) {
+    auto t = std::make_shared<Texture>(std::max(1, w), std::max(1, h), std::vector<uint8_t>{});
+    t->m_target = true;
+    return t;
+}
+
+void Texture::resizeTarget(int w, int h) {
+    w = std::max(1, w);
+    h = std::max(1, h);
+    if (w == m_w && h == m_h) return;
+    m_w = w;
+    m_h = h;
+    m_dirty = true;
+    m_rendered = false;
 }
 
 void Texture::update(int w, int h, std::vector<uint8_t> px) {
@@ -37,20 +57,34 @@ void Texture::update(int w, int h, std::vector<uint8_t> px) {
     m_h = h;
     m_pixels = std::move(px);
     m_dirty = true;
+    ++m_revision;
+}
+
+unsigned Texture::glFramebuffer(unsigned generation) const {
+    unsigned tex = glId(generation);
+    if (!m_fbo) {
+        glGenFramebuffers(1, &m_fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+    }
+    return m_fbo;
 }
 
 unsigned Texture::glId(unsigned generation) const {
     if (m_glGeneration != generation) {
         m_gl = 0;
+        m_fbo = 0;
         m_dirty = true;
+        m_rendered = false;
         m_glGeneration = generation;
     }
     if (!m_gl) glGenTextures(1, &m_gl);
     if (m_dirty) {
         glBindTexture(GL_TEXTURE_2D, m_gl);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        // A render target gets storage only; the renderer draws its content.
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_w, m_h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     m_pixels.data());
+                     m_target ? nullptr : m_pixels.data());
         GLint filter = linearFilter ? GL_LINEAR : GL_NEAREST;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);

@@ -20,16 +20,35 @@ class Texture {
     // Replaces the pixels (same or new size); the GL copy is refreshed on the next draw.
     void update(int w, int h, std::vector<uint8_t> premultipliedRgba);
     bool linearFilter = true;
+    // Grows whenever the content changes (pixels replaced, or a render target redrawn).
+    unsigned revision() const { return m_revision; }
+
+    // A texture whose pixels live on the GPU only (snapshots, blurred copies, layers). Its content
+    // is what the renderer last drew into it; a new GL context loses it (hasContent turns false).
+    static std::shared_ptr<Texture> makeRenderTarget(int w, int h);
+    bool isRenderTarget() const { return m_target; }
+    bool hasContent(unsigned contextGeneration) const {
+        return !m_target || (m_rendered && m_glGeneration == contextGeneration);
+    }
+    void resizeTarget(int w, int h);
 
     // GL side, used by the renderer only.
     unsigned glId(unsigned contextGeneration) const;
+    unsigned glFramebuffer(unsigned contextGeneration) const;
+    void markRendered() const {
+        m_rendered = true;
+        ++m_revision;
+    }
 
   private:
     int m_w, m_h;
     std::vector<uint8_t> m_pixels;
-    mutable unsigned m_gl = 0;
+    bool m_target = false;
+    mutable unsigned m_gl = 0, m_fbo = 0;
     mutable unsigned m_glGeneration = 0;
     mutable bool m_dirty = true;
+    mutable bool m_rendered = false;
+    mutable unsigned m_revision = 1;
 };
 
 using TexturePtr = std::shared_ptr<Texture>;

@@ -202,7 +202,7 @@ TEST_F(Assets, EveryFontRoleHasAnArabicFace) {
         EXPECT_TRUE(hasGlyph(*file, 0x0639)) << role << ": " << *file << " lacks Arabic";
     }
     EXPECT_FALSE(fontForRole("noSuchRole"));
-    auto fallback = fallbackFonts();
+    auto fallback = fontMapFallbacks();
     ASSERT_FALSE(fallback.empty());
     EXPECT_TRUE(hasGlyph(fallback.front(), 'A')) << "the first fallback lacks Latin letters";
     FT_Done_FreeType(lib);

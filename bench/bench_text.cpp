@@ -1,0 +1,114 @@
+// Text and blur costs: shaping one Arabic word, shaping plus rasterising it (glyphs cached and
+// not), a frame of 200 cached text objects, and a Gaussian blur of a card-sized snapshot on the
+// headless GL renderer. Run: build/bench/bench_text
+#include <cstdlib>
+
+#include <benchmark/benchmark.h>
+#include <GLES2/gl2.h>
+
+#include "engine/display.h"
+#include "engine/renderer.h"
+#include "engine/shapes.h"
+#include "engine/snapshot.h"
+#include "engine/text.h"
+
+using namespace vendrix::engine;
+
+namespace {
+
+const std::string kNaskh = "/usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf";
+const std::string kWord = "المستوى";
+
+TextStyle style(double size) {
+    TextStyle s;
+    s.font = kNaskh;
+    s.size = size;
+    return s;
+}
+
+void BM_ShapeArabicWord(benchmark::State& state) {
+    auto st = style(48);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(layoutText(kWord, st));
+}
+BENCHMARK(BM_ShapeArabicWord)->Unit(benchmark::kMicrosecond);
+
+void BM_ShapeAndRasterizeWordCachedGlyphs(benchmark::State& state) {
+    auto st = style(48);
+    for (auto _ : state) {
+        auto L = layoutText(kWord, st);
+        benchmark::DoNotOptimize(rasterizeLayout(L, 1.0));
+    }
+}
+BENCHMARK(BM_ShapeAndRasterizeWordCachedGlyphs)->Unit(benchmark::kMicrosecond);
+
+void BM_ShapeAndRasterizeWordColdGlyphs(benchmark::State& state) {
+    int i = 0;
+    for (auto _ : state) {
+        // A new size every time, so no glyph bitmap is in the cache.
+        auto L = layoutText(kWord, style(40 + (i++ % 4000) / 100.0));
+        benchmark::DoNotOptimize(rasterizeLayout(L, 1.0));
+    }
+}
+BENCHMARK(BM_ShapeAndRasterizeWordColdGlyphs)->Unit(benchmark::kMicrosecond);
+
+struct Stage {
+    std::unique_ptr<Display> display;
+    std::unique_ptr<Renderer> renderer;
+    Stage() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        display =
+            std::make_unique<Display>(deviceProfile("android-phone")->withPixelSize(1080, 1920));
+        renderer = Renderer::create(1080, 1920, true);
+    }
+    ~Stage() {
+        renderer.reset();
+        Display::setCurrent(nullptr);
+    }
+};
+
+void BM_FrameOf200CachedTexts(benchmark::State& state) {
+    Stage s;
+    if (!s.renderer) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    auto g = Group::create(s.display->scenes().get());
+    for (int i = 0; i < 200; ++i)
+        Text::create({"المستوى " + std::to_string(i), 100.0 + (i % 5) * 200, 40.0 + (i / 5) * 46, 0,
+                      0, kNaskh, 36},
+                     g.get());
+    s.renderer->renderFrame(*s.display); // rasterise once
+    for (auto _ : state) {
+        s.renderer->renderFrame(*s.display);
+        glFinish();
+    }
+    state.counters["drawCalls"] = s.renderer->stats().drawCalls;
+}
+BENCHMARK(BM_FrameOf200CachedTexts)->Unit(benchmark::kMillisecond);
+
+// DText's shadow: blur size 9, sigma 128 over a 900x252 card.
+void BM_GaussianBlurCardSnapshot(benchmark::State& state) {
+    Stage s;
+    if (!s.renderer) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    auto snap = Snapshot::create(900, 252, s.display->scenes().get());
+    snap->x = 540;
+    snap->y = 400;
+    auto card = RoundedRect::create(0, 0, 860, 220, 30, &snap->group());
+    card->setFillColor(0.9f, 0.8f, 0.5f);
+    Text::create({"بطاقة الدليل الأولى", 0, 0, 0, 0, kNaskh, 60}, &snap->group());
+    s.renderer->renderFrame(*s.display);
+    auto blurred = Texture::makeRenderTarget(snap->texture()->width(), snap->texture()->height());
+    for (auto _ : state) {
+        s.renderer->blurTexture(*snap->texture(), *blurred, 9, 128, 9, 128);
+        glFinish();
+    }
+}
+BENCHMARK(BM_GaussianBlurCardSnapshot)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

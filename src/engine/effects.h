@@ -1,0 +1,99 @@
+// Fill effects (filters) and bitmap masks. A fill effect is a chain of stages applied in order to
+// an object's pixels: Gaussian blur (done once and cached), exposure, brightness, greyscale,
+// desaturate, two-tone and the iris opening. A mask is a greyscale picture whose brightness sets
+// how much of an object shows; it moves and scales with maskX/maskY/maskScaleX/maskScaleY.
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/color.h"
+#include "engine/files.h"
+#include "engine/geometry.h"
+#include "engine/texture.h"
+
+namespace vendrix::engine {
+
+class RenderContext;
+
+enum class FilterKind { Exposure, Brightness, Greyscale, Desaturate, Duotone, Iris, BlurGaussian };
+
+struct Filter {
+    FilterKind kind = FilterKind::Exposure;
+    double exposure = 0;  // colours times 2^exposure
+    double intensity = 0; // brightness: added to each channel; desaturate: 0 (none) .. 1 (grey)
+    Color darkColor{0, 0, 0, 1}, lightColor{1, 1, 1, 1}; // two-tone: dark and light replace tones
+    // Iris: a clear opening of radius aperture (object units 0..1) around the centre, with a soft
+    // rim of width smoothness; aspectRatio squeezes the horizontal distance (< 1 widens it).
+    double centerX = 0.5, centerY = 0.5, aperture = 0, aspectRatio = 1, smoothness = 0;
+    // Gaussian blur: kernel sizes (taps across, in content units) and sigmas per direction.
+    double hBlurSize = 0, hSigma = 1, vBlurSize = 0, vSigma = 1;
+};
+
+// Names as the game writes them: "exposure", "brightness", "grayscale" (or "greyscale"),
+// "desaturate", "duotone", "iris", "blurGaussian".
+std::optional<Filter> makeFilter(std::string_view name);
+std::string_view filterName(FilterKind kind);
+
+struct FillEffect {
+    std::vector<Filter> stages;
+
+    bool empty() const { return stages.empty(); }
+    void clear() { stages.clear(); }
+    // Replaces the chain with one named filter (false for an unknown name: the chain is cleared).
+    bool set(std::string_view name);
+    // Replaces the chain with several named filters applied in the given order.
+    bool setChain(const std::vector<std::string>& names);
+    const Filter* blur() const;
+    bool hasColorStages() const;
+    Filter* stage(FilterKind kind);
+
+    // Parameters by name, for transitions: "exposure", "intensity", "aperture", "aspectRatio",
+    // "smoothness", "centerX", "centerY", "darkR".."darkA", "lightR".."lightA",
+    // "horizontalBlurSize", "horizontalSigma", "verticalBlurSize", "verticalSigma"; the first stage
+    // that has the parameter answers. "<filter>.<param>" picks a stage ("brightness.intensity").
+    std::optional<double> get(std::string_view key) const;
+    bool set(std::string_view key, double value);
+
+  private:
+    std::optional<double> getOrSet(std::string_view key, const double* value);
+};
+
+// Objects keep the blurred copy of their texture here; it is remade when the source or the blur
+// changes.
+struct EffectCache {
+    const Texture* source = nullptr;
+    unsigned sourceRevision = 0;
+    double params[5] = {};
+    TexturePtr blurred;
+};
+
+// Draws a textured quad (local rect and texture rect) through a fill effect: the blur comes from
+// the cache (remade when needed), the colour stages are applied while drawing. localBox is the
+// object's box, the iris' 0..1 coordinates.
+void drawTexturedEffect(RenderContext& ctx, const Affine& toPixels, const TexturePtr& texture,
+                        Bounds localRect, float u0, float v0, float u1, float v1, Color tint,
+                        BlendMode mode, const FillEffect& effect, EffectCache& cache,
+                        Bounds localBox);
+
+// Affine map from pixels to the 0..1 coordinates of a local box drawn with toPixels.
+Affine pixelToBoxUV(const Affine& toPixels, const Bounds& localBox);
+
+struct Mask {
+    TexturePtr texture;
+    std::string file;
+    double x = 0, y = 0, scaleX = 1, scaleY = 1, rotation = 0;
+
+    // A greyscale picture; nullptr (and a console line) when it cannot be loaded.
+    static std::shared_ptr<Mask> load(std::string_view file, BaseDir dir = BaseDir::Resource);
+    static std::shared_ptr<Mask> fromTexture(TexturePtr texture);
+    // Mask picture units (its pixels, centred) to the masked object's local units.
+    Affine transform() const;
+    Bounds localRect() const; // the picture's rect in mask units
+};
+
+using MaskPtr = std::shared_ptr<Mask>;
+
+} // namespace vendrix::engine

@@ -1,0 +1,809 @@
+#include "engine/text.h"
+#include "engine/resources.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <unordered_map>
+
+#include <fribidi.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_GLYPH_H
+#include FT_OUTLINE_H
+#include FT_STROKER_H
+#include <hb.h>
+
+#include "engine/log.h"
+#include "engine/render_context.h"
+
+namespace vendrix::engine {
+
+namespace {
+
+// ---- fonts ----
+
+constexpr const char* kSystemNoto = "/usr/share/fonts/truetype/noto/";
+
+bool shippedFontExists(const std::string& name) {
+    return fileExists(pathForFile(name, BaseDir::Resource));
+}
+
+// The game's own fonts (copied into the resources with a role map) come first; the system's Noto
+// faces stand in when the resources have not been built, as in some unit tests.
+std::string& defaultFontPath() {
+    static std::string p = [] {
+        auto shipped = fontForRole("font");
+        if (shipped && shippedFontExists(*shipped)) return *shipped;
+        return std::string(kSystemNoto) + "NotoNaskhArabic-Regular.ttf";
+    }();
+    return p;
+}
+
+std::vector<std::string>& fallbackPaths() {
+    // The Arabic faces lack Latin letters and some punctuation; Noto Sans has them, Amiri and
+    // DejaVu catch most of what is left. Colour-emoji faces have no outlines to draw here.
+    static std::vector<std::string> p = [] {
+        std::vector<std::string> v;
+        for (auto& f : fontMapFallbacks())
+            if (f.find("Emoji") == std::string::npos && shippedFontExists(f)) v.push_back(f);
+        for (const char* sys : {"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
+                                "/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf",
+                                "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})
+            if (fileExists(sys)) v.push_back(sys);
+        return v;
+    }();
+    return p;
+}
+
+FT_Library ftLibrary() {
+    static FT_Library lib = [] {
+        FT_Library l = nullptr;
+        if (FT_Init_FreeType(&l) != 0) logLine("FreeType could not start");
+        return l;
+    }();
+    return lib;
+}
+
+struct FontFile {
+    std::string path;
+    std::vector<uint8_t> bytes;
+    hb_blob_t* blob = nullptr;
+    hb_face_t* face = nullptr;
+    hb_font_t* font = nullptr;
+    FT_Face ft = nullptr;
+    FT_F26Dot6 ftSize = 0; // char size the FT face is set to
+    double upem = 1000;
+    double ascender = 0.8, descender = 0.2; // fractions of the em, descender positive
+
+    ~FontFile() {
+        if (font) hb_font_destroy(font);
+        if (face) hb_face_destroy(face);
+        if (blob) hb_blob_destroy(blob);
+        if (ft) FT_Done_Face(ft);
+    }
+    bool hasGlyph(char32_t cp) const {
+        hb_codepoint_t g = 0;
+        return hb_font_get_nominal_glyph(font, cp, &g) && g != 0;
+    }
+    bool setPixelSize(double px) {
+        auto sz = static_cast<FT_F26Dot6>(std::lround(px * 64));
+        if (sz < 1) sz = 1;
+        if (sz == ftSize) return true;
+        if (FT_Set_Char_Size(ft, 0, sz, 72, 72) != 0) return false;
+        ftSize = sz;
+        return true;
+    }
+};
+
+std::filesystem::path resolveFontPath(const std::string& name) {
+    std::filesystem::path p(name);
+    if (p.is_absolute()) return p;
+    return pathForFile(name, BaseDir::Resource);
+}
+
+std::map<std::string, std::unique_ptr<FontFile>>& fontCache() {
+    static std::map<std::string, std::unique_ptr<FontFile>> c;
+    return c;
+}
+
+// nullptr when the file is missing or not a font; the failure is logged once.
+FontFile* openFont(const std::string& name) {
+    if (name.empty()) return nullptr;
+    auto& cache = fontCache();
+    auto it = cache.find(name);
+    if (it != cache.end()) return it->second.get();
+    auto path = resolveFontPath(name);
+    auto data = readFile(path);
+    std::unique_ptr<FontFile> f;
+    if (!data || data->empty()) {
+        logLine("font not found: " + path.string());
+    } else {
+        f = std::make_unique<FontFile>();
+        f->path = path.string();
+        f->bytes.assign(data->begin(), data->end());
+        if (!ftLibrary() ||
+            FT_New_Memory_Face(ftLibrary(), f->bytes.data(), static_cast<FT_Long>(f->bytes.size()),
+                               0, &f->ft) != 0) {
+            logLine("not a font: " + path.string());
+            f->ft = nullptr;
+            f.reset();
+        } else {
+            f->blob = hb_blob_create(reinterpret_cast<const char*>(f->bytes.data()),
+                                     static_cast<unsigned>(f->bytes.size()),
+                                     HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+            f->face = hb_face_create(f->blob, 0);
+            f->font = hb_font_create(f->face);
+            f->upem = std::max(1u, hb_face_get_upem(f->face));
+            hb_font_set_scale(f->font, static_cast<int>(f->upem), static_cast<int>(f->upem));
+            if (f->ft->ascender != 0 || f->ft->descender != 0) {
+                f->ascender = f->ft->ascender / double(f->ft->units_per_EM);
+                f->descender = -f->ft->descender / double(f->ft->units_per_EM);
+            }
+        }
+    }
+    FontFile* raw = f.get();
+    cache[name] = std::move(f);
+    return raw;
+}
+
+// The text's font (or the default), then the fallbacks, without repeats or missing files.
+std::vector<std::pair<std::string, FontFile*>> fontChain(const std::string& font) {
+    std::vector<std::pair<std::string, FontFile*>> chain;
+    auto add = [&](const std::string& name) {
+        FontFile* f = openFont(name);
+        if (!f) return;
+        for (auto& c : chain)
+            if (c.second == f) return;
+        chain.emplace_back(name, f);
+    };
+    add(font.empty() ? defaultFontPath() : font);
+    if (chain.empty()) add(defaultFontPath());
+    for (auto& fb : fallbackPaths())
+        add(fb);
+    return chain;
+}
+
+// ---- bidi and runs ----
+
+bool isBreakSpace(char32_t c) {
+    return c == U' ' || c == U'\t' || c == U'\u200B' || c == U'\u3000';
+}
+
+// Spaces, marks and format characters keep the font of the character before them, so joining and
+// mark positioning stay inside one face.
+bool followsPrevious(char32_t c) {
+    auto cat = hb_unicode_general_category(hb_unicode_funcs_get_default(), c);
+    switch (cat) {
+    case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_FORMAT:
+    case HB_UNICODE_GENERAL_CATEGORY_SPACE_SEPARATOR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct Paragraph {
+    const char32_t* text = nullptr;
+    size_t offset = 0; // of text[0] inside the whole layout text
+    size_t len = 0;
+    std::vector<FriBidiLevel> levels;
+    std::vector<FriBidiCharType> types;
+    std::vector<int> font;
+};
+
+struct Run {
+    size_t start, end; // paragraph-relative
+    int level;
+    int font;
+};
+
+void analyse(Paragraph& p, const std::vector<std::pair<std::string, FontFile*>>& chain) {
+    size_t n = p.len;
+    p.types.resize(n);
+    p.levels.assign(n, 1);
+    std::vector<FriBidiBracketType> brackets(n);
+    const auto* str = reinterpret_cast<const FriBidiChar*>(p.text);
+    fribidi_get_bidi_types(str, static_cast<FriBidiStrIndex>(n), p.types.data());
+    fribidi_get_bracket_types(str, static_cast<FriBidiStrIndex>(n), p.types.data(),
+                              brackets.data());
+    FriBidiParType base = FRIBIDI_PAR_RTL;
+    if (!fribidi_get_par_embedding_levels_ex(p.types.data(), brackets.data(),
+                                             static_cast<FriBidiStrIndex>(n), &base,
+                                             p.levels.data()))
+        std::fill(p.levels.begin(), p.levels.end(), 1);
+    p.font.assign(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        char32_t c = p.text[i];
+        if (i > 0 && followsPrevious(c)) {
+            p.font[i] = p.font[i - 1];
+            continue;
+        }
+        int pick = 0;
+        for (size_t k = 0; k < chain.size(); ++k)
+            if (chain[k].second->hasGlyph(c)) {
+                pick = static_cast<int>(k);
+                break;
+            }
+        p.font[i] = pick;
+    }
+}
+
+std::vector<Run> splitRuns(const Paragraph& p, size_t s, size_t e,
+                           const std::vector<FriBidiLevel>& levels) {
+    std::vector<Run> runs;
+    for (size_t i = s; i < e; ++i) {
+        int lv = levels[i - s], f = p.font[i];
+        if (!runs.empty() && runs.back().level == lv && runs.back().font == f)
+            runs.back().end = i + 1;
+        else
+            runs.push_back({i, i + 1, lv, f});
+    }
+    return runs;
+}
+
+hb_buffer_t* sharedBuffer() {
+    static hb_buffer_t* b = hb_buffer_create();
+    return b;
+}
+
+// Shapes one run with the whole paragraph as context, so letters join across run edges. Glyphs
+// come out in visual order (HarfBuzz reverses right-to-left runs and mirrors their brackets).
+void shapeRun(const Paragraph& p, const Run& r, FontFile& f, double scale,
+              std::vector<ShapedGlyph>& out, double& penX) {
+    hb_buffer_t* buf = sharedBuffer();
+    hb_buffer_clear_contents(buf);
+    hb_buffer_add_utf32(buf, reinterpret_cast<const uint32_t*>(p.text), static_cast<int>(p.len),
+                        static_cast<unsigned>(r.start), static_cast<int>(r.end - r.start));
+    hb_buffer_set_direction(buf, (r.level & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    static hb_language_t arabic = hb_language_from_string("ar", -1);
+    hb_buffer_set_language(buf, arabic);
+    hb_buffer_guess_segment_properties(buf);
+    hb_shape(f.font, buf, nullptr, 0);
+    unsigned n = 0;
+    hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
+    hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
+    for (unsigned i = 0; i < n; ++i) {
+        ShapedGlyph g;
+        g.glyph = info[i].codepoint;
+        g.cluster = static_cast<uint32_t>(info[i].cluster + p.offset);
+        g.x = penX + pos[i].x_offset * scale;
+        g.y = -pos[i].y_offset * scale;
+        g.advance = pos[i].x_advance * scale;
+        out.push_back(g);
+        penX += g.advance;
+    }
+}
+
+TextLine buildLine(const Paragraph& p, size_t s, size_t e,
+                   const std::vector<std::pair<std::string, FontFile*>>& chain, double size) {
+    TextLine line;
+    line.start = s + p.offset;
+    line.end = e + p.offset;
+    if (s >= e) return line;
+    std::vector<FriBidiLevel> lv(p.levels.begin() + static_cast<long>(s),
+                                 p.levels.begin() + static_cast<long>(e));
+    // Trailing white space takes the paragraph's level (rule L1).
+    for (size_t i = e; i > s; --i) {
+        FriBidiCharType t = p.types[i - 1];
+        if (!FRIBIDI_IS_EXPLICIT_OR_BN_OR_WS(t)) break;
+        lv[i - 1 - s] = 1;
+    }
+    auto runs = splitRuns(p, s, e, lv);
+    // Visual order of runs (rule L2): from the highest level down to the lowest odd one, reverse
+    // every stretch of runs at that level or above.
+    int maxLv = 0, minOdd = 255;
+    for (auto& r : runs) {
+        maxLv = std::max(maxLv, r.level);
+        if (r.level & 1) minOdd = std::min(minOdd, r.level);
+    }
+    for (int level = maxLv; level >= minOdd && level > 0; --level) {
+        for (size_t i = 0; i < runs.size();) {
+            if (runs[i].level < level) {
+                ++i;
+                continue;
+            }
+            size_t j = i;
+            while (j < runs.size() && runs[j].level >= level)
+                ++j;
+            std::reverse(runs.begin() + static_cast<long>(i), runs.begin() + static_cast<long>(j));
+            i = j;
+        }
+    }
+    double pen = 0;
+    for (auto& r : runs) {
+        FontFile& f = *chain[static_cast<size_t>(r.font)].second;
+        size_t first = line.glyphs.size();
+        shapeRun(p, r, f, size / f.upem, line.glyphs, pen);
+        for (size_t i = first; i < line.glyphs.size(); ++i)
+            line.glyphs[i].font = r.font;
+    }
+    line.width = pen;
+    return line;
+}
+
+// Advance of each character of the paragraph, from shaping it in logical runs (for wrapping).
+std::vector<double> charAdvances(const Paragraph& p,
+                                 const std::vector<std::pair<std::string, FontFile*>>& chain,
+                                 double size) {
+    std::vector<double> adv(p.len, 0);
+    auto runs = splitRuns(p, 0, p.len, p.levels);
+    std::vector<ShapedGlyph> glyphs;
+    for (auto& r : runs) {
+        FontFile& f = *chain[static_cast<size_t>(r.font)].second;
+        glyphs.clear();
+        double pen = 0;
+        shapeRun(p, r, f, size / f.upem, glyphs, pen);
+        for (auto& g : glyphs) {
+            size_t c = g.cluster - p.offset;
+            if (c < adv.size()) adv[c] += g.advance;
+        }
+    }
+    return adv;
+}
+
+// Greedy breaking at spaces; each line range leaves out the spaces it was broken at.
+std::vector<std::pair<size_t, size_t>>
+wrapParagraph(const Paragraph& p, const std::vector<double>& adv, double maxWidth) {
+    std::vector<std::pair<size_t, size_t>> lines;
+    size_t n = p.len, lineStart = 0, i = 0;
+    double lineWidth = 0; // up to the end of the last word placed
+    double pending = 0;   // spaces after it
+    bool hasWord = false;
+    while (i < n) {
+        if (isBreakSpace(p.text[i])) {
+            pending += adv[i++];
+            continue;
+        }
+        size_t w = i;
+        double ww = 0;
+        while (i < n && !isBreakSpace(p.text[i]))
+            ww += adv[i++];
+        if (hasWord && lineWidth + pending + ww > maxWidth + 1e-6) {
+            size_t end = w;
+            while (end > lineStart && isBreakSpace(p.text[end - 1]))
+                --end;
+            lines.emplace_back(lineStart, end);
+            lineStart = w;
+            lineWidth = ww;
+        } else {
+            lineWidth += pending + ww;
+        }
+        pending = 0;
+        hasWord = true;
+    }
+    lines.emplace_back(lineStart, n);
+    return lines;
+}
+
+// ---- glyph bitmaps ----
+
+struct GlyphKey {
+    const FontFile* font;
+    long sizePx64;
+    uint32_t glyph;
+    int subpx;
+    long stroke64;
+    bool operator==(const GlyphKey&) const = default;
+};
+struct GlyphKeyHash {
+    size_t operator()(const GlyphKey& k) const {
+        size_t h = std::hash<const void*>()(k.font);
+        h ^= std::hash<long>()(k.sizePx64) + 0x9e3779b9 + (h << 6) + (h >> 2);
+        h ^= std::hash<uint32_t>()(k.glyph) + 0x9e3779b9 + (h << 6) + (h >> 2);
+        h ^= std::hash<long>()(k.stroke64 * 4 + k.subpx) + 0x9e3779b9 + (h << 6) + (h >> 2);
+        return h;
+    }
+};
+struct GlyphBitmap {
+    int left = 0, top = 0, w = 0, h = 0;
+    std::vector<uint8_t> px;
+};
+
+std::unordered_map<GlyphKey, GlyphBitmap, GlyphKeyHash>& glyphCache() {
+    static std::unordered_map<GlyphKey, GlyphBitmap, GlyphKeyHash> c;
+    return c;
+}
+
+void copyBitmap(const FT_Bitmap& bm, int left, int top, GlyphBitmap& out) {
+    out.left = left;
+    out.top = top;
+    out.w = static_cast<int>(bm.width);
+    out.h = static_cast<int>(bm.rows);
+    out.px.resize(static_cast<size_t>(out.w) * out.h);
+    int pitch = std::abs(bm.pitch);
+    for (int y = 0; y < out.h; ++y)
+        std::copy_n(bm.buffer + y * pitch, out.w, out.px.data() + y * out.w);
+}
+
+const GlyphBitmap& glyphBitmap(FontFile& f, double sizePx, uint32_t glyph, int subpx,
+                               double strokePx) {
+    GlyphKey key{&f, std::lround(sizePx * 64), glyph, subpx, std::lround(strokePx * 64)};
+    auto& cache = glyphCache();
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    if (cache.size() > 8192) cache.clear();
+    GlyphBitmap& out = cache[key];
+    if (!f.setPixelSize(sizePx)) return out;
+    if (FT_Load_Glyph(f.ft, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return out;
+    FT_GlyphSlot slot = f.ft->glyph;
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return out;
+    if (strokePx > 0) {
+        FT_Glyph g = nullptr;
+        if (FT_Get_Glyph(slot, &g) != 0) return out;
+        FT_Stroker stroker = nullptr;
+        FT_Stroker_New(ftLibrary(), &stroker);
+        FT_Stroker_Set(stroker, static_cast<FT_Fixed>(strokePx * 64), FT_STROKER_LINECAP_ROUND,
+                       FT_STROKER_LINEJOIN_ROUND, 0);
+        FT_Glyph_StrokeBorder(&g, stroker, 0, 1);
+        FT_Stroker_Done(stroker);
+        FT_Vector delta{subpx * 16, 0};
+        if (FT_Glyph_To_Bitmap(&g, FT_RENDER_MODE_NORMAL, &delta, 1) == 0) {
+            auto* bg = reinterpret_cast<FT_BitmapGlyph>(g);
+            copyBitmap(bg->bitmap, bg->left, bg->top, out);
+        }
+        FT_Done_Glyph(g);
+        return out;
+    }
+    FT_Outline_Translate(&slot->outline, subpx * 16, 0);
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return out;
+    copyBitmap(slot->bitmap, slot->bitmap_left, slot->bitmap_top, out);
+    return out;
+}
+
+} // namespace
+
+// ---- public helpers ----
+
+void setDefaultFont(std::string path) {
+    defaultFontPath() = std::move(path);
+}
+const std::string& defaultFont() {
+    return defaultFontPath();
+}
+void setFallbackFonts(std::vector<std::string> paths) {
+    fallbackPaths() = std::move(paths);
+}
+const std::vector<std::string>& fallbackFonts() {
+    return fallbackPaths();
+}
+bool fontAvailable(const std::string& path) {
+    return openFont(path) != nullptr;
+}
+uint32_t glyphIndex(const std::string& fontPath, char32_t cp) {
+    FontFile* f = openFont(fontPath);
+    if (!f) return 0;
+    hb_codepoint_t g = 0;
+    return hb_font_get_nominal_glyph(f->font, cp, &g) ? g : 0;
+}
+
+void clearTextCaches() {
+    glyphCache().clear();
+    fontCache().clear();
+}
+
+std::u32string utf8ToUtf32(std::string_view s) {
+    std::u32string out;
+    out.reserve(s.size());
+    size_t i = 0, n = s.size();
+    while (i < n) {
+        auto c = static_cast<unsigned char>(s[i]);
+        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1f) : len == 3 ? (c & 0x0f) : (c & 0x07);
+        bool ok = len > 0 && i + len <= n;
+        for (int k = 1; ok && k < len; ++k) {
+            auto cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc >> 6) != 2) ok = false;
+            cp = (cp << 6) | (cc & 0x3f);
+        }
+        // Over-long forms, surrogates and values past U+10FFFF are not characters.
+        if (ok && ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) ||
+                   (len == 4 && cp < 0x10000) || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)))
+            ok = false;
+        if (!ok) {
+            out.push_back(U'\uFFFD');
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += static_cast<size_t>(len);
+    }
+    return out;
+}
+
+std::string utf32ToUtf8(std::u32string_view t) {
+    std::string out;
+    for (char32_t c : t) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+TextLayout layoutText(std::string_view utf8, const TextStyle& style) {
+    TextLayout L;
+    L.text = utf8ToUtf32(utf8);
+    L.size = std::max(0.0, style.size);
+    auto chain = fontChain(style.font);
+    for (auto& c : chain)
+        L.fonts.push_back(c.first);
+    if (!chain.empty()) {
+        L.ascent = chain[0].second->ascender * L.size;
+        L.descent = chain[0].second->descender * L.size;
+    } else {
+        L.ascent = 0.9 * L.size;
+        L.descent = 0.3 * L.size;
+    }
+    L.lineHeight = L.ascent + L.descent;
+
+    size_t ps = 0;
+    const size_t n = L.text.size();
+    while (ps <= n) {
+        size_t pe = ps;
+        while (pe < n && L.text[pe] != U'\n')
+            ++pe;
+        size_t contentEnd = pe;
+        if (contentEnd > ps && L.text[contentEnd - 1] == U'\r') --contentEnd;
+        Paragraph p;
+        p.text = L.text.data() + ps;
+        p.offset = ps;
+        p.len = contentEnd - ps;
+        if (p.len == 0 || chain.empty()) {
+            TextLine empty;
+            empty.start = empty.end = ps;
+            L.lines.push_back(empty);
+        } else {
+            analyse(p, chain);
+            std::vector<std::pair<size_t, size_t>> ranges;
+            if (style.boxWidth > 0)
+                ranges = wrapParagraph(p, charAdvances(p, chain, L.size), style.boxWidth);
+            else
+                ranges.emplace_back(0, p.len);
+            for (auto& [s, e] : ranges)
+                L.lines.push_back(buildLine(p, s, e, chain, L.size));
+        }
+        if (pe >= n) break;
+        ps = pe + 1;
+    }
+    for (auto& line : L.lines)
+        L.advanceWidth = std::max(L.advanceWidth, line.width);
+    L.width = style.boxWidth > 0 ? style.boxWidth : L.advanceWidth;
+    for (size_t i = 0; i < L.lines.size(); ++i) {
+        auto& line = L.lines[i];
+        double slack = L.width - line.width;
+        line.x = style.align == TextAlign::Left     ? 0
+                 : style.align == TextAlign::Center ? slack / 2
+                                                    : slack;
+        line.baseline = static_cast<double>(i) * L.lineHeight + L.ascent;
+    }
+    L.height = static_cast<double>(L.lines.size()) * L.lineHeight;
+    return L;
+}
+
+TextBitmap rasterizeLayout(const TextLayout& L, double ppu, double strokeUnits, int padPx) {
+    struct Placed {
+        const GlyphBitmap* bm;
+        int x, y;
+    };
+    std::vector<Placed> placed;
+    std::vector<FontFile*> fonts;
+    for (auto& name : L.fonts)
+        fonts.push_back(openFont(name));
+    double sizePx = L.size * ppu, strokePx = strokeUnits * ppu;
+    int x0 = 0, y0 = 0;
+    int x1 = static_cast<int>(std::ceil(L.width * ppu));
+    int y1 = static_cast<int>(std::ceil(L.height * ppu));
+    for (auto& line : L.lines)
+        for (auto& g : line.glyphs) {
+            FontFile* f = fonts[static_cast<size_t>(g.font)];
+            if (!f) continue;
+            double penX = (line.x + g.x) * ppu;
+            double ix = std::floor(penX);
+            int subpx = std::clamp(static_cast<int>((penX - ix) * 4), 0, 3);
+            int penY = static_cast<int>(std::lround((line.baseline + g.y) * ppu));
+            const GlyphBitmap& bm = glyphBitmap(*f, sizePx, g.glyph, subpx, strokePx);
+            if (bm.w == 0 || bm.h == 0) continue;
+            Placed pl{&bm, static_cast<int>(ix) + bm.left, penY - bm.top};
+            x0 = std::min(x0, pl.x);
+            y0 = std::min(y0, pl.y);
+            x1 = std::max(x1, pl.x + bm.w);
+            y1 = std::max(y1, pl.y + bm.h);
+            placed.push_back(pl);
+        }
+    TextBitmap out;
+    x0 -= padPx;
+    y0 -= padPx;
+    x1 += padPx;
+    y1 += padPx;
+    out.width = std::max(1, x1 - x0);
+    out.height = std::max(1, y1 - y0);
+    out.originX = -x0;
+    out.originY = -y0;
+    out.coverage.assign(static_cast<size_t>(out.width) * out.height, 0);
+    for (auto& pl : placed) {
+        for (int y = 0; y < pl.bm->h; ++y) {
+            uint8_t* dst =
+                out.coverage.data() + static_cast<size_t>(pl.y - y0 + y) * out.width + (pl.x - x0);
+            const uint8_t* src = pl.bm->px.data() + static_cast<size_t>(y) * pl.bm->w;
+            for (int x = 0; x < pl.bm->w; ++x)
+                dst[x] = std::max(dst[x], src[x]);
+        }
+    }
+    return out;
+}
+
+// ---- Text ----
+
+std::shared_ptr<Text> Text::create(const TextOptions& o, Group* parent) {
+    std::shared_ptr<Text> t(new Text());
+    t->m_text = o.text;
+    t->m_style.font = o.font;
+    t->m_style.size = o.fontSize;
+    t->m_style.boxWidth = std::max(0.0, o.width);
+    t->m_style.align = o.align;
+    t->m_boxHeight = std::max(0.0, o.height);
+    t->x = o.x;
+    t->y = o.y;
+    if (parent) parent->insert(t);
+    return t;
+}
+
+void Text::changed() {
+    m_layoutDirty = true;
+    m_rasterDirty = true;
+}
+
+void Text::setText(std::string text) {
+    if (text == m_text) return;
+    m_text = std::move(text);
+    changed();
+}
+void Text::setSize(double size) {
+    if (size == m_style.size) return;
+    m_style.size = size;
+    changed();
+}
+void Text::setFont(std::string font) {
+    m_style.font = std::move(font);
+    changed();
+}
+void Text::setAlign(TextAlign a) {
+    m_style.align = a;
+    changed();
+}
+
+const TextLayout& Text::layout() const {
+    if (m_layoutDirty) {
+        m_layout = layoutText(m_text, m_style);
+        m_layoutDirty = false;
+    }
+    return m_layout;
+}
+
+double Text::width() const {
+    return m_style.boxWidth > 0 ? m_style.boxWidth : layout().width;
+}
+double Text::height() const {
+    return m_boxHeight > 0 ? m_boxHeight : layout().height;
+}
+Bounds Text::localBounds() const {
+    double w = width(), h = height();
+    return Bounds::of(-w / 2, -h / 2, w / 2, h / 2);
+}
+
+Bounds Text::inkBounds() const {
+    const auto& L = layout();
+    Bounds b;
+    double left = -width() / 2, top = -height() / 2;
+    for (auto& line : L.lines)
+        for (auto& g : line.glyphs) {
+            FontFile* f = openFont(L.fonts[static_cast<size_t>(g.font)]);
+            hb_glyph_extents_t e;
+            if (!f || !hb_font_get_glyph_extents(f->font, g.glyph, &e)) continue;
+            double k = L.size / f->upem;
+            if (e.width == 0 || e.height == 0) continue;
+            double gx = left + line.x + g.x + e.x_bearing * k;
+            double gy = top + line.baseline + g.y - e.y_bearing * k;
+            b.add({gx, gy});
+            b.add({gx + e.width * k, gy - e.height * k});
+        }
+    if (m_stroke > 0 && !b.empty())
+        b = Bounds::of(b.xMin - m_stroke, b.yMin - m_stroke, b.xMax + m_stroke, b.yMax + m_stroke);
+    return b;
+}
+
+std::shared_ptr<Text> Text::outlineCopy(double strokeWidth, Color color, Group* parent) const {
+    std::shared_ptr<Text> t(new Text());
+    t->m_text = m_text;
+    t->m_style = m_style;
+    t->m_boxHeight = m_boxHeight;
+    t->m_stroke = std::max(0.0, strokeWidth);
+    t->fillColor = color;
+    t->x = x;
+    t->y = y;
+    t->setAnchor(anchorX(), anchorY());
+    if (parent) parent->insert(t);
+    return t;
+}
+
+std::optional<double> Text::getProperty(std::string_view key) const {
+    if (key == "size" || key == "fontSize") return m_style.size;
+    if (key.starts_with("effect.")) return effect.get(key.substr(7));
+    return DisplayObject::getProperty(key);
+}
+
+bool Text::setProperty(std::string_view key, double v) {
+    if (key == "size" || key == "fontSize") {
+        setSize(v);
+        return true;
+    }
+    if (key.starts_with("effect.")) return effect.set(key.substr(7), v);
+    return DisplayObject::setProperty(key, v);
+}
+
+void Text::draw(RenderContext& ctx, const Affine& toPixels, double parentAlpha) const {
+    if (m_text.empty()) return;
+    const auto& L = layout();
+    double k = std::clamp(ctx.pixelsPerUnit, 0.125, 8.0);
+    const Filter* blur = effect.blur();
+    if (m_rasterDirty || !m_tex || std::abs(k - m_texScale) > 1e-6) {
+        // A blurred text spreads past its glyphs; leave room for it.
+        int pad = 1;
+        if (blur)
+            pad += static_cast<int>(std::ceil(std::max(blur->hBlurSize, blur->vBlurSize) * k));
+        TextBitmap bm = rasterizeLayout(L, k, m_stroke, pad);
+        std::vector<uint8_t> rgba(bm.coverage.size() * 4);
+        for (size_t i = 0; i < bm.coverage.size(); ++i)
+            std::fill_n(rgba.data() + i * 4, 4, bm.coverage[i]);
+        if (m_tex)
+            m_tex->update(bm.width, bm.height, std::move(rgba));
+        else
+            m_tex = std::make_shared<Texture>(bm.width, bm.height, std::move(rgba));
+        bm.coverage.clear();
+        m_bitmapInfo = std::move(bm);
+        m_texScale = k;
+        m_rasterDirty = false;
+    }
+    Bounds box = localBounds();
+    double x0 = box.xMin - m_bitmapInfo.originX / k, y0 = box.yMin - m_bitmapInfo.originY / k;
+    Bounds quad = Bounds::of(x0, y0, x0 + m_bitmapInfo.width / k, y0 + m_bitmapInfo.height / k);
+    Color c = fillColor;
+    c.a = static_cast<float>(c.a * parentAlpha * std::clamp(alpha, 0.0, 1.0));
+    if (effect.empty()) {
+        BlendMode saved = ctx.blend;
+        ctx.blend = blendMode;
+        ctx.texturedQuad(toPixels, m_tex.get(), quad, 0, 0, 1, 1, c);
+        ctx.blend = saved;
+    } else {
+        drawTexturedEffect(ctx, toPixels, m_tex, quad, 0, 0, 1, 1, c, blendMode, effect, m_fxCache,
+                           box);
+    }
+}
+
+nlohmann::json Text::dump() const {
+    auto j = DisplayObject::dump();
+    j["text"] = m_text;
+    j["fontSize"] = m_style.size;
+    if (!m_style.font.empty()) j["font"] = m_style.font;
+    if (numLines() > 1) j["lines"] = numLines();
+    if (m_stroke > 0) j["stroke"] = m_stroke;
+    return j;
+}
+
+} // namespace vendrix::engine

@@ -1,0 +1,77 @@
+// Fill effects and masks as the game drives them: by filter name and by property name, so
+// transitions can animate filter parameters and mask positions.
+#include <gtest/gtest.h>
+
+#include "engine/effects.h"
+#include "engine/image.h"
+#include "engine/shapes.h"
+
+using namespace vendrix::engine;
+
+TEST(EffectsTest, FiltersByNameAndParametersByProperty) {
+    auto r = Rect::create(0, 0, 10, 10);
+    EXPECT_FALSE(r->getProperty("effect.exposure"));
+    EXPECT_TRUE(r->effect.set("filter.exposure"));
+    struct Case {
+        std::vector<std::string> chain;
+        const char* key;
+        double value;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {{"exposure"}, "exposure", 0.5, true},
+        {{"brightness"}, "intensity", -0.09, true},
+        {{"desaturate"}, "intensity", 1, true},
+        {{"iris"}, "aperture", 0.09, true},
+        {{"iris"}, "aspectRatio", 0.1, true},
+        {{"iris"}, "smoothness", 0.05, true},
+        {{"duotone"}, "lightG", 0.8, true},
+        {{"blurGaussian"}, "verticalSigma", 128, true},
+        {{"brightness", "grayscale"}, "brightness.intensity", -0.09, true},
+        {{"desaturate", "brightness"}, "brightness.intensity", 0.2, true},
+        {{"desaturate", "brightness"}, "desaturate.intensity", 0.3, true},
+        {{"grayscale"}, "intensity", 1, false}, // greyscale has no parameter
+        {{"exposure"}, "aperture", 1, false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(r->effect.setChain(c.chain));
+        EXPECT_EQ(r->setProperty(std::string("effect.") + c.key, c.value), c.accepted) << c.key;
+        auto got = r->getProperty(std::string("effect.") + c.key);
+        EXPECT_EQ(got.has_value(), c.accepted) << c.key;
+        if (got) {
+            EXPECT_NEAR(*got, c.value, 1e-6) << c.key;
+        }
+    }
+    // In a chain, a named stage answers; the other stage keeps its own value.
+    r->effect.setChain({"desaturate", "brightness"});
+    r->setProperty("effect.desaturate.intensity", 0.25);
+    r->setProperty("effect.brightness.intensity", -0.5);
+    EXPECT_DOUBLE_EQ(r->effect.stages[0].intensity, 0.25);
+    EXPECT_DOUBLE_EQ(r->effect.stages[1].intensity, -0.5);
+    EXPECT_FALSE(r->effect.set("noSuchFilter"));
+    EXPECT_TRUE(r->effect.empty());
+    EXPECT_FALSE(r->effect.setChain({"exposure", "bogus"}));
+    EXPECT_TRUE(r->effect.empty());
+}
+
+TEST(EffectsTest, MaskPropertiesMoveTheMask) {
+    auto g = Group::create();
+    // Without a mask the names are plain custom numbers.
+    g->setProperty("maskX", 3);
+    EXPECT_EQ(g->getProperty("maskX").value(), 3);
+    auto tex = std::make_shared<Texture>(64, 32, std::vector<uint8_t>(64 * 32 * 4, 255));
+    g->setMask(Mask::fromTexture(tex));
+    EXPECT_EQ(g->getProperty("maskX").value(), 0);
+    g->setProperty("maskX", 40);
+    g->setProperty("maskY", -8);
+    g->setProperty("maskScaleX", 0.75);
+    g->setProperty("maskScaleY", 2);
+    const auto& m = *g->mask();
+    EXPECT_EQ(m.x, 40);
+    EXPECT_EQ(m.scaleY, 2);
+    // The mask's corner (-32, -16) lands at 40 - 24, -8 - 32 in the group's units.
+    Point corner = m.transform().apply({-32, -16});
+    EXPECT_DOUBLE_EQ(corner.x, 16);
+    EXPECT_DOUBLE_EQ(corner.y, -40);
+    EXPECT_EQ(Mask::load("no/such/mask.png"), nullptr);
+}
