@@ -1,0 +1,275 @@
+#include "engine/http.h"
+
+#include <algorithm>
+#include <cctype>
+#include <deque>
+#include <map>
+#include <memory>
+
+#include <curl/curl.h>
+
+#include "engine/log.h"
+
+namespace vendrix::engine::http {
+
+namespace {
+
+constexpr double kDefaultTimeoutMs = 30000;
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+        s.remove_suffix(1);
+    return s;
+}
+
+struct Transfer {
+    uint64_t id = 0;
+    CURL* easy = nullptr;
+    curl_slist* headerList = nullptr;
+    std::string body; // curl reads the request body from here while the transfer runs
+    Response response;
+    Callback callback;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    ~Transfer() {
+        if (easy) curl_easy_cleanup(easy);
+        if (headerList) curl_slist_free_all(headerList);
+    }
+};
+
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    t->response.response.append(data, size * count);
+    return size * count;
+}
+
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    std::string_view line(data, size * count);
+    // A status line starts a new answer (after a redirect or "100 Continue"): forget the old one.
+    if (line.starts_with("HTTP/")) {
+        t->response.responseHeaders.clear();
+        return size * count;
+    }
+    auto colon = line.find(':');
+    if (colon != std::string_view::npos) {
+        t->response.responseHeaders.emplace_back(std::string(trim(line.substr(0, colon))),
+                                                 std::string(trim(line.substr(colon + 1))));
+    }
+    return size * count;
+}
+
+struct Ready {
+    uint64_t seq;
+    Response response;
+    Callback callback;
+};
+
+class Client {
+  public:
+    Client() {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        m_multi = curl_multi_init();
+    }
+    ~Client() {
+        reset();
+        if (m_multi) curl_multi_cleanup(m_multi);
+        curl_global_cleanup();
+    }
+
+    uint64_t start(Request req, Callback cb) {
+        uint64_t id = ++m_lastId;
+        auto t = std::make_unique<Transfer>();
+        t->id = id;
+        t->callback = std::move(cb);
+        t->response.requestId = id;
+        t->response.url = req.url;
+        t->easy = curl_easy_init();
+        if (!m_multi || !t->easy) {
+            fail(std::move(t), "cannot start a request");
+            return id;
+        }
+        configure(*t, std::move(req));
+        if (curl_multi_add_handle(m_multi, t->easy) != CURLM_OK) {
+            fail(std::move(t), "cannot start a request");
+            return id;
+        }
+        m_running[id] = std::move(t);
+        return id;
+    }
+
+    void cancel(uint64_t id) {
+        auto it = m_running.find(id);
+        if (it != m_running.end()) {
+            curl_multi_remove_handle(m_multi, it->second->easy);
+            m_running.erase(it);
+        }
+        std::erase_if(m_ready, [id](const Ready& r) { return r.response.requestId == id; });
+    }
+
+    void poll(int waitMs) {
+        if (m_polling) return; // a callback that polls again would only re-enter curl
+        m_polling = true;
+        if (!m_running.empty()) {
+            int active = 0;
+            if (waitMs > 0) curl_multi_poll(m_multi, nullptr, 0, waitMs, nullptr);
+            curl_multi_perform(m_multi, &active);
+            collectFinished();
+        }
+        // Deliver what finished before this poll began; a callback may start or cancel requests.
+        uint64_t until = m_seq;
+        while (!m_ready.empty() && m_ready.front().seq <= until) {
+            Ready r = std::move(m_ready.front());
+            m_ready.pop_front();
+            if (r.callback) r.callback(r.response);
+        }
+        m_polling = false;
+    }
+
+    int pending() const { return static_cast<int>(m_running.size() + m_ready.size()); }
+
+    void reset() {
+        for (auto& [id, t] : m_running)
+            curl_multi_remove_handle(m_multi, t->easy);
+        m_running.clear();
+        m_ready.clear();
+    }
+
+  private:
+    void configure(Transfer& t, Request req) {
+        CURL* e = t.easy;
+        curl_easy_setopt(e, CURLOPT_URL, req.url.c_str());
+        curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
+        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
+        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        // Only web addresses, also after a redirect: a reply must not send us to file:// or else.
+        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, req.followRedirects ? 1L : 0L);
+        curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+        double timeout = req.timeoutMs > 0 ? req.timeoutMs : kDefaultTimeoutMs;
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout));
+        curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
+        curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+
+        std::string method = req.method.empty() ? "GET" : req.method;
+        std::transform(method.begin(), method.end(), method.begin(),
+                       [](unsigned char c) { return std::toupper(c); });
+        t.body = std::move(req.body);
+        bool hasBody = !t.body.empty() || method == "POST" || method == "PUT" || method == "PATCH";
+        if (method == "GET" && t.body.empty()) {
+            curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        } else if (method == "HEAD") {
+            curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+            hasBody = false;
+        } else {
+            if (hasBody) {
+                curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.body.data());
+                curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
+                                 static_cast<curl_off_t>(t.body.size()));
+            }
+            if (method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
+        }
+
+        bool hasExpect = false;
+        for (const auto& [name, value] : req.headers) {
+            if (equalsNoCase(name, "Expect")) hasExpect = true;
+            std::string line = value.empty() ? name + ";" : name + ": " + value;
+            t.headerList = curl_slist_append(t.headerList, line.c_str());
+        }
+        // No "100 Continue" round trip before a body: our servers answer at once.
+        if (hasBody && !hasExpect) t.headerList = curl_slist_append(t.headerList, "Expect:");
+        if (t.headerList) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList);
+    }
+
+    void collectFinished() {
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(m_multi, &left)) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            Transfer* raw = nullptr;
+            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
+            CURLcode code = msg->data.result;
+            auto it = raw ? m_running.find(raw->id) : m_running.end();
+            if (it == m_running.end()) continue;
+            std::unique_ptr<Transfer> t = std::move(it->second);
+            m_running.erase(it);
+            Response& r = t->response;
+            if (code == CURLE_OK) {
+                curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &r.status);
+                char* effective = nullptr;
+                curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &effective);
+                if (effective) r.url = effective;
+            } else {
+                r.isError = true;
+                r.timedOut = code == CURLE_OPERATION_TIMEDOUT;
+                r.status = 0;
+                r.errorMessage = t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code);
+                r.response.clear();
+                r.responseHeaders.clear();
+            }
+            curl_multi_remove_handle(m_multi, t->easy);
+            m_ready.push_back({++m_seq, std::move(r), std::move(t->callback)});
+        }
+    }
+
+    void fail(std::unique_ptr<Transfer> t, std::string message) {
+        logLine("http: " + message + " for " + t->response.url);
+        t->response.isError = true;
+        t->response.errorMessage = std::move(message);
+        m_ready.push_back({++m_seq, std::move(t->response), std::move(t->callback)});
+    }
+
+    CURLM* m_multi = nullptr;
+    std::map<uint64_t, std::unique_ptr<Transfer>> m_running;
+    std::deque<Ready> m_ready;
+    uint64_t m_lastId = 0;
+    uint64_t m_seq = 0;
+    bool m_polling = false;
+};
+
+Client& client() {
+    static Client c;
+    return c;
+}
+
+} // namespace
+
+std::optional<std::string> findHeader(const Headers& headers, std::string_view name) {
+    for (const auto& [k, v] : headers)
+        if (equalsNoCase(k, name)) return v;
+    return std::nullopt;
+}
+
+uint64_t request(Request req, Callback callback) {
+    return client().start(std::move(req), std::move(callback));
+}
+
+void cancel(uint64_t requestId) {
+    client().cancel(requestId);
+}
+
+void poll(int waitMs) {
+    client().poll(waitMs);
+}
+
+int pendingCount() {
+    return client().pending();
+}
+
+void reset() {
+    client().reset();
+}
+
+} // namespace vendrix::engine::http

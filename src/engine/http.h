@@ -1,0 +1,61 @@
+// HTTP requests on libcurl's multi interface, driven by poll() once per frame on the main thread.
+// A request never blocks and never calls back from inside request(): every outcome, a network
+// failure included, arrives later as a Response record from poll(). Every request has a time-out.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vendrix::engine::http {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+// Header names compare without regard to case ("date" finds "Date").
+std::optional<std::string> findHeader(const Headers& headers, std::string_view name);
+
+struct Request {
+    std::string url;
+    std::string method = "GET"; // any verb: GET, POST, PUT, PATCH, DELETE, HEAD ...
+    Headers headers;
+    std::string body;
+    double timeoutMs = 30000; // the whole request, connection included; never unlimited
+    bool followRedirects = true;
+};
+
+struct Response {
+    uint64_t requestId = 0;
+    // True when no HTTP answer came back at all (refused, time-out, bad address, cancelled by
+    // shutdown). An answer with status 404 or 500 is not a network error.
+    bool isError = false;
+    bool timedOut = false;
+    std::string errorMessage;
+    long status = 0;      // 0 when isError
+    std::string response; // the body
+    Headers responseHeaders;
+    std::string url; // the address finally answered (after redirects)
+
+    std::optional<std::string> header(std::string_view name) const {
+        return findHeader(responseHeaders, name);
+    }
+    bool ok() const { return !isError && status >= 200 && status < 300; }
+};
+
+using Callback = std::function<void(const Response&)>;
+
+// Starts a request; the callback runs from a later poll(). Returns its id (never 0).
+uint64_t request(Request req, Callback callback);
+// Drops a running request; its callback is not called.
+void cancel(uint64_t requestId);
+// Moves every transfer on and delivers finished requests' callbacks. The main loop calls it once
+// per frame. waitMs > 0 lets the call wait up to that long for network activity (tests, tools).
+void poll(int waitMs = 0);
+// Requests started and not yet delivered.
+int pendingCount();
+// Cancels everything without callbacks (end of run, tests).
+void reset();
+
+} // namespace vendrix::engine::http

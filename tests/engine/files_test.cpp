@@ -1,0 +1,112 @@
+// Folders and the atomic write: the data files of the whole game rely on a write either landing
+// whole or not at all, even when the process is killed in the middle of it.
+#include <csignal>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/files.h"
+
+using namespace vendrix::engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+class FilesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() /
+                ("vendrix-files-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+    fs::path m_dir;
+};
+
+TEST_F(FilesTest, BaseFoldersResolveNamesWithSubfolders) {
+    fs::path saved = baseDir(BaseDir::Documents);
+    setBaseDir(BaseDir::Documents, m_dir);
+    EXPECT_EQ(pathForFile("settings.json", BaseDir::Documents), m_dir / "settings.json");
+    EXPECT_EQ(pathForFile("a/b.json", BaseDir::Documents), m_dir / "a" / "b.json");
+    setBaseDir(BaseDir::Documents, saved);
+}
+
+TEST_F(FilesTest, AtomicWriteReplacesWholeAndLeavesNoTemporaryFile) {
+    fs::path f = m_dir / "sub" / "data.json";
+    ASSERT_TRUE(writeFileAtomic(f, "first")); // creates the folder
+    ASSERT_TRUE(writeFileAtomic(f, std::string("sec\0nd", 6)));
+    EXPECT_EQ(readFile(f), std::string("sec\0nd", 6));
+    EXPECT_TRUE(fileExists(f));
+    int entries = 0;
+    for (auto& e : fs::directory_iterator(f.parent_path())) {
+        (void)e;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1);
+}
+
+TEST_F(FilesTest, MissingOrUnwritableFilesReportFailure) {
+    EXPECT_FALSE(readFile(m_dir / "absent").has_value());
+    EXPECT_FALSE(fileExists(m_dir / "absent"));
+    EXPECT_FALSE(fileExists(m_dir)); // a folder is not a file
+    EXPECT_FALSE(readFile(m_dir).has_value());
+
+    // The target is a folder: the write fails and the folder stays.
+    fs::create_directories(m_dir / "taken");
+    EXPECT_FALSE(writeFileAtomic(m_dir / "taken", "x"));
+    EXPECT_TRUE(fs::is_directory(m_dir / "taken"));
+    // A folder that cannot be made.
+    ASSERT_TRUE(writeFileAtomic(m_dir / "plain", "old"));
+    EXPECT_FALSE(writeFileAtomic(m_dir / "plain" / "under", "x"));
+    EXPECT_EQ(readFile(m_dir / "plain"), "old");
+}
+
+// A writer child rewrites the file in a loop and is killed with SIGKILL at a random moment, 200
+// times over. Every version has its own length and filling, so a torn or mixed file shows.
+TEST_F(FilesTest, KilledWriterNeverLeavesATornFile) {
+    fs::path f = m_dir / "save.json";
+    std::vector<std::string> versions;
+    for (int v = 0; v < 4; ++v) {
+        std::string s = "{\"version\":" + std::to_string(v) + ",\"fill\":\"";
+        s += std::string(64 * 1024 + v * 4099, static_cast<char>('a' + v));
+        s += "\"}";
+        versions.push_back(std::move(s));
+    }
+    ASSERT_TRUE(writeFileAtomic(f, versions[0]));
+
+    std::mt19937 rng(20260301);
+    std::uniform_int_distribution<int> delayUs(0, 4000);
+    int sawNew = 0;
+    for (int round = 0; round < 200; ++round) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (size_t i = 1;; ++i)
+                writeFileAtomic(f, versions[i % versions.size()]);
+        }
+        ::usleep(static_cast<useconds_t>(delayUs(rng)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        auto content = readFile(f);
+        ASSERT_TRUE(content.has_value()) << "round " << round;
+        bool whole = false;
+        for (const auto& v : versions)
+            whole = whole || *content == v;
+        ASSERT_TRUE(whole) << "round " << round << ": torn file of " << content->size() << " bytes";
+        if (*content != versions[0]) ++sawNew;
+    }
+    // The kills landed while the child was writing, not only before it started.
+    EXPECT_GT(sawNew, 0);
+}
+
+} // namespace

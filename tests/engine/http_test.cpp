@@ -1,0 +1,189 @@
+// The HTTP client against the loopback dev server: answers, error statuses, network failures,
+// time-outs, and callbacks that only ever run from poll().
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/http.h"
+#include "support/dev_server.h"
+
+using namespace vendrix::engine;
+using vendrix::testing::DevServer;
+
+namespace {
+
+http::Request get(std::string url, double timeoutMs = 30000) {
+    http::Request r;
+    r.url = std::move(url);
+    r.timeoutMs = timeoutMs;
+    return r;
+}
+
+class HttpTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { server = std::make_unique<DevServer>("test"); }
+    static void TearDownTestSuite() { server.reset(); }
+    void SetUp() override { ASSERT_TRUE(server && server->ok()) << "dev server did not start"; }
+    void TearDown() override { http::reset(); }
+
+    // Polls as a frame loop would until `done` holds or the wall-clock budget runs out.
+    static bool pollUntil(const std::function<bool()>& done, int budgetMs = 5000) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(budgetMs);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            http::poll(10);
+        }
+        return true;
+    }
+    // One request, waited for.
+    static http::Response fetch(http::Request req) {
+        std::optional<http::Response> got;
+        http::request(std::move(req), [&](const http::Response& r) { got = r; });
+        EXPECT_TRUE(pollUntil([&] { return got.has_value(); }));
+        return got.value_or(http::Response{});
+    }
+
+    static std::unique_ptr<DevServer> server;
+};
+std::unique_ptr<DevServer> HttpTest::server;
+
+TEST_F(HttpTest, MethodsHeadersAndBodiesReachTheServer) {
+    struct Case {
+        const char* method;
+        const char* body;
+    } cases[] = {
+        {"GET", ""}, {"POST", "{\"a\":1}"}, {"PUT", "كلمة"}, {"PATCH", "p"}, {"DELETE", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        http::Request req;
+        req.url = server->url("/test/echo?q=1");
+        req.method = c.method;
+        req.headers = {{"X-Token", "t-42"}, {"Content-Type", "application/json"}};
+        req.body = c.body;
+        http::Response r = fetch(req);
+        ASSERT_FALSE(r.isError) << r.errorMessage;
+        EXPECT_EQ(r.status, 200);
+        EXPECT_TRUE(r.ok());
+        auto echo = nlohmann::json::parse(r.response);
+        EXPECT_EQ(echo["method"], c.method);
+        EXPECT_EQ(echo["body"], c.body);
+        EXPECT_EQ(echo["query"]["q"], "1");
+        EXPECT_EQ(echo["headers"]["x-token"], "t-42");
+        EXPECT_FALSE(echo["headers"].contains("expect"));
+    }
+}
+
+TEST_F(HttpTest, ErrorStatusesAreAnswersNotNetworkErrors) {
+    for (int code : {400, 401, 404, 500, 503}) {
+        SCOPED_TRACE(code);
+        http::Response r = fetch(get(server->url("/test/status/" + std::to_string(code))));
+        EXPECT_FALSE(r.isError);
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.status, code);
+        EXPECT_EQ(r.response, "status " + std::to_string(code));
+    }
+}
+
+TEST_F(HttpTest, ResponseHeadersAreFoundWhateverTheCase) {
+    http::Response r = fetch(get(server->url("/test/headers?X-Custom-Thing=abc")));
+    ASSERT_EQ(r.status, 200);
+    EXPECT_EQ(r.header("x-custom-thing"), "abc");
+    EXPECT_EQ(r.header("X-CUSTOM-THING"), "abc");
+    EXPECT_TRUE(r.header("date").has_value()); // what the network clock reads
+    EXPECT_FALSE(r.header("x-absent").has_value());
+}
+
+TEST_F(HttpTest, RedirectsAreFollowedOnlyToWebAddresses) {
+    http::Response r = fetch(get(server->url("/test/redirect?to=/test/echo")));
+    EXPECT_EQ(r.status, 200);
+    EXPECT_TRUE(r.url.ends_with("/test/echo")) << r.url;
+    // Only the final answer's headers are kept.
+    EXPECT_FALSE(r.header("location").has_value());
+
+    http::Response bad = fetch(get(server->url("/test/redirect?to=file:///etc/passwd")));
+    EXPECT_TRUE(bad.isError);
+    EXPECT_TRUE(bad.response.empty());
+}
+
+TEST_F(HttpTest, NetworkFailuresComeBackAsErrorRecords) {
+    struct Case {
+        std::string name, url;
+    } cases[] = {
+        {"refused", "http://127.0.0.1:" + std::to_string(vendrix::testing::unusedPort()) + "/x"},
+        {"not a web address", "file:///etc/hostname"},
+        {"malformed", "http://[::1"},
+        {"empty", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        http::Response r = fetch(get(c.url));
+        EXPECT_TRUE(r.isError);
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_FALSE(r.errorMessage.empty());
+    }
+}
+
+TEST_F(HttpTest, SilentServerTimesOut) {
+    auto started = std::chrono::steady_clock::now();
+    http::Response r = fetch(get(server->url("/test/hang"), 300));
+    auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - started)
+                      .count();
+    EXPECT_TRUE(r.isError);
+    EXPECT_TRUE(r.timedOut);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_GE(tookMs, 250);
+
+    // A slow answer inside its time-out still arrives.
+    http::Response slow = fetch(get(server->url("/test/delay/100"), 3000));
+    EXPECT_FALSE(slow.isError) << slow.errorMessage;
+    EXPECT_EQ(slow.response, "waited 100");
+}
+
+TEST_F(HttpTest, CallbacksRunOnlyFromPollNeverInsideTheCall) {
+    int calls = 0;
+    // Failures that curl knows at once must wait for poll() too.
+    http::request(get("file:///etc/hostname"), [&](const http::Response&) { ++calls; });
+    http::request(get(server->url("/test/echo")), [&](const http::Response&) { ++calls; });
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(http::pendingCount(), 2);
+    ASSERT_TRUE(pollUntil([&] { return calls == 2; }));
+    EXPECT_EQ(http::pendingCount(), 0);
+}
+
+TEST_F(HttpTest, CancelledRequestsNeverCallBack) {
+    int calls = 0;
+    auto slow =
+        http::request(get(server->url("/test/delay/50")), [&](const http::Response&) { ++calls; });
+    auto quick = http::request(get("file:///x"), [&](const http::Response&) { ++calls; });
+    http::cancel(slow);
+    http::cancel(quick);
+    EXPECT_EQ(http::pendingCount(), 0);
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    while (std::chrono::steady_clock::now() < end)
+        http::poll(10);
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(HttpTest, CallbackMayStartAndCancelRequests) {
+    std::vector<std::string> order;
+    uint64_t second = 0;
+    http::request(get(server->url("/test/status/201")), [&](const http::Response& r) {
+        order.push_back("first " + std::to_string(r.status));
+        // Started from a callback: answered in a later poll, not in this one.
+        http::request(get(server->url("/test/status/202")), [&](const http::Response& r2) {
+            order.push_back("third " + std::to_string(r2.status));
+        });
+        http::cancel(second);
+    });
+    second = http::request(get(server->url("/test/delay/200")),
+                           [&](const http::Response&) { order.push_back("cancelled"); });
+    ASSERT_TRUE(pollUntil([&] { return order.size() == 2; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"first 201", "third 202"}));
+}
+
+} // namespace
