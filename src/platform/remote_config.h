@@ -68,6 +68,8 @@ class HttpRemoteConfig : public RemoteConfigService {
     double m_fetchedAt = -1; // device Unix seconds of the last good fetch, -1 when never
     bool m_inFlight = false;
     int m_networkFetches = 0;
+    // Replies that arrive after the service is gone find the token expired and do nothing.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 // The service in use. Without one set, an empty memory service: every key reads its default.
