@@ -3,8 +3,13 @@
 #include <SDL.h>
 
 #include "app/dump_sections.h"
+#include "core/app_settings.h"
+#include "core/comm/comm_device.h"
+#include "core/comm/comm_eventRecorder.h"
+#include "core/deployment.h"
 #include "engine/files.h"
 #include "engine/log.h"
+#include "engine/runtime.h"
 #include "engine/shapes.h"
 
 namespace vendrix::app {
@@ -16,6 +21,7 @@ App::App(Options options) : m_options(std::move(options)) {}
 App::~App() {
     unregisterDumpSection("display");
     unregisterDumpSection("tree");
+    unregisterDumpSection("settings");
     if (Display::get().rootPtr() == (m_display ? m_display->rootPtr() : nullptr))
         Display::setCurrent(nullptr);
     m_renderer.reset();
@@ -32,6 +38,11 @@ bool App::init() {
     if (m_options.size)
         device = device.withPixelSize(m_options.size->first, m_options.size->second);
     setCurrentDevice(device);
+    comm_device::recompute();
+    // The data files and the deployment settings of this run's documents folder.
+    deployment::load(m_options.configFile);
+    app_settings::reload();
+    comm_eventRecorder::reload();
     m_display = std::make_unique<Display>(device);
     Display::setCurrent(m_display.get());
     m_display->computeSafeArea();
@@ -41,6 +52,7 @@ bool App::init() {
 
     registerDumpSection("display", [this] { return m_display->dumpFacts(); });
     registerDumpSection("tree", [this] { return m_display->root().dump(); });
+    registerDumpSection("settings", [] { return app_settings::dumpSection(); });
     buildBootScreen();
     return true;
 }
@@ -68,8 +80,10 @@ bool App::writeOutputs() {
 
 int App::run() {
     if (m_options.headless) {
-        for (int i = 0; i < m_options.frames; ++i)
+        for (int i = 0; i < m_options.frames; ++i) {
+            Runtime::get().stepVirtual();
             renderFrame();
+        }
         return writeOutputs() ? 0 : 1;
     }
     bool running = true;

@@ -1,0 +1,305 @@
+#include "core/NetworkClock.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+#include "core/deployment.h"
+#include "engine/clock.h"
+#include "engine/log.h"
+
+namespace vendrix::NetworkClock {
+
+using namespace std::chrono;
+
+namespace {
+
+struct State {
+    bool synced = false;
+    bool syncing = false;
+    double serverUnixAtSync = 0; // seconds, UTC
+    double upTimeAtSyncMs = 0;
+    unsigned generation = 0; // replies of an older generation are stale
+    HttpGet get;
+    std::function<void(engine::Event&)> dispatch;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+void networkErrorGet(const std::string&, HttpDone done) {
+    // Until the game's HTTP client is wired in, every request fails as a network error would.
+    done(HttpReply{});
+}
+
+double unixNow() {
+    auto& s = state();
+    if (!s.synced) return engine::Clock::get().deviceUnixSeconds();
+    return s.serverUnixAtSync + (upTime() - s.upTimeAtSyncMs) / 1000.0;
+}
+
+// ---- HTTP dates ----
+
+class Cursor {
+  public:
+    explicit Cursor(std::string_view s) : m_s(s) {}
+    bool done() const { return m_i == m_s.size(); }
+    bool lit(std::string_view t) {
+        if (m_s.substr(m_i, t.size()) != t) return false;
+        m_i += t.size();
+        return true;
+    }
+    // Exactly n digits (or 1..n when lenient, for asctime's space-padded day).
+    std::optional<int> digits(size_t n) {
+        if (m_i + n > m_s.size()) return std::nullopt;
+        int v = 0;
+        for (size_t k = 0; k < n; ++k) {
+            char c = m_s[m_i + k];
+            if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+            v = v * 10 + (c - '0');
+        }
+        m_i += n;
+        return v;
+    }
+    std::string_view word() {
+        size_t b = m_i;
+        while (m_i < m_s.size() && std::isalpha(static_cast<unsigned char>(m_s[m_i])))
+            ++m_i;
+        return m_s.substr(b, m_i - b);
+    }
+
+  private:
+    std::string_view m_s;
+    size_t m_i = 0;
+};
+
+constexpr std::string_view kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+constexpr std::string_view kLongDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                          "Thursday", "Friday", "Saturday"};
+constexpr std::string_view kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+template <size_t N> bool isOneOf(std::string_view w, const std::string_view (&list)[N]) {
+    for (auto& x : list)
+        if (x == w) return true;
+    return false;
+}
+
+int monthOf(std::string_view w) {
+    for (int m = 0; m < 12; ++m)
+        if (kMonths[m] == w) return m + 1;
+    return 0;
+}
+
+bool timeOfDay(Cursor& c, int& h, int& mi, int& s) {
+    auto hh = c.digits(2);
+    if (!hh || !c.lit(":")) return false;
+    auto mm = c.digits(2);
+    if (!mm || !c.lit(":")) return false;
+    auto ss = c.digits(2);
+    if (!ss) return false;
+    h = *hh, mi = *mm, s = *ss;
+    return h < 24 && mi < 60 && s <= 60;
+}
+
+std::optional<long long> toUnix(int y, int mo, int d, int h, int mi, int s) {
+    year_month_day ymd{year{y}, month{static_cast<unsigned>(mo)}, day{static_cast<unsigned>(d)}};
+    if (!ymd.ok()) return std::nullopt;
+    auto days = sys_days(ymd).time_since_epoch().count();
+    return static_cast<long long>(days) * 86400 + h * 3600 + mi * 60 + s;
+}
+
+std::optional<long long> parseImf(std::string_view t) {
+    // Sun, 06 Nov 1994 08:49:37 GMT
+    Cursor c(t);
+    if (!isOneOf(c.word(), kDays) || !c.lit(", ")) return std::nullopt;
+    auto d = c.digits(2);
+    if (!d || !c.lit(" ")) return std::nullopt;
+    int mo = monthOf(c.word());
+    if (!mo || !c.lit(" ")) return std::nullopt;
+    auto y = c.digits(4);
+    int h, mi, s;
+    if (!y || !c.lit(" ") || !timeOfDay(c, h, mi, s) || !c.lit(" GMT") || !c.done())
+        return std::nullopt;
+    return toUnix(*y, mo, *d, h, mi, s);
+}
+
+std::optional<long long> parseRfc850(std::string_view t, int referenceYear) {
+    // Sunday, 06-Nov-94 08:49:37 GMT
+    Cursor c(t);
+    if (!isOneOf(c.word(), kLongDays) || !c.lit(", ")) return std::nullopt;
+    auto d = c.digits(2);
+    if (!d || !c.lit("-")) return std::nullopt;
+    int mo = monthOf(c.word());
+    if (!mo || !c.lit("-")) return std::nullopt;
+    auto yy = c.digits(2);
+    int h, mi, s;
+    if (!yy || !c.lit(" ") || !timeOfDay(c, h, mi, s) || !c.lit(" GMT") || !c.done())
+        return std::nullopt;
+    int y = referenceYear / 100 * 100 + *yy;
+    if (y > referenceYear + 50) y -= 100;
+    return toUnix(y, mo, *d, h, mi, s);
+}
+
+std::optional<long long> parseAsctime(std::string_view t) {
+    // Sun Nov  6 08:49:37 1994
+    Cursor c(t);
+    if (!isOneOf(c.word(), kDays) || !c.lit(" ")) return std::nullopt;
+    int mo = monthOf(c.word());
+    if (!mo || !c.lit(" ")) return std::nullopt;
+    std::optional<int> d;
+    if (c.lit(" "))
+        d = c.digits(1);
+    else
+        d = c.digits(2);
+    int h, mi, s;
+    if (!d || !c.lit(" ") || !timeOfDay(c, h, mi, s) || !c.lit(" ")) return std::nullopt;
+    auto y = c.digits(4);
+    if (!y || !c.done()) return std::nullopt;
+    return toUnix(*y, mo, *d, h, mi, s);
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+int deviceYear() {
+    auto secs = static_cast<long long>(std::floor(engine::Clock::get().deviceUnixSeconds()));
+    year_month_day ymd{floor<days>(sys_seconds{seconds{secs}})};
+    return static_cast<int>(ymd.year());
+}
+
+std::optional<std::string> dateHeader(const HttpReply& r) {
+    for (auto& [name, value] : r.headers) {
+        if (name.size() != 4) continue;
+        bool match = true;
+        for (size_t i = 0; i < 4; ++i)
+            match = match && std::tolower(static_cast<unsigned char>(name[i])) == "date"[i];
+        if (match) return value;
+    }
+    return std::nullopt;
+}
+
+void onReply(unsigned generation, const HttpReply& reply) {
+    auto& s = state();
+    if (generation != s.generation || s.synced) return;
+    s.syncing = false;
+    if (!reply.ok) {
+        engine::logLine("NetworkClock: Sync Network error!");
+        return;
+    }
+    auto header = dateHeader(reply);
+    std::optional<long long> unix;
+    if (header) {
+        unix = parseHttpDate(*header);
+        if (!unix) engine::logLine("NetworkClock: the Date header does not parse");
+    }
+    if (!unix) {
+        engine::logLine("dateString is NIL !!!");
+        return;
+    }
+    s.serverUnixAtSync = static_cast<double>(*unix);
+    s.upTimeAtSyncMs = upTime();
+    s.synced = true;
+    if (s.dispatch) {
+        engine::Event e;
+        e.name = "OnClockSynced";
+        e.data = {{"name", "OnClockSynced"}, {"time", formatDateTime(localTime())}};
+        s.dispatch(e);
+    }
+}
+
+} // namespace
+
+void setHttpGet(HttpGet get) {
+    state().get = std::move(get);
+}
+
+void setEventDispatch(std::function<void(engine::Event&)> dispatch) {
+    state().dispatch = std::move(dispatch);
+}
+
+void sync() {
+    auto& s = state();
+    if (s.synced || s.syncing) return;
+    auto url = deployment::getString("timeUrl");
+    if (!url) return; // no time address: the clock stays on device time
+    if (url->rfind("https://", 0) != 0 && url->rfind("http://", 0) != 0) {
+        engine::logLine("NetworkClock: the time address is not http or https; not syncing");
+        return;
+    }
+    s.syncing = true;
+    unsigned generation = s.generation;
+    // A copy: the reply may come inside the call and may even replace the GET.
+    HttpGet get = s.get ? s.get : HttpGet(networkErrorGet);
+    get(*url, [generation](const HttpReply& r) { onReply(generation, r); });
+}
+
+bool isSynced() {
+    return state().synced;
+}
+bool isSyncing() {
+    return state().syncing;
+}
+
+LocalTime localTime() {
+    double local = unixNow() + engine::Clock::get().utcOffsetSeconds();
+    return LocalTime{milliseconds{static_cast<long long>(std::floor(local * 1000.0))}};
+}
+
+long long timestamp() {
+    return static_cast<long long>(std::floor(unixNow()));
+}
+
+long long serverTimeStamp() {
+    return static_cast<long long>(std::floor(unixNow() * 1000.0));
+}
+
+std::optional<std::string> todayDate() {
+    if (!state().synced) return std::nullopt;
+    return formatDate(localTime());
+}
+
+double upTime() {
+    return engine::Clock::get().upTimeMs();
+}
+
+void reset() {
+    auto& s = state();
+    s.synced = s.syncing = false;
+    s.serverUnixAtSync = s.upTimeAtSyncMs = 0;
+    ++s.generation;
+}
+
+std::optional<long long> parseHttpDate(std::string_view text, int referenceYear) {
+    text = trim(text);
+    if (text.size() < 24 || text.size() > 40) return std::nullopt;
+    if (auto t = parseImf(text)) return t;
+    if (auto t = parseAsctime(text)) return t;
+    return parseRfc850(text, referenceYear > 0 ? referenceYear : deviceYear());
+}
+
+std::string formatDate(LocalTime t) {
+    year_month_day ymd{floor<days>(t)};
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
+    return buf;
+}
+
+std::string formatDateTime(LocalTime t) {
+    auto dayStart = floor<days>(t);
+    hh_mm_ss hms{floor<seconds>(t - dayStart)};
+    char buf[16];
+    std::snprintf(buf, sizeof buf, " %02d:%02d:%02d", static_cast<int>(hms.hours().count()),
+                  static_cast<int>(hms.minutes().count()), static_cast<int>(hms.seconds().count()));
+    return formatDate(t) + buf;
+}
+
+} // namespace vendrix::NetworkClock

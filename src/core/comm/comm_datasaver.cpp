@@ -1,0 +1,130 @@
+#include "core/comm/comm_datasaver.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+#include "core/comm/ioUtils.h"
+#include "engine/files.h"
+#include "engine/log.h"
+
+namespace vendrix {
+
+using engine::BaseDir;
+using engine::pathForFile;
+
+namespace {
+
+std::optional<nlohmann::json> readObject(std::string_view name, std::string* text) {
+    auto raw = ioUtils::readFile(name);
+    if (!raw) return std::nullopt;
+    auto j = ioUtils::decode(*raw);
+    if (!j || !j->is_object()) return std::nullopt;
+    if (text) *text = std::move(*raw);
+    return j;
+}
+
+} // namespace
+
+DataSaver::DataSaver(std::string fileName, bool encrypted)
+    : m_fileName(std::move(fileName)), m_encrypted(encrypted) {
+    load();
+}
+
+std::string DataSaver::previousCopyName(std::string_view fileName) {
+    return std::string(fileName) + ".bak";
+}
+
+void DataSaver::removeFiles(std::string_view fileName) {
+    std::error_code ec;
+    std::filesystem::remove(pathForFile(previousCopyName(fileName), BaseDir::Documents), ec);
+    std::filesystem::remove(pathForFile(fileName, BaseDir::Documents), ec);
+}
+
+void DataSaver::load() {
+    m_data = nlohmann::json::object();
+    m_goodFileText.clear();
+    if (m_fileName.empty()) return;
+    auto path = pathForFile(m_fileName, BaseDir::Documents);
+    if (!engine::fileExists(path)) {
+        // A fresh install. A previous copy without its file is data deleted from outside, and
+        // stays deleted.
+        std::error_code ec;
+        std::filesystem::remove(pathForFile(previousCopyName(m_fileName), BaseDir::Documents), ec);
+        m_source = Source::Missing;
+        return;
+    }
+    if (auto j = readObject(m_fileName, &m_goodFileText)) {
+        m_data = std::move(*j);
+        m_source = Source::File;
+        return;
+    }
+    m_goodFileText.clear();
+    if (auto j = readObject(previousCopyName(m_fileName), nullptr)) {
+        engine::logLine("comm_datasaver: \"" + m_fileName +
+                        "\" is damaged; using its previous copy");
+        m_data = std::move(*j);
+        m_source = Source::PreviousCopy;
+        return;
+    }
+    engine::logLine("comm_datasaver: \"" + m_fileName +
+                    "\" is damaged and has no usable previous copy; starting empty");
+    m_source = Source::Nothing;
+}
+
+nlohmann::json DataSaver::get(std::string_view key, const nlohmann::json& def) const {
+    auto it = m_data.find(key);
+    if (it == m_data.end() || it->is_null()) return def;
+    return *it;
+}
+
+bool DataSaver::set(std::string_view key, nlohmann::json value, bool noWrite) {
+    if (value.is_null()) {
+        auto it = m_data.find(key);
+        if (it != m_data.end()) m_data.erase(it);
+    } else {
+        m_data[std::string(key)] = std::move(value);
+    }
+    return noWrite || save();
+}
+
+bool DataSaver::rotatePreviousCopy() {
+    // The good file becomes the previous copy by a second link to it, then the file itself is
+    // replaced by a new one: at every instant both names hold a complete text.
+    auto path = pathForFile(m_fileName, BaseDir::Documents);
+    auto copy = pathForFile(previousCopyName(m_fileName), BaseDir::Documents);
+    auto staged = copy;
+    staged += ".tmp";
+    ::unlink(staged.c_str());
+    if (::link(path.c_str(), staged.c_str()) == 0) {
+        if (::rename(staged.c_str(), copy.c_str()) == 0) return true;
+        ::unlink(staged.c_str());
+    }
+    // A folder without hard links: copy the text we know the file holds.
+    return engine::writeFileAtomic(copy, m_goodFileText);
+}
+
+bool DataSaver::save() {
+    if (m_fileName.empty()) return false;
+    std::string text = ioUtils::encode(m_data);
+    if (!m_goodFileText.empty() && m_goodFileText != text && !rotatePreviousCopy())
+        engine::logLine("comm_datasaver: cannot keep the previous copy of \"" + m_fileName + "\"");
+    if (!ioUtils::writeToFile(text, m_fileName)) {
+        engine::logLine("comm_datasaver: cannot write \"" + m_fileName +
+                        "\"; the change is kept for this run only");
+        return false;
+    }
+    m_goodFileText = std::move(text);
+    return true;
+}
+
+bool DataSaver::clear() {
+    m_data = nlohmann::json::object();
+    // The copy goes first: if the game stops between the two steps, the file still holds the
+    // data (the clear did not happen) but no stale copy can ever come back after it.
+    std::error_code ec;
+    std::filesystem::remove(pathForFile(previousCopyName(m_fileName), BaseDir::Documents), ec);
+    m_goodFileText.clear();
+    return save();
+}
+
+} // namespace vendrix

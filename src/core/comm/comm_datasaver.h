@@ -1,0 +1,57 @@
+// The store of one data file: a JSON object in the documents folder, held in memory for the run
+// and written back whole (atomically) on each change. Before each replacement the file on disk
+// becomes the previous copy ("<name>.bak"), so a damaged file falls back to the state one write
+// earlier instead of to an empty store.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace vendrix {
+
+class DataSaver {
+  public:
+    enum class Source { Missing, File, PreviousCopy, Nothing };
+
+    // Reads the file at once. "encrypted" is kept for callers that pass it; files are plain.
+    explicit DataSaver(std::string fileName, bool encrypted = false);
+
+    // The stored value, or def when the key is absent (a stored false or 0 comes back as is).
+    nlohmann::json get(std::string_view key, const nlohmann::json& def = nullptr) const;
+    // A null value removes the key. Unless noWrite, writes the file; false when that failed
+    // (the value stays in memory either way).
+    bool set(std::string_view key, nlohmann::json value, bool noWrite = false);
+    bool save();
+    // Empties the table, the previous copy and the file: cleared data never comes back.
+    bool clear();
+
+    // The table itself, for callers that change a stored list in place and then save.
+    nlohmann::json& data() { return m_data; }
+    const nlohmann::json& data() const { return m_data; }
+    const std::string& fileName() const { return m_fileName; }
+    bool encrypted() const { return m_encrypted; }
+    // Where the construction found the data: no file, the file, its previous copy (the file was
+    // damaged), or nothing usable at all (both damaged).
+    Source loadedFrom() const { return m_source; }
+
+    static std::string previousCopyName(std::string_view fileName);
+    // Deletes a store's file and its previous copy (data deletion outside a running store).
+    static void removeFiles(std::string_view fileName);
+
+  private:
+    void load();
+    bool rotatePreviousCopy();
+
+    std::string m_fileName;
+    bool m_encrypted = false;
+    nlohmann::json m_data = nlohmann::json::object();
+    Source m_source = Source::Missing;
+    // The text now in the file when it is known good (read or written by us); empty otherwise.
+    std::string m_goodFileText;
+};
+
+// The name the game's modules use for the store.
+using comm_datasaver = DataSaver;
+
+} // namespace vendrix

@@ -1,0 +1,17 @@
+// Whether a time of day lies in a daily interval, counted in minutes of the day; an interval
+// whose end is before its start crosses midnight, and one whose ends are equal holds nothing.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vendrix::comm_datetime_utils {
+
+bool isTimeInInterval(int hour, int minute, int startHour, int startMinute, int endHour,
+                      int endMinute);
+// The three times as "H:MM" texts; a text that does not read as hours and minutes gives false.
+bool isTimeInIntervalStr(std::string_view time, std::string_view start, std::string_view end);
+// The non-empty pieces between separators.
+std::vector<std::string> split(std::string_view text, std::string_view separator = ":");
+
+} // namespace vendrix::comm_datetime_utils

@@ -1,0 +1,28 @@
+// The deployment settings: endpoints, ids and credentials that the build does not carry. They come
+// from one JSON object, the file of --config or else "deployment.json" in the documents folder.
+// A missing key means that service is off; with no file the game runs offline as a guest.
+// Values are never written to the log, the dump or any data file.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace vendrix::deployment {
+
+enum class LoadResult { Loaded, NoFile, Damaged };
+
+// configFile empty: "deployment.json" in the documents folder. A file that is not one JSON
+// object turns every service off, with a console line naming the file (never its content).
+LoadResult load(const std::string& configFile);
+// Replaces the settings wholesale (tests, tools); a non-object clears them.
+void setAll(nlohmann::json settings);
+
+bool has(std::string_view key);
+// The value, or null when the key is absent.
+nlohmann::json get(std::string_view key);
+// A text value that is not empty; anything else counts as missing.
+std::optional<std::string> getString(std::string_view key);
+
+} // namespace vendrix::deployment

@@ -1,0 +1,285 @@
+// Checks the built resource folder against assets/manifest.json: every picture at its size, every
+// sheet with its frame table, clue pictures, sounds that decode, fonts for every role, particle
+// files with their textures, and nothing built that the manifest does not know.
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/files.h"
+#include "engine/log.h"
+#include "engine/resources.h"
+
+using namespace vendrix::engine;
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+const fs::path kAssets = fs::path(VENDRIX_BINARY_DIR) / "assets";
+
+json readJson(const fs::path& p) {
+    std::ifstream in(p);
+    return json::parse(in, nullptr, false);
+}
+
+const json& manifest() {
+    static const json m = readJson(fs::path(VENDRIX_SOURCE_DIR) / "assets/manifest.json");
+    return m;
+}
+
+struct Surface {
+    SDL_Surface* s = nullptr;
+    explicit Surface(const fs::path& p) {
+        if (SDL_Surface* raw = IMG_Load(p.c_str())) {
+            s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(raw);
+        }
+    }
+    ~Surface() { SDL_FreeSurface(s); }
+    const uint8_t* at(int x, int y) const {
+        return static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+    }
+};
+
+std::vector<std::pair<std::string, std::string>> cluePictures() {
+    std::vector<std::pair<std::string, std::string>> out;
+    std::ifstream in(fs::path(VENDRIX_SOURCE_DIR) / "assets" /
+                     manifest()["clue_pictures"]["list"].get<std::string>());
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        auto sp = line.find(' ');
+        out.emplace_back(line.substr(0, sp), sp == std::string::npos ? "" : line.substr(sp + 1));
+    }
+    return out;
+}
+
+class Assets : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(manifest().is_discarded()) << "assets/manifest.json is not valid JSON";
+        ASSERT_TRUE(fs::is_directory(kAssets)) << "no built resources at " << kAssets;
+        setBaseDir(BaseDir::Resource, kAssets);
+    }
+};
+
+} // namespace
+
+TEST_F(Assets, EveryPictureHasItsSize) {
+    std::ostringstream bad;
+    for (auto& [path, size] : manifest()["pictures"].items()) {
+        Surface s(kAssets / path);
+        if (!s.s)
+            bad << path << ": missing or unreadable\n";
+        else if (s.s->w != size[0] || s.s->h != size[1])
+            bad << path << ": " << s.s->w << "x" << s.s->h << ", expected " << size[0] << "x"
+                << size[1] << "\n";
+    }
+    EXPECT_EQ(bad.str(), "");
+}
+
+TEST_F(Assets, SheetsMatchTheirFrameTables) {
+    std::ostringstream bad;
+    for (auto& [sheet, want] : manifest()["sheets"].items()) {
+        auto table = readSheetTable(sheet);
+        Surface png(kAssets / (sheet + ".png"));
+        if (!table || !png.s) {
+            bad << sheet << ": table or picture missing\n";
+            continue;
+        }
+        if (table->width != want["width"] || table->height != want["height"] ||
+            png.s->w != want["width"] || png.s->h != want["height"])
+            bad << sheet << ": sheet size differs\n";
+        const auto& frames = want["frames"];
+        if (table->frames.size() != frames.size()) {
+            bad << sheet << ": " << table->frames.size() << " frames, expected " << frames.size()
+                << "\n";
+            continue;
+        }
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const auto& w = frames[i];
+            const auto& f = table->frames[i];
+            std::string id = sheet + " frame " + std::to_string(i + 1) + " " + f.name;
+            if (f.name != w["name"]) bad << id << ": expected name " << w["name"] << "\n";
+            if (f.width != w["width"] || f.height != w["height"]) bad << id << ": size\n";
+            if (w.contains("x") && (f.x != w["x"] || f.y != w["y"])) bad << id << ": place\n";
+            if (w.contains("sourceWidth") != f.trimmed ||
+                (f.trimmed &&
+                 (f.sourceX != w["sourceX"] || f.sourceY != w["sourceY"] ||
+                  f.sourceWidth != w["sourceWidth"] || f.sourceHeight != w["sourceHeight"])))
+                bad << id << ": trim\n";
+            // A frame must hold a picture, not an empty or cut-off rectangle.
+            int opaque = 0;
+            for (int y = f.y; y < f.y + f.height; ++y)
+                for (int x = f.x; x < f.x + f.width; ++x)
+                    opaque += png.at(x, y)[3] > 0;
+            if (opaque == 0) bad << id << ": empty\n";
+            for (size_t j = 0; j < i; ++j) {
+                const auto& g = table->frames[j];
+                if (f.x < g.x + g.width && g.x < f.x + f.width && f.y < g.y + g.height &&
+                    g.y < f.y + f.height)
+                    bad << id << ": overlaps frame " << j + 1 << "\n";
+            }
+        }
+    }
+    EXPECT_EQ(bad.str(), "");
+}
+
+TEST_F(Assets, GoldenTwinsExistForExactlyNineCardFrames) {
+    auto table = readSheetTable("res2/gameplay/qa_sheet");
+    ASSERT_TRUE(table);
+    std::set<std::string> twins;
+    for (const auto& f : table->frames)
+        if (f.name.ends_with("_gold")) twins.insert(f.name.substr(0, f.name.size() - 5));
+    EXPECT_EQ(twins,
+              (std::set<std::string>{"bar_bg_center", "bar_bg_side", "qBottom", "qCenter",
+                                     "qCornerBottom", "qCornerTop", "qSide", "qTop", "qDotEmpty"}));
+    EXPECT_EQ(table->frameIndex("bar_side_gold"), 0);
+    EXPECT_EQ(table->frameIndex("aSolBlue2Center"), 1);
+    EXPECT_EQ(table->frameIndex("qDotSolved"), 54);
+}
+
+TEST_F(Assets, CluePicturesAreColourEmoji) {
+    auto list = cluePictures();
+    ASSERT_GT(list.size(), 20u);
+    const auto& size = manifest()["clue_pictures"]["size"];
+    std::ostringstream bad;
+    for (const auto& [name, emoji] : list) {
+        Surface s(kAssets / "x2" / (name + ".png"));
+        if (!s.s || s.s->w != size[0] || s.s->h != size[1]) {
+            bad << name << ": missing or wrong size\n";
+            continue;
+        }
+        // The emoji must arrive as its colour bitmap, not as a black silhouette.
+        int lit = 0;
+        for (int y = 0; y < s.s->h; y += 4)
+            for (int x = 0; x < s.s->w; x += 4) {
+                const uint8_t* p = s.at(x, y);
+                lit += p[3] > 128 && std::max({p[0], p[1], p[2]}) > 80;
+            }
+        if (lit < 20) bad << name << " (" << emoji << "): a silhouette\n";
+    }
+    EXPECT_EQ(bad.str(), "");
+}
+
+TEST_F(Assets, EverySoundDecodes) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    ASSERT_EQ(Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024), 0) << Mix_GetError();
+    std::ostringstream bad;
+    const std::string folder = manifest()["sounds"]["folder"];
+    for (const auto& file : manifest()["sounds"]["files"]) {
+        auto path = kAssets / (folder + file.get<std::string>());
+        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+        if (!chunk || chunk->alen < 1000) bad << file << ": " << Mix_GetError() << "\n";
+        if (chunk) Mix_FreeChunk(chunk);
+    }
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    EXPECT_EQ(bad.str(), "");
+}
+
+TEST_F(Assets, EveryFontRoleHasAnArabicFace) {
+    FT_Library lib;
+    ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+    auto hasGlyph = [&](const std::string& file, FT_ULong ch) {
+        FT_Face face;
+        if (FT_New_Face(lib, (kAssets / file).c_str(), 0, &face)) return false;
+        bool ok = FT_Get_Char_Index(face, ch) != 0;
+        FT_Done_Face(face);
+        return ok;
+    };
+    for (const auto& role : manifest()["fonts"]["roles"]) {
+        auto file = fontForRole(role.get<std::string>());
+        ASSERT_TRUE(file) << "no font for role " << role;
+        EXPECT_TRUE(hasGlyph(*file, 0x0639)) << role << ": " << *file << " lacks Arabic";
+    }
+    EXPECT_FALSE(fontForRole("noSuchRole"));
+    auto fallback = fallbackFonts();
+    ASSERT_FALSE(fallback.empty());
+    EXPECT_TRUE(hasGlyph(fallback.front(), 'A')) << "the first fallback lacks Latin letters";
+    FT_Done_FreeType(lib);
+}
+
+TEST_F(Assets, ParticleFilesNameTheirTextures) {
+    for (const auto& name : manifest()["particles"]) {
+        auto j = readJsonResource(name.get<std::string>(), "particle file");
+        ASSERT_TRUE(j) << name;
+        for (const char* key : {"maxParticles", "duration", "emitterType", "particleLifespan",
+                                "startParticleSize", "finishParticleSize", "startColorRed",
+                                "finishColorAlpha", "blendFuncSource", "blendFuncDestination"})
+            EXPECT_TRUE(j->contains(key)) << name << " lacks " << key;
+        std::string tex = j->value("textureFileName", "");
+        EXPECT_TRUE(manifest()["pictures"].contains(tex)) << name << " texture " << tex;
+    }
+}
+
+// The other direction: a picture, sheet or sound the generator makes but the manifest does not
+// list means the two have drifted apart.
+TEST_F(Assets, NothingBuiltIsUnlisted) {
+    std::set<std::string> known;
+    for (auto& [path, _] : manifest()["pictures"].items())
+        known.insert(path);
+    for (auto& [sheet, _] : manifest()["sheets"].items())
+        known.insert(sheet + ".png"), known.insert(sheet + ".json");
+    for (const auto& [name, _] : cluePictures())
+        known.insert("x2/" + name + ".png");
+    for (const auto& f : manifest()["sounds"]["files"])
+        known.insert(manifest()["sounds"]["folder"].get<std::string>() + f.get<std::string>());
+    for (const auto& f : manifest()["particles"])
+        known.insert(f);
+    std::ostringstream bad;
+    for (const auto& e : fs::recursive_directory_iterator(kAssets)) {
+        if (!e.is_regular_file()) continue;
+        std::string rel = fs::relative(e.path(), kAssets).generic_string();
+        if (rel.starts_with("fonts/") || rel.starts_with("levels/") || rel.starts_with("data/"))
+            continue; // fonts are checked by role; levels and skeletons have their own checks
+        if (!known.count(rel)) bad << rel << "\n";
+    }
+    EXPECT_EQ(bad.str(), "");
+}
+
+TEST(AssetLoader, MissingOrBrokenResourcesAreReportedByName) {
+    auto dir = fs::path(VENDRIX_BINARY_DIR) / "test-out" / "asset_loader";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "sheets");
+    auto write = [&](const char* name, const char* text) { std::ofstream(dir / name) << text; };
+    write("sheets/cut.json", "{\"width\": 10, \"height\"");
+    write("sheets/outside.json",
+          R"({"width": 10, "height": 10, "frames": [{"x": 5, "y": 0, "width": 6, "height": 2}]})");
+    write("sheets/ok.json", R"({"width": 10, "height": 10, "frames": [
+        {"name": "a", "x": 0, "y": 0, "width": 4, "height": 4},
+        {"name": "b", "x": 4, "y": 0, "width": 3, "height": 4,
+         "sourceX": 1, "sourceY": 0, "sourceWidth": 5, "sourceHeight": 4}]})");
+    auto old = baseDir(BaseDir::Resource);
+    setBaseDir(BaseDir::Resource, dir);
+    std::vector<std::string> lines;
+    auto prev = setLogSink([&](std::string_view l) { lines.emplace_back(l); });
+
+    EXPECT_FALSE(findResource("res2/popup/none.png", "image"));
+    EXPECT_FALSE(readSheetTable("sheets/missing"));
+    EXPECT_FALSE(readSheetTable("sheets/cut"));
+    EXPECT_FALSE(readSheetTable("sheets/outside"));
+    auto ok = readSheetTable("sheets/ok");
+
+    setLogSink(prev);
+    setBaseDir(BaseDir::Resource, old);
+    EXPECT_EQ(lines, (std::vector<std::string>{"image not found: res2/popup/none.png",
+                                               "image sheet not found: sheets/missing.json",
+                                               "image sheet unreadable: sheets/cut.json",
+                                               "image sheet unreadable: sheets/outside.json"}));
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(ok->frames.size(), 2u);
+    EXPECT_EQ(ok->frameIndex("b"), 2);
+    EXPECT_FALSE(ok->frames[0].trimmed);
+    EXPECT_EQ(ok->frames[0].sourceWidth, 4);
+    EXPECT_TRUE(ok->frames[1].trimmed);
+    EXPECT_EQ(ok->frames[1].sourceWidth, 5);
+}

@@ -1,0 +1,241 @@
+#include "core/comm/comm_datasaver.h"
+
+#include <csignal>
+#include <random>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <chrono>
+#include <thread>
+
+#include "core_fixture.h"
+
+namespace vendrix::test {
+namespace {
+
+using nlohmann::json;
+using Source = DataSaver::Source;
+
+class DataSaverTest : public CoreTest {};
+
+TEST_F(DataSaverTest, GetSetRemoveAndRestart) {
+    {
+        DataSaver s("fans");
+        EXPECT_EQ(s.loadedFrom(), Source::Missing);
+        EXPECT_EQ(s.get("coins", 100), 100);
+        s.set("off", false);
+        s.set("zero", 0);
+        s.set("list", {1, 2});
+        s.set("gone", "x");
+        s.set("gone", nullptr);
+        // Several changes, one write.
+        s.set("a", 1, true);
+        s.set("b", 2, true);
+        EXPECT_TRUE(s.save());
+    }
+    EXPECT_EQ(readDocJson("fans"), json({{"off", false}, {"zero", 0}, {"list", {1, 2}},
+                                         {"a", 1}, {"b", 2}}));
+    DataSaver again("fans");
+    EXPECT_EQ(again.loadedFrom(), Source::File);
+    EXPECT_EQ(again.get("off", true), false) << "a stored false is not the default";
+    EXPECT_EQ(again.get("zero", 5), 0);
+    EXPECT_EQ(again.get("gone", "d"), "d");
+}
+
+TEST_F(DataSaverTest, DamagedFileFallsBackToThePreviousWrite) {
+    {
+        DataSaver s("fans");
+        s.set("coins", 100);
+        s.set("coins", 70); // the previous copy now holds 100
+    }
+    EXPECT_EQ(readDocJson("fans.bak"), json({{"coins", 100}}));
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {{"cut in the middle", "{\"coins\":7"},
+                          {"empty", ""},
+                          {"not an object", "[1,2]"},
+                          {"garbage bytes", std::string("\x00\xff{\"c", 5)},
+                          {"absurd nesting", std::string(100000, '[')}};
+    for (auto& c : cases) {
+        writeDoc("fans", c.text);
+        logged.clear();
+        DataSaver s("fans");
+        EXPECT_EQ(s.loadedFrom(), Source::PreviousCopy) << c.what;
+        EXPECT_EQ(s.get("coins"), 100) << c.what;
+        EXPECT_TRUE(loggedContains("damaged")) << c.what;
+        EXPECT_FALSE(loggedContains("100")) << "values stay out of the log";
+    }
+    // Writing over a damaged file must not rotate the damage into the copy.
+    DataSaver s("fans");
+    s.set("coins", 90);
+    EXPECT_EQ(readDocJson("fans.bak"), json({{"coins", 100}}));
+    EXPECT_EQ(DataSaver("fans").get("coins"), 90);
+}
+
+TEST_F(DataSaverTest, BothDamagedStartsEmptyAndTheNextWriteReplacesThem) {
+    writeDoc("fans", "{\"coins\":");
+    writeDoc("fans.bak", "nope");
+    DataSaver s("fans");
+    EXPECT_EQ(s.loadedFrom(), Source::Nothing);
+    EXPECT_TRUE(s.data().empty());
+    s.set("coins", 5);
+    EXPECT_EQ(DataSaver("fans").get("coins"), 5);
+}
+
+TEST_F(DataSaverTest, ClearedOrDeletedDataNeverComesBack) {
+    {
+        DataSaver s("puzzles_stats_file_1");
+        s.set("solved", {1, 2, 3});
+        s.set("solved", {1, 2, 3, 4});
+        s.clear();
+    }
+    EXPECT_EQ(readDoc("puzzles_stats_file_1"), "{}");
+    // The file damaged after the clear: nothing older may come back.
+    writeDoc("puzzles_stats_file_1", "{");
+    EXPECT_TRUE(DataSaver("puzzles_stats_file_1").data().empty());
+
+    DataSaver s2("daily_stat");
+    s2.set("x", 1);
+    s2.set("x", 2);
+    DataSaver::removeFiles("daily_stat");
+    EXPECT_FALSE(std::filesystem::exists(docPath("daily_stat.bak")));
+    EXPECT_TRUE(DataSaver("daily_stat").data().empty());
+    // A copy left without its file (deleted from outside) is dropped, not revived.
+    writeDoc("hint_status.bak", "{\"a\":1}");
+    EXPECT_TRUE(DataSaver("hint_status").data().empty());
+    EXPECT_FALSE(std::filesystem::exists(docPath("hint_status.bak")));
+}
+
+TEST_F(DataSaverTest, FailedWriteKeepsTheValueForTheRun) {
+    // The documents folder is a plain file: nothing can be created under it.
+    auto blocked = m_dir / "blocked";
+    writeDoc("blocked", "x");
+    engine::setBaseDir(engine::BaseDir::Documents, blocked);
+    DataSaver s("fans");
+    EXPECT_FALSE(s.set("coins", 3));
+    EXPECT_EQ(s.get("coins"), 3);
+    EXPECT_TRUE(loggedContains("cannot write"));
+}
+
+TEST_F(DataSaverTest, InvalidUtf8InAValueStillWrites) {
+    DataSaver s("fans");
+    EXPECT_TRUE(s.set("name", std::string("ab\xD9", 3)));
+    EXPECT_TRUE(DataSaver("fans").get("name").is_string());
+}
+
+// Every cut and many random corruptions of a real settings file: the load never crashes, and
+// with a good previous copy it always ends on that copy.
+TEST_F(DataSaverTest, FuzzedAndTruncatedSettingsNeverCrashTheLoad) {
+    app_settings::set(app_settings::volume, 0.3);
+    app_settings::setAtIndex(app_settings::hintExplained, 2, 3);
+    app_settings::set(app_settings::dailyBought, {{"26-03-01", true}, {"26-03-02", {1, 2}}});
+    app_settings::set(app_settings::associatedWith, app_settings::get(app_settings::associatedWith));
+    app_settings::set(app_settings::userCountry, "sa");
+    app_settings::set(app_settings::secretRevealed, {1, 4, "نص"});
+    const std::string good = readDoc("settings2");
+    const std::string copy = readDoc("settings2.bak");
+    const json copyJson = json::parse(copy);
+
+    auto loadWith = [&](const std::string& text, bool withCopy) {
+        writeDoc("settings2", text);
+        if (withCopy) writeDoc("settings2.bak", copy);
+        else std::filesystem::remove(docPath("settings2.bak"));
+        app_settings::reload();
+        const json& d = app_settings::store().data();
+        EXPECT_TRUE(d.is_object());
+        // The accessors cope with whatever types the damage left.
+        app_settings::get(app_settings::soundOn);
+        app_settings::getAtIndex(app_settings::hintExplained, 1);
+        return d;
+    };
+
+    for (size_t n = 0; n < good.size(); ++n) {
+        json d = loadWith(good.substr(0, n), true);
+        ASSERT_EQ(d, copyJson) << "prefix of " << n << " bytes";
+    }
+    std::mt19937 rng(6);
+    for (int round = 0; round < 400; ++round) {
+        std::string t = good;
+        int edits = 1 + static_cast<int>(rng() % 4);
+        for (int e = 0; e < edits; ++e) {
+            size_t at = rng() % t.size();
+            switch (rng() % 4) {
+            case 0: t[at] = static_cast<char>(rng() % 256); break;
+            case 1: t.erase(at, 1 + rng() % 8); break;
+            case 2: t.insert(at, 1, static_cast<char>(rng() % 256)); break;
+            default: t.insert(at, std::string(rng() % 300, "[{\""[rng() % 3])); break;
+            }
+            if (t.empty()) t = "{";
+        }
+        json d = loadWith(t, round % 2 == 0);
+        // Either the edit kept a valid object, or the copy (or nothing) took over.
+        auto parsed = json::parse(t, nullptr, false);
+        if (parsed.is_discarded() || !parsed.is_object()) {
+            ASSERT_EQ(d, round % 2 == 0 ? copyJson : json::object()) << "round " << round;
+        }
+        if (round % 8 != 0) continue;
+        // Whatever came back, the next write succeeds and reads back.
+        app_settings::inc(app_settings::rateTimes);
+        app_settings::setAtIndex(app_settings::hintExplained, 1, 3);
+        app_settings::reload();
+        ASSERT_EQ(app_settings::getAtIndex(app_settings::hintExplained, 1), 3) << round;
+    }
+}
+
+// A child writes the settings in a loop and reports each completed write; it is killed at a random
+// moment, 200 times. Each next start must read the last completed write or the one in flight,
+// and go on from there; never the defaults once anything was stored.
+TEST_F(DataSaverTest, KilledWhileWritingNeverLosesTheSettings) {
+    std::mt19937 rng(1234);
+    long long lastSeen = 0;
+    std::string payload(1500, 'x'); // a file of a few kilobytes widens the window of a write
+    for (int run = 0; run < 200; ++run) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(fds[0]);
+            engine::setLogSink([](std::string_view) {});
+            app_settings::reload();
+            long long i = app_settings::get(app_settings::maxSolvedLevelKey).get<long long>();
+            if (i != lastSeen && i != lastSeen + 1) ::_exit(3);
+            for (;;) {
+                ++i;
+                auto& s = app_settings::store();
+                s.set("padding", payload + std::to_string(i), true);
+                s.set(app_settings::maxSolvedLevelKey, i);
+                ssize_t w = ::write(fds[1], &i, sizeof i);
+                (void)w;
+            }
+        }
+        ::close(fds[1]);
+        // Once the child has written at least once, the kill lands anywhere in its loop.
+        long long reported = lastSeen, v;
+        if (::read(fds[0], &v, sizeof v) == static_cast<ssize_t>(sizeof v)) reported = v;
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 3000));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself: run " << run
+                                         << " status " << status;
+        while (::read(fds[0], &v, sizeof v) == static_cast<ssize_t>(sizeof v))
+            reported = v;
+        ::close(fds[0]);
+
+        app_settings::reload();
+        long long stored = app_settings::get(app_settings::maxSolvedLevelKey).get<long long>();
+        ASSERT_TRUE(stored == reported || stored == reported + 1)
+            << "run " << run << ": stored " << stored << ", last completed write " << reported;
+        ASSERT_NE(app_settings::store().loadedFrom(), DataSaver::Source::Nothing);
+        if (stored > 0) {
+            ASSERT_EQ(app_settings::get("padding"), payload + std::to_string(stored));
+        }
+        lastSeen = stored;
+    }
+    EXPECT_GE(lastSeen, 200);
+}
+
+} // namespace
+} // namespace vendrix::test

@@ -1,0 +1,158 @@
+// The contact sheet: every frame of every image sheet and every picture of the resource folder
+// laid out on pages, rendered headless to PNG for a person to look at. Each object carries the
+// resource's name, so the dump next to each page says what stands where; a trimmed frame is drawn
+// at its place inside its untrimmed box (the faint rectangle behind it).
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/app.h"
+#include "app/dump_sections.h"
+#include "engine/files.h"
+#include "engine/image.h"
+#include "engine/resources.h"
+#include "engine/shapes.h"
+
+using namespace vendrix;
+using namespace vendrix::engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kAssets = fs::path(VENDRIX_BINARY_DIR) / "assets";
+
+struct Item {
+    std::string name; // what the object is called in the dump
+    std::string file; // picture to show
+    SheetFrame frame; // the part of it (the whole picture for a plain picture)
+    bool fromSheet = false;
+};
+
+// Left to right in rows; big pictures are scaled down to the cell limit, small ones stay 1:1.
+struct Placed {
+    Item item;
+    double x, y, scale;
+};
+
+std::vector<std::vector<Placed>> layout(const std::vector<Item>& items, double maxCell) {
+    const double pageW = 1080, pageH = 1920, gap = 14, margin = 16;
+    std::vector<std::vector<Placed>> pages(1);
+    double x = margin, y = margin, rowH = 0;
+    for (const auto& it : items) {
+        double w = it.frame.sourceWidth, h = it.frame.sourceHeight;
+        double s = std::min(1.0, maxCell / std::max(w, h));
+        w *= s, h *= s;
+        if (x + w > pageW - margin) x = margin, y += rowH + gap, rowH = 0;
+        if (y + h > pageH - margin) pages.emplace_back(), x = margin, y = margin, rowH = 0;
+        pages.back().push_back({it, x, y, s});
+        x += w + gap;
+        rowH = std::max(rowH, h);
+    }
+    return pages;
+}
+
+const nlohmann::json* findNamed(const nlohmann::json& node, const std::string& name) {
+    if (node.value("name", "") == name) return &node;
+    if (node.contains("children"))
+        for (auto& c : node["children"])
+            if (auto f = findNamed(c, name)) return f;
+    return nullptr;
+}
+
+nlohmann::json readJson(const fs::path& p) {
+    std::ifstream in(p);
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+} // namespace
+
+TEST(ContactSheet, EveryFrameAndPictureStandsOnAPage) {
+    auto dir = fs::path(VENDRIX_BINARY_DIR) / "scenario-out" / "contact_sheet";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    app::Options o;
+    o.headless = true;
+    o.device = "android-phone";
+    o.size = std::make_pair(1080, 1920); // one pixel per content unit
+    o.dataDir = (dir / "data").string();
+    app::App game(o);
+    ASSERT_TRUE(game.init());
+    setBaseDir(BaseDir::Resource, kAssets);
+
+    auto manifest = readJson(fs::path(VENDRIX_SOURCE_DIR) / "assets/manifest.json");
+    ASSERT_FALSE(manifest.is_discarded());
+
+    // Four groups of pages: sheet frames, pictures, board backgrounds, clue pictures.
+    std::vector<std::pair<std::string, std::vector<Item>>> groups(4);
+    groups[0].first = "frames", groups[1].first = "pictures", groups[2].first = "backgrounds";
+    groups[3].first = "clues";
+    for (auto& [sheet, _] : manifest["sheets"].items()) {
+        auto table = readSheetTable(sheet);
+        ASSERT_TRUE(table) << sheet;
+        for (size_t i = 0; i < table->frames.size(); ++i) {
+            const auto& f = table->frames[i];
+            groups[0].second.push_back(
+                {sheet + "#" + std::to_string(i + 1) + " " + f.name, sheet + ".png", f, true});
+        }
+    }
+    auto whole = [](const std::string& path) {
+        auto tex = textureForFile(path);
+        SheetFrame f;
+        if (tex) f.width = f.sourceWidth = tex->width(), f.height = f.sourceHeight = tex->height();
+        return Item{path, path, f, false};
+    };
+    for (auto& [path, _] : manifest["pictures"].items())
+        groups[path.starts_with("res2/bgs/") ? 2 : 1].second.push_back(whole(path));
+    std::ifstream list(fs::path(VENDRIX_SOURCE_DIR) / "assets/x2/pictures.txt");
+    for (std::string line; std::getline(list, line);)
+        if (!line.empty() && line[0] != '#')
+            groups[3].second.push_back(whole("x2/" + line.substr(0, line.find(' ')) + ".png"));
+
+    int pageNo = 0;
+    size_t shown = 0, expected = 0;
+    std::ofstream index(dir / "index.txt");
+    for (auto& [what, items] : groups) {
+        expected += items.size();
+        double cell = what == "backgrounds" ? 250 : what == "clues" ? 128 : 420;
+        for (auto& page : layout(items, cell)) {
+            auto& d = game.display();
+            auto g = Group::create(d.scenes().get());
+            g->name = "contactPage";
+            auto bg = Rect::create(540, 960, 1080, 1920, g.get());
+            bg->setFillColor(0.42f, 0.47f, 0.52f);
+            std::string file = "contact_" + std::to_string(++pageNo) + "_" + what;
+            for (const auto& p : page) {
+                const auto& f = p.item.frame;
+                auto tex = textureForFile(p.item.file);
+                ASSERT_TRUE(tex) << p.item.file;
+                double bw = f.sourceWidth * p.scale, bh = f.sourceHeight * p.scale;
+                if (f.trimmed) {
+                    auto box = Rect::create(p.x + bw / 2, p.y + bh / 2, bw, bh, g.get());
+                    box->setFillColor(1, 1, 1, 0.12f);
+                }
+                auto img = Image::fromTexture(tex, f.width * p.scale, f.height * p.scale, g.get());
+                ASSERT_TRUE(img);
+                img->name = p.item.name;
+                img->x = p.x + (f.sourceX + f.width / 2.0) * p.scale;
+                img->y = p.y + (f.sourceY + f.height / 2.0) * p.scale;
+                float tw = float(tex->width()), th = float(tex->height());
+                img->setTextureRect(f.x / tw, f.y / th, (f.x + f.width) / tw,
+                                    (f.y + f.height) / th);
+                index << file << "\t" << int(p.x) << "," << int(p.y) << "\t" << p.item.name << "\n";
+            }
+            game.renderFrame();
+            ASSERT_TRUE(game.renderer()->savePng(dir / (file + ".png")));
+            auto dump = app::makeDump();
+            std::ofstream(dir / (file + ".json")) << dump.dump(1);
+            for (const auto& p : page) {
+                EXPECT_NE(findNamed(dump["tree"], p.item.name), nullptr) << p.item.name;
+                ++shown;
+            }
+            g->removeSelf();
+        }
+    }
+    EXPECT_EQ(shown, expected);
+    EXPECT_GE(pageNo, 4);
+}

@@ -1,0 +1,259 @@
+#!/usr/bin/env python3
+"""Builds every resource of the game into the resource folder (build/assets) from assets/:
+pictures and image sheets from the SVG templates (rsvg-convert, then assettool pack), clue
+pictures from the colour emoji font, sounds with sox, fonts with their role map, particle files.
+
+Work that is already done is skipped: an SVG is rewritten only when its text changes, and a
+picture, sheet or sound is remade only when its source is newer. Rendering runs in parallel.
+
+usage: build_assets.py --src assets --out build/assets --work build/asset-work --tool assettool
+"""
+
+import argparse
+import base64
+import concurrent.futures as cf
+import hashlib
+import json
+import os
+import shutil
+import string
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import catalog  # noqa: E402
+
+EMOJI_FONT = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"
+CLUE_SIZE = 256
+
+
+def fail(msg):
+    print("build_assets: " + msg, file=sys.stderr)
+    sys.exit(1)
+
+
+def write_if_changed(path, text):
+    try:
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return False
+    except OSError:
+        pass
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path + ".tmp", "w", encoding="utf-8") as f:
+        f.write(text)
+    os.replace(path + ".tmp", path)
+    return True
+
+
+def newer(target, *sources):
+    """True when target is missing or older than any source."""
+    try:
+        t = os.path.getmtime(target)
+    except OSError:
+        return True
+    return any(os.path.getmtime(s) > t for s in sources)
+
+
+def run(cmd):
+    r = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    if r.returncode != 0:
+        return f"{' '.join(cmd)}\n{r.stderr.strip()}"
+    return None
+
+
+class Builder:
+    def __init__(self, args):
+        self.src, self.out, self.work, self.tool = args.src, args.out, args.work, args.tool
+        self.templates = {}
+        with open(os.path.join(self.src, "palette.json"), encoding="utf-8") as f:
+            self.palette = json.load(f)
+        self.pool = cf.ThreadPoolExecutor(max_workers=os.cpu_count() or 4)
+
+    def template(self, name):
+        if name not in self.templates:
+            path = os.path.join(self.src, "art", name + ".svg")
+            with open(path, encoding="utf-8") as f:
+                self.templates[name] = string.Template(f.read())
+        return self.templates[name]
+
+    def svg_text(self, p):
+        values = dict(p["values"], outW=p["outW"], outH=p["outH"])
+        try:
+            return self.template(p["svg"]).substitute(values)
+        except KeyError as e:
+            fail(f"template {p['svg']} needs a value for {e} ({p.get('out')})")
+
+    def render_job(self, p, png):
+        """Writes the picture's SVG and returns the rsvg command when the PNG is out of date."""
+        key = hashlib.sha1((p["svg"] + json.dumps(p["values"], sort_keys=True) +
+                            f"{p['outW']}x{p['outH']}").encode()).hexdigest()[:16]
+        svg = os.path.join(self.work, "svg", key + ".svg")
+        changed = write_if_changed(svg, self.svg_text(p))
+        # The same output may come from another drawing after an edit (and the old one back
+        # after a revert), so each output remembers which drawing made it.
+        made_by = os.path.join(self.work, "made-by",
+                               hashlib.sha1(png.encode()).hexdigest()[:16] + ".txt")
+        if write_if_changed(made_by, key) and os.path.exists(png):
+            os.remove(png)
+        if changed or newer(png, svg):
+            os.makedirs(os.path.dirname(png), exist_ok=True)
+            return ["rsvg-convert", "-w", str(p["outW"]), "-h", str(p["outH"]), svg, "-o", png]
+        return None
+
+    def run_all(self, cmds, what):
+        errors = [e for e in self.pool.map(run, cmds) if e]
+        if errors:
+            fail(f"{len(errors)} {what} failed:\n" + "\n".join(errors[:5]))
+        return len(cmds)
+
+    def pictures(self):
+        jobs, jpegs = [], []
+        for p in catalog.pictures(self.palette):
+            out = os.path.join(self.out, p["out"])
+            if out.endswith(".jpg"):
+                png = os.path.join(self.work, "jpg", p["out"][:-4] + ".png")
+                jpegs.append((png, out))
+            else:
+                png = out
+            cmd = self.render_job(p, png)
+            if cmd:
+                jobs.append(cmd)
+        n = self.run_all(jobs, "pictures")
+        todo = [[self.tool, "jpeg", png, out] for png, out in jpegs if newer(out, png)]
+        for _, out in jpegs:
+            os.makedirs(os.path.dirname(out), exist_ok=True)
+        return n + self.run_all(todo, "JPEG conversions")
+
+    def sheets(self):
+        specs, jobs = [], []
+        for s in catalog.sheets(self.palette):
+            frames = []
+            for i, f in enumerate(s["frames"]):
+                png = os.path.join(self.work, "frames", s["out"], f"{i + 1:02d}.png")
+                cmd = self.render_job(f["pic"], png)
+                if cmd:
+                    jobs.append(cmd)
+                fr = {k: v for k, v in f.items() if k != "pic"}
+                fr["png"] = png
+                frames.append(fr)
+            spec = dict(s, out=os.path.join(self.out, s["out"]), frames=frames)
+            specs.append(spec)
+        n = self.run_all(jobs, "sheet frames")
+        packs = []
+        for spec in specs:
+            path = os.path.join(self.work, "sheets", os.path.basename(spec["out"]) + ".json")
+            changed = write_if_changed(path, json.dumps(spec, indent=1))
+            os.makedirs(os.path.dirname(spec["out"]), exist_ok=True)
+            target = spec["out"] + ".json"
+            if changed or newer(target, path, self.tool, *[f["png"] for f in spec["frames"]]):
+                packs.append([self.tool, "pack", path])
+        return n + self.run_all(packs, "sheet packs")
+
+    def clue_pictures(self):
+        entries = []
+        with open(os.path.join(self.src, "x2", "pictures.txt"), encoding="utf-8") as f:
+            for line in f:
+                line = line.strip()
+                if not line or line.startswith("#"):
+                    continue
+                name, _, emoji = line.partition(" ")
+                if not emoji.strip():
+                    fail(f"x2/pictures.txt: no emoji for {name}")
+                entries.append((name, emoji.strip()))
+        glyphs = []
+        for name, emoji in entries:
+            raw = os.path.join(self.work, "emoji", name + ".png")
+            os.makedirs(os.path.dirname(raw), exist_ok=True)
+            stamp = raw + ".txt"
+            if write_if_changed(stamp, emoji) or newer(raw, stamp):
+                glyphs.append([self.tool, "emoji", EMOJI_FONT, emoji, raw])
+        n = self.run_all(glyphs, "emoji glyphs")
+        jobs = []
+        for name, _ in entries:
+            raw = os.path.join(self.work, "emoji", name + ".png")
+            with open(raw, "rb") as f:
+                href = "data:image/png;base64," + base64.b64encode(f.read()).decode()
+            m = CLUE_SIZE * 0.06
+            p = catalog.pic(f"x2/{name}.png", "emoji", (CLUE_SIZE, CLUE_SIZE), m=m,
+                            iw=CLUE_SIZE - 2 * m, ih=CLUE_SIZE - 2 * m, href=href)
+            cmd = self.render_job(p, os.path.join(self.out, p["out"]))
+            if cmd:
+                jobs.append(cmd)
+        return n + self.run_all(jobs, "clue pictures")
+
+    def sounds(self):
+        jobs = []
+        folder = os.path.join(self.out, "res2", "sounds")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(self.src, "sounds.txt"), encoding="utf-8") as f:
+            for line in f:
+                if not line.strip() or line.startswith("#"):
+                    continue
+                name, channels, effects = [x.strip() for x in line.split("|")]
+                out = os.path.join(folder, name)
+                stamp = os.path.join(self.work, "sounds", name + ".txt")
+                os.makedirs(os.path.dirname(stamp), exist_ok=True)
+                if write_if_changed(stamp, channels + "|" + effects) or newer(out, stamp):
+                    jobs.append(["sox", "-r", "44100", "-c", channels, "-n", out] +
+                                effects.split())
+        return self.run_all(jobs, "sounds")
+
+    def fonts(self):
+        with open(os.path.join(self.src, "fonts.json"), encoding="utf-8") as f:
+            spec = json.load(f)
+        folder = os.path.join(self.out, "fonts")
+        os.makedirs(folder, exist_ok=True)
+        copied, names = 0, set()
+        for source in spec["sources"]:
+            if not os.path.exists(source):
+                fail(f"font {source} is missing (scripts/deps installs the font packages)")
+            dest = os.path.join(folder, os.path.basename(source))
+            names.add(os.path.basename(source))
+            if newer(dest, source):
+                shutil.copyfile(source, dest)
+                copied += 1
+        for role, file in spec["roles"].items():
+            if file not in names:
+                fail(f"font role {role} names {file}, which is not among the sources")
+        fontmap = {"roles": {r: "fonts/" + f for r, f in spec["roles"].items()},
+                   "fallback": ["fonts/" + f for f in spec["fallback"]]}
+        write_if_changed(os.path.join(folder, "fontmap.json"),
+                         json.dumps(fontmap, indent=1, ensure_ascii=False) + "\n")
+        return copied
+
+    def particles(self):
+        n = 0
+        folder = os.path.join(self.src, "particles")
+        for name in sorted(os.listdir(folder)):
+            src, dest = os.path.join(folder, name), os.path.join(self.out, name)
+            with open(src, encoding="utf-8") as f:
+                json.load(f)  # a broken particle file stops the build here, not in the game
+            if newer(dest, src):
+                shutil.copyfile(src, dest)
+                n += 1
+        return n
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--src", required=True)
+    ap.add_argument("--out", required=True)
+    ap.add_argument("--work", required=True)
+    ap.add_argument("--tool", required=True)
+    ap.add_argument("--stamp")
+    args = ap.parse_args()
+    for exe in ("rsvg-convert", "sox"):
+        if not shutil.which(exe):
+            fail(f"{exe} is missing (scripts/deps installs it)")
+    b = Builder(args)
+    made = {"pictures": b.pictures(), "sheet steps": b.sheets(), "clue steps": b.clue_pictures(),
+            "sounds": b.sounds(), "fonts": b.fonts(), "particle files": b.particles()}
+    print("assets: " + ", ".join(f"{v} {k}" for k, v in made.items()))
+    if args.stamp:
+        with open(args.stamp, "w") as f:
+            f.write("done\n")
+
+
+if __name__ == "__main__":
+    main()
