@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "app/core_services.h"
 #include "app/dump_sections.h"
 #include "core/app_settings.h"
 #include "core/comm/comm_device.h"
@@ -22,6 +23,7 @@ App::~App() {
     unregisterDumpSection("display");
     unregisterDumpSection("tree");
     unregisterDumpSection("settings");
+    stopCoreServices();
     if (Display::get().rootPtr() == (m_display ? m_display->rootPtr() : nullptr))
         Display::setCurrent(nullptr);
     m_renderer.reset();
@@ -53,6 +55,7 @@ bool App::init() {
     registerDumpSection("display", [this] { return m_display->dumpFacts(); });
     registerDumpSection("tree", [this] { return m_display->root().dump(); });
     registerDumpSection("settings", [] { return app_settings::dumpSection(); });
+    startCoreServices();
     buildBootScreen();
     return true;
 }

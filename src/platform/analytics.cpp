@@ -39,8 +39,8 @@ class RecordingCrashLog : public CrashPlugin {
     explicit RecordingCrashLog(std::string service) : m_service(std::move(service)) {}
     void init(std::function<void(const json&)> listener) override {
         reportRecord().crashService = m_service;
-        if (listener) listener(json{{"name", "crashlytics"}, {"phase", "init"},
-                                    {"service", m_service}});
+        if (listener)
+            listener(json{{"name", "crashlytics"}, {"phase", "init"}, {"service", m_service}});
     }
     void addLog(const std::string& text) override {
         reportRecord().breadcrumbs.push_back(text);
@@ -55,8 +55,9 @@ class RecordingCrashLog : public CrashPlugin {
     void recordError(const std::string& message, int code,
                      const std::vector<CrashFrame>& frames) override {
         // The breadcrumbs so far travel with the report, as a crash service sends them.
-        json e = {{"message", message}, {"code", code}, {"frames", toJson(frames)},
-                  {"log", m_log}, {"keys", reportRecord().keys}, {"service", m_service}};
+        json e = {{"message", message},          {"code", code},
+                  {"frames", toJson(frames)},    {"log", m_log},
+                  {"keys", reportRecord().keys}, {"service", m_service}};
         reportRecord().errors.push_back(e);
         appendLine("crashlog.jsonl", stamp(e));
         m_log.clear();
@@ -99,8 +100,12 @@ void resetReportRecord() {
 
 json reportRecordJson() {
     const auto& r = reportRecord();
-    return {{"events", r.events},     {"breadcrumbs", r.breadcrumbs}, {"errors", r.errors},
-            {"keys", r.keys},         {"userId", r.userId},           {"analyticsInits", r.analyticsInits},
+    return {{"events", r.events},
+            {"breadcrumbs", r.breadcrumbs},
+            {"errors", r.errors},
+            {"keys", r.keys},
+            {"userId", r.userId},
+            {"analyticsInits", r.analyticsInits},
             {"crashService", r.crashService}};
 }
 

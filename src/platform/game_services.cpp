@@ -2,6 +2,7 @@
 
 #include "engine/files.h"
 #include "engine/log.h"
+#include "engine/runtime.h"
 
 namespace vendrix::platform {
 
@@ -76,13 +77,20 @@ void GameServicePlugin::signIn(bool viaInit, GameServiceListener listener) {
             m_signedIn = true;
             break;
         case SignInOutcome::Cancel:
-            e = {{"name", "login"}, {"phase", "login"}, {"isError", true},
-                 {"errorCode", 12501}, {"errorMessage", "Sign-in cancelled"}, {"isCancelled", true}};
+            e = {{"name", "login"},
+                 {"phase", "login"},
+                 {"isError", true},
+                 {"errorCode", 12501},
+                 {"errorMessage", "Sign-in cancelled"},
+                 {"isCancelled", true}};
             break;
         case SignInOutcome::Fail:
         case SignInOutcome::NoService:
-            e = {{"name", "login"}, {"phase", "login"}, {"isError", true},
-                 {"errorCode", 7}, {"errorMessage", "Network error"}};
+            e = {{"name", "login"},
+                 {"phase", "login"},
+                 {"isError", true},
+                 {"errorCode", 7},
+                 {"errorMessage", "Network error"}};
             break;
         case SignInOutcome::OtherPhase:
             e = {{"name", "login"}, {"phase", "logout"}, {"isError", false}};
@@ -101,11 +109,12 @@ void GameServicePlugin::signIn(bool viaInit, GameServiceListener listener) {
         answer(listener, {{"type", type}, {"data", true}});
         break;
     case SignInOutcome::Cancel:
-        answer(listener, {{"type", type},
-                          {"data", false},
-                          {"isError", true},
-                          {"errorCode", 2},
-                          {"errorMessage", "The requested operation has been canceled by the user."}});
+        answer(listener,
+               {{"type", type},
+                {"data", false},
+                {"isError", true},
+                {"errorCode", 2},
+                {"errorMessage", "The requested operation has been canceled by the user."}});
         break;
     case SignInOutcome::Fail:
     case SignInOutcome::NoService:
@@ -126,7 +135,9 @@ void GameServicePlugin::init(const std::string& serviceName, GameServiceListener
     // The generic network: init only starts the service.
     if (!m_signIns.empty() && m_signIns.front() == SignInOutcome::NoService) {
         m_signIns.pop_front();
-        answer(listener, {{"type", "init"}, {"data", false}, {"isError", true},
+        answer(listener, {{"type", "init"},
+                          {"data", false},
+                          {"isError", true},
                           {"errorMessage", "no game service for " + serviceName}});
         return;
     }
@@ -199,8 +210,7 @@ void GameServicePlugin::request(const std::string& command, const json& params,
         }
         answer(listener, e);
     } else if (command == "loadLocalPlayer") {
-        answer(listener, {{"type", command},
-                          {"data", {{"playerID", "local"}, {"alias", "لاعب"}}}});
+        answer(listener, {{"type", command}, {"data", {{"playerID", "local"}, {"alias", "لاعب"}}}});
     } else if (command == "loadFriends") {
         answer(listener, {{"type", command}, {"data", json::array()}});
     } else if (command == "resetAchievements") {
@@ -223,6 +233,14 @@ void GameServicePlugin::hide(const std::string& view, const json& params) {
 GameServicePlugin& gameServicePlugin() {
     auto& p = slot();
     if (!p) p = std::make_unique<GameServicePlugin>(gameServiceKindFor(engine::currentDevice()));
+    // The service's answers reach the game at the next frame.
+    static bool hooked = false;
+    if (!hooked) {
+        hooked = true;
+        engine::Runtime::get().addFrameHook([](double) {
+            if (slot()) slot()->pump();
+        });
+    }
     return *p;
 }
 

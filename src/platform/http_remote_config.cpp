@@ -52,8 +52,7 @@ void HttpRemoteConfig::save() const {
         engine::logLine("remote config: could not save the fetched values");
 }
 
-void HttpRemoteConfig::fetch(double expirySec,
-                             std::function<void(const RemoteFetchResult&)> done) {
+void HttpRemoteConfig::fetch(double expirySec, std::function<void(const RemoteFetchResult&)> done) {
     double now = engine::Clock::get().deviceUnixSeconds();
     // A clock set back before the last fetch makes the cache look young for ever: count it stale.
     bool fresh = m_fetchedAt >= 0 && now >= m_fetchedAt && now - m_fetchedAt < expirySec;

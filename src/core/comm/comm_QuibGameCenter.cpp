@@ -179,7 +179,8 @@ void comm_QuibGameCenter::showAchievements() {
 void comm_QuibGameCenter::isConnected(const std::function<void(bool)>& callback) {
     if (!callback) return;
     if (onAndroid()) {
-        plugin().isConnected([callback](const json& a) { callback(a.value("isConnected", false)); });
+        plugin().isConnected(
+            [callback](const json& a) { callback(a.value("isConnected", false)); });
         return;
     }
     callback(_isConnected);
@@ -206,7 +207,8 @@ void comm_QuibGameCenter::requestFriend(const json& message, const json& playerI
         ids = json::array({"G:" + id});
     }
     json mails = emails.is_string() ? json::array({emails}) : emails;
-    show(View::FriendRequest, {{"message", message}, {"playerIDs", ids}, {"emailAddresses", mails}});
+    show(View::FriendRequest,
+         {{"message", message}, {"playerIDs", ids}, {"emailAddresses", mails}});
 }
 
 void comm_QuibGameCenter::resetAll() {
@@ -250,10 +252,11 @@ void comm_QuibGameCenter::loadLocalPlayerScore(const std::string& leaderboardId,
                          });
         return;
     }
-    json params = {{"leaderboard", {{"category", leaderboardId},
-                                    {"playerScope", "Global"},
-                                    {"timeScope", TimeScope::AllTime},
-                                    {"range", {1, 1}}}},
+    json params = {{"leaderboard",
+                    {{"category", leaderboardId},
+                     {"playerScope", "Global"},
+                     {"timeScope", TimeScope::AllTime},
+                     {"range", {1, 1}}}},
                    {"category", leaderboardId}};
     plugin().request("loadScores", params, [alive, leaderboardId, callback](const json& answer) {
         if (alive.expired() || !callback) return;

@@ -23,9 +23,9 @@ void Backend::setBoolValue(const std::string& key, bool value) {
 }
 void Backend::recordError(const std::string& message, int code,
                           const std::vector<platform::CrashFrame>& frames) {
-    logLine("error: " + message + " " + std::to_string(code) + " " +
-            platform::toJson(frames).dump(-1, ' ', false,
-                                          nlohmann::json::error_handler_t::replace));
+    logLine(
+        "error: " + message + " " + std::to_string(code) + " " +
+        platform::toJson(frames).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 void Backend::setUserIdentifier(const std::string& id) {
     logLine("setUserIdentifier " + id);

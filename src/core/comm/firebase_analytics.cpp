@@ -100,8 +100,7 @@ void reportOnce(const std::string& action, const std::optional<std::string>& lab
 void openPopup(const std::string& screenName) {
     std::string name = "report_once__open__" + screenName;
     if (comm_eventRecorder::hasOccured(name)) return;
-    if (reportEvent("screen_view", {{"screen_name", screenName}}))
-        comm_eventRecorder::record(name);
+    if (reportEvent("screen_view", {{"screen_name", screenName}})) comm_eventRecorder::record(name);
 }
 
 void spendVirtualCurrency(const std::string& itemName, double amount) {

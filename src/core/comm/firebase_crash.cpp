@@ -7,6 +7,7 @@
 #include "core/app_configuration.h"
 #include "core/comm/crash_dummy.h"
 #include "engine/log.h"
+#include "engine/runtime.h"
 
 namespace vendrix::firebase_crash {
 
@@ -69,9 +70,10 @@ std::optional<Frame> frameOfLine(const std::string& line) {
 } // namespace
 
 std::vector<Frame> framesFromTrace(std::string_view trace, std::optional<int> maxFrames) {
-    int depth = maxFrames ? *maxFrames
-                          : static_cast<int>(
-                                app_configuration::getInt(app_configuration::stackDepth).value_or(6));
+    int depth = maxFrames
+                    ? *maxFrames
+                    : static_cast<int>(
+                          app_configuration::getInt(app_configuration::stackDepth).value_or(6));
     std::vector<Frame> frames;
     if (depth > 0) {
         size_t start = 0;
@@ -117,6 +119,13 @@ void configure() {
     backend().init([](const json& event) {
         engine::logLine("fbCrash.init " +
                         event.dump(-1, ' ', false, json::error_handler_t::replace));
+    });
+    // Every unhandled error is reported; the listener never consumes it.
+    static engine::ListenerId listener = 0;
+    auto& rt = engine::Runtime::get();
+    if (listener) rt.removeEventListener("unhandledError", listener);
+    listener = rt.addEventListener("unhandledError", [](engine::Event& e) {
+        return onUnhandledError(e.errorMessage, e.stackTrace);
     });
 }
 
