@@ -25,7 +25,8 @@ inline constexpr const char* kPaintKey = "XI12v3";
 // A change of the wallet: signed deltas, each optional. isDouble (JSON "double") changes nothing
 // and only travels in the event (a prize doubled by a video).
 struct CoinsChange {
-    std::optional<long long> coins, spins, dailySpins, flash, bulb, paint;
+    std::optional<long long> coins = {}, spins = {}, dailySpins = {}, flash = {}, bulb = {},
+                             paint = {};
     bool isDouble = false;
     nlohmann::json toJson() const;
     // Fields that are not whole numbers are left out.
@@ -34,7 +35,8 @@ struct CoinsChange {
 
 // Absolute values for setValues (the progress merge takes cloud progress with it).
 struct Values {
-    std::optional<long long> coins, spins, dailySpins, flash, bulb, paint;
+    std::optional<long long> coins = {}, spins = {}, dailySpins = {}, flash = {}, bulb = {},
+                             paint = {};
 };
 
 long long coins();

@@ -19,12 +19,18 @@ TEST_F(AppSettingsTest, FreshInstallReadsTheDefaults) {
         json expected;
     };
     const Case cases[] = {
-        {S::maxSolvedLevelKey, 0},     {S::soundOn, true},
-        {S::volume, 0.6},              {S::VidwatchedFor, "hint"},
-        {S::userCountry, nullptr},     {S::hintExplained, {false, false, false, false}},
-        {S::solvedSpecial, json::array()}, {S::defeatedCheckMaxLevel, 1},
-        {S::firstSpin, true},          {S::lastOpenedLevelKey, nullptr},
-        {S::coinsGiven, json::array()}, {"failedSaveEmail", nullptr},
+        {S::maxSolvedLevelKey, 0},
+        {S::soundOn, true},
+        {S::volume, 0.6},
+        {S::VidwatchedFor, "hint"},
+        {S::userCountry, nullptr},
+        {S::hintExplained, {false, false, false, false}},
+        {S::solvedSpecial, json::array()},
+        {S::defeatedCheckMaxLevel, 1},
+        {S::firstSpin, true},
+        {S::lastOpenedLevelKey, nullptr},
+        {S::coinsGiven, json::array()},
+        {"failedSaveEmail", nullptr},
     };
     for (auto& c : cases)
         EXPECT_EQ(S::get(c.key), c.expected) << c.key;
@@ -104,8 +110,8 @@ TEST_F(AppSettingsTest, ResetKeepsOnlyTheFixedKeysAndEmptiesThePreviousCopy) {
 }
 
 TEST_F(AppSettingsTest, IncrementsCountFromTheDefaultOrZero) {
-    S::inc(S::rateTimes);      // default 0
-    S::inc(S::allBooksShown);  // no default
+    S::inc(S::rateTimes);     // default 0
+    S::inc(S::allBooksShown); // no default
     S::inc(S::allBooksShown);
     S::inc(S::defeatedCheckMaxLevel); // default 1
     S::set(S::volume, 0.5);
@@ -135,8 +141,9 @@ TEST_F(AppSettingsTest, RunnerSetStepAndDumpSection) {
     EXPECT_TRUE(
         S::applySetStep({{"soundOn", false}, {"maxSolvedLevelKey", 12}, {"volume", 0.9}}, &error));
     EXPECT_TRUE(S::applySetStep({{"hintExp", {3, 3, false, false}}, {"volume", nullptr}}));
-    EXPECT_EQ(readDocJson("settings2"),
-              json({{"soundKey", false}, {"maxSolvedLevelKey", 12}, {"hintExp", {3, 3, false, false}}}));
+    EXPECT_EQ(
+        readDocJson("settings2"),
+        json({{"soundKey", false}, {"maxSolvedLevelKey", 12}, {"hintExp", {3, 3, false, false}}}));
     EXPECT_EQ(S::dumpSection(), readDocJson("settings2"));
     EXPECT_FALSE(S::applySetStep(json::array({1}), &error));
     EXPECT_FALSE(error.empty());
@@ -144,18 +151,18 @@ TEST_F(AppSettingsTest, RunnerSetStepAndDumpSection) {
 
 TEST_F(AppSettingsTest, StoredKeysOfTheRenamedFields) {
     const std::pair<std::string_view, std::string_view> renamed[] = {
-        {"soundOn", "soundKey"},       {"timerStatus", "ticks"},
-        {"gameExplained", "gameExp"},  {"hintExplained", "hintExp"},
+        {"soundOn", "soundKey"},        {"timerStatus", "ticks"},
+        {"gameExplained", "gameExp"},   {"hintExplained", "hintExp"},
         {"dailyExplained", "dailyExp"}, {"associatedWith", "associatedWith2"},
-        {"timerStatus2", "ticks2"},    {"volume", "volume"},
+        {"timerStatus2", "ticks2"},     {"volume", "volume"},
         {"notAField", "notAField"}};
     for (auto& [field, stored] : renamed)
         EXPECT_EQ(S::storedKey(field), stored);
 }
 
 TEST_F(AppSettingsTest, PlaceholderUserFromTheDeployment) {
-    deployment::setAll({{"placeholderUserId", "abcdefghijklmnopqrstuvwxyz12"},
-                        {"placeholderUserName", "زائر"}});
+    deployment::setAll(
+        {{"placeholderUserId", "abcdefghijklmnopqrstuvwxyz12"}, {"placeholderUserName", "زائر"}});
     EXPECT_EQ(S::get(S::associatedWith),
               json({{"user", {{"id", "abcdefghijklmnopqrstuvwxyz12"}, {"name", "زائر"}}}}));
 }

@@ -32,8 +32,8 @@ TEST_F(DataSaverTest, GetSetRemoveAndRestart) {
         s.set("b", 2, true);
         EXPECT_TRUE(s.save());
     }
-    EXPECT_EQ(readDocJson("fans"), json({{"off", false}, {"zero", 0}, {"list", {1, 2}},
-                                         {"a", 1}, {"b", 2}}));
+    EXPECT_EQ(readDocJson("fans"),
+              json({{"off", false}, {"zero", 0}, {"list", {1, 2}}, {"a", 1}, {"b", 2}}));
     DataSaver again("fans");
     EXPECT_EQ(again.loadedFrom(), Source::File);
     EXPECT_EQ(again.get("off", true), false) << "a stored false is not the default";
@@ -130,7 +130,8 @@ TEST_F(DataSaverTest, FuzzedAndTruncatedSettingsNeverCrashTheLoad) {
     app_settings::set(app_settings::volume, 0.3);
     app_settings::setAtIndex(app_settings::hintExplained, 2, 3);
     app_settings::set(app_settings::dailyBought, {{"26-03-01", true}, {"26-03-02", {1, 2}}});
-    app_settings::set(app_settings::associatedWith, app_settings::get(app_settings::associatedWith));
+    app_settings::set(app_settings::associatedWith,
+                      app_settings::get(app_settings::associatedWith));
     app_settings::set(app_settings::userCountry, "sa");
     app_settings::set(app_settings::secretRevealed, {1, 4, "نص"});
     const std::string good = readDoc("settings2");
@@ -139,8 +140,10 @@ TEST_F(DataSaverTest, FuzzedAndTruncatedSettingsNeverCrashTheLoad) {
 
     auto loadWith = [&](const std::string& text, bool withCopy) {
         writeDoc("settings2", text);
-        if (withCopy) writeDoc("settings2.bak", copy);
-        else std::filesystem::remove(docPath("settings2.bak"));
+        if (withCopy)
+            writeDoc("settings2.bak", copy);
+        else
+            std::filesystem::remove(docPath("settings2.bak"));
         app_settings::reload();
         const json& d = app_settings::store().data();
         EXPECT_TRUE(d.is_object());
@@ -161,10 +164,18 @@ TEST_F(DataSaverTest, FuzzedAndTruncatedSettingsNeverCrashTheLoad) {
         for (int e = 0; e < edits; ++e) {
             size_t at = rng() % t.size();
             switch (rng() % 4) {
-            case 0: t[at] = static_cast<char>(rng() % 256); break;
-            case 1: t.erase(at, 1 + rng() % 8); break;
-            case 2: t.insert(at, 1, static_cast<char>(rng() % 256)); break;
-            default: t.insert(at, std::string(rng() % 300, "[{\""[rng() % 3])); break;
+            case 0:
+                t[at] = static_cast<char>(rng() % 256);
+                break;
+            case 1:
+                t.erase(at, 1 + rng() % 8);
+                break;
+            case 2:
+                t.insert(at, 1, static_cast<char>(rng() % 256));
+                break;
+            default:
+                t.insert(at, std::string(rng() % 300, "[{\""[rng() % 3]));
+                break;
             }
             if (t.empty()) t = "{";
         }
@@ -218,8 +229,8 @@ TEST_F(DataSaverTest, KilledWhileWritingNeverLosesTheSettings) {
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself: run " << run
-                                         << " status " << status;
+        ASSERT_TRUE(WIFSIGNALED(status))
+            << "the child stopped by itself: run " << run << " status " << status;
         while (::read(fds[0], &v, sizeof v) == static_cast<ssize_t>(sizeof v))
             reported = v;
         ::close(fds[0]);

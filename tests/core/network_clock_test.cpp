@@ -21,7 +21,7 @@ TEST(HttpDateTest, ParsesTheThreeFormsAndRefusesTheRest) {
         {"Sun Nov  6 08:49:37 1994", k1994},
         {"Thu, 01 Jan 1970 00:00:00 GMT", 0},
         {"Sat, 29 Feb 2020 23:59:59 GMT", 1583020799},
-        {"Monday, 01-Jan-80 00:00:00 GMT", 315532800},   // more than 50 years ahead: 1980
+        {"Monday, 01-Jan-80 00:00:00 GMT", 315532800},    // more than 50 years ahead: 1980
         {"Thursday, 01-Jan-70 00:00:00 GMT", 3155760000}, // 44 years ahead: 2070
         {"", std::nullopt},
         {"yesterday", std::nullopt},
@@ -149,8 +149,9 @@ TEST_F(NetworkClockTest, FailedSyncsStayOnDeviceTimeAndRetry) {
 }
 
 TEST_F(NetworkClockTest, NoTimeAddressMeansNoRequest) {
-    for (auto settings : {nlohmann::json::object(), nlohmann::json{{"timeUrl", ""}},
-                          nlohmann::json{{"timeUrl", 5}}, nlohmann::json{{"timeUrl", "file:///etc/passwd"}}}) {
+    for (auto settings :
+         {nlohmann::json::object(), nlohmann::json{{"timeUrl", ""}}, nlohmann::json{{"timeUrl", 5}},
+          nlohmann::json{{"timeUrl", "file:///etc/passwd"}}}) {
         deployment::setAll(settings);
         NC::sync();
         EXPECT_FALSE(NC::isSyncing()) << settings.dump();
