@@ -1,6 +1,10 @@
 #include "core/NetworkClock.h"
 
+#include <memory>
+
 #include "core_fixture.h"
+#include "engine/http.h"
+#include "support/dev_server.h"
 
 namespace vendrix::test {
 namespace {
@@ -50,7 +54,10 @@ class NetworkClockTest : public CoreTest {
             urls.push_back(url);
             pending.push_back(std::move(done));
         });
-        NC::setEventDispatch([this](engine::Event& e) { events.push_back(e.data); });
+        engine::Runtime::get().addEventListener("OnClockSynced", [this](engine::Event& e) {
+            events.push_back(e.data);
+            return false;
+        });
     }
     void reply(NC::HttpReply r) {
         ASSERT_FALSE(pending.empty());
@@ -167,12 +174,54 @@ TEST_F(NetworkClockTest, AReplyFromBeforeAResetIsIgnored) {
     EXPECT_TRUE(events.empty());
 }
 
-TEST_F(NetworkClockTest, TheBuiltInGetReportsANetworkError) {
-    NC::setHttpGet(nullptr);
-    NC::sync();
-    EXPECT_FALSE(NC::isSynced());
-    EXPECT_FALSE(NC::isSyncing());
-    EXPECT_TRUE(loggedContains("NetworkClock: Sync Network error!"));
+// The engine's HTTP client against the loopback time page.
+class NetworkClockLoopbackTest : public CoreTest {
+  protected:
+    static void SetUpTestSuite() { server = std::make_unique<vendrix::testing::DevServer>("time"); }
+    static void TearDownTestSuite() { server.reset(); }
+    void SetUp() override {
+        CoreTest::SetUp();
+        if (!server->ok()) GTEST_SKIP() << "the loopback server did not start";
+    }
+    void syncWith(const std::string& url) {
+        deployment::setAll({{"timeUrl", url}});
+        NC::sync();
+        EXPECT_TRUE(NC::isSyncing());
+        for (int i = 0; i < 500 && NC::isSyncing(); ++i)
+            engine::http::poll(10);
+        EXPECT_FALSE(NC::isSyncing());
+    }
+    static std::unique_ptr<vendrix::testing::DevServer> server;
+};
+std::unique_ptr<vendrix::testing::DevServer> NetworkClockLoopbackTest::server;
+
+TEST_F(NetworkClockLoopbackTest, SyncsFromTheDateHeader) {
+    std::string date = "Sun, 20 Dec 2026 10:00:00 GMT";
+    syncWith(
+        server->url("/time/at?date=" + std::string("Sun,%2020%20Dec%202026%2010:00:00%20GMT")));
+    ASSERT_TRUE(NC::isSynced());
+    EXPECT_EQ(NC::timestamp(), *NC::parseHttpDate(date));
+    EXPECT_EQ(NC::todayDate(), "2026-12-20");
+}
+
+TEST_F(NetworkClockLoopbackTest, TheServersOwnDateSyncs) {
+    syncWith(server->url("/time/"));
+    ASSERT_TRUE(NC::isSynced());
+    EXPECT_GT(NC::timestamp(), 1700000000);
+}
+
+TEST_F(NetworkClockLoopbackTest, FailuresStayOnDeviceTime) {
+    const std::pair<std::string, const char*> cases[] = {
+        {server->url("/time/none"), "dateString is NIL !!!"},
+        {server->url("/time/at?date=20%20Feb%202025"), "dateString is NIL !!!"},
+        {"http://127.0.0.1:1/time", "NetworkClock: Sync Network error!"},
+    };
+    for (auto& [url, line] : cases) {
+        logged.clear();
+        syncWith(url);
+        EXPECT_FALSE(NC::isSynced()) << url;
+        EXPECT_TRUE(loggedContains(line)) << url;
+    }
 }
 
 } // namespace
