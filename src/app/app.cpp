@@ -37,8 +37,7 @@ bool App::init() {
     std::filesystem::create_directories(baseDir(BaseDir::Temporary), ec);
 
     DeviceProfile device = *deviceProfile(m_options.device);
-    if (m_options.size)
-        device = device.withPixelSize(m_options.size->first, m_options.size->second);
+    if (m_options.size) device = device.withPixelSize(m_options.size->first, m_options.size->second);
     setCurrentDevice(device);
     comm_device::recompute();
     // The data files and the deployment settings of this run's documents folder.

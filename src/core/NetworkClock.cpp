@@ -6,7 +6,9 @@
 
 #include "core/deployment.h"
 #include "engine/clock.h"
+#include "engine/http.h"
 #include "engine/log.h"
+#include "engine/runtime.h"
 
 namespace vendrix::NetworkClock {
 
@@ -21,7 +23,6 @@ struct State {
     double upTimeAtSyncMs = 0;
     unsigned generation = 0; // replies of an older generation are stale
     HttpGet get;
-    std::function<void(engine::Event&)> dispatch;
 };
 
 State& state() {
@@ -29,9 +30,13 @@ State& state() {
     return s;
 }
 
-void networkErrorGet(const std::string&, HttpDone done) {
-    // Until the game's HTTP client is wired in, every request fails as a network error would.
-    done(HttpReply{});
+void engineGet(const std::string& url, HttpDone done) {
+    engine::http::Request req;
+    req.url = url;
+    engine::http::request(
+        std::move(req), [done = std::move(done)](const engine::http::Response& r) {
+            done(HttpReply{!r.isError, static_cast<int>(r.status), r.responseHeaders});
+        });
 }
 
 double unixNow() {
@@ -175,17 +180,6 @@ int deviceYear() {
     return static_cast<int>(ymd.year());
 }
 
-std::optional<std::string> dateHeader(const HttpReply& r) {
-    for (auto& [name, value] : r.headers) {
-        if (name.size() != 4) continue;
-        bool match = true;
-        for (size_t i = 0; i < 4; ++i)
-            match = match && std::tolower(static_cast<unsigned char>(name[i])) == "date"[i];
-        if (match) return value;
-    }
-    return std::nullopt;
-}
-
 void onReply(unsigned generation, const HttpReply& reply) {
     auto& s = state();
     if (generation != s.generation || s.synced) return;
@@ -194,7 +188,7 @@ void onReply(unsigned generation, const HttpReply& reply) {
         engine::logLine("NetworkClock: Sync Network error!");
         return;
     }
-    auto header = dateHeader(reply);
+    auto header = engine::http::findHeader(reply.headers, "Date");
     std::optional<long long> unix;
     if (header) {
         unix = parseHttpDate(*header);
@@ -207,22 +201,14 @@ void onReply(unsigned generation, const HttpReply& reply) {
     s.serverUnixAtSync = static_cast<double>(*unix);
     s.upTimeAtSyncMs = upTime();
     s.synced = true;
-    if (s.dispatch) {
-        engine::Event e;
-        e.name = "OnClockSynced";
-        e.data = {{"name", "OnClockSynced"}, {"time", formatDateTime(localTime())}};
-        s.dispatch(e);
-    }
+    engine::Runtime::get().dispatchEvent(
+        "OnClockSynced", {{"name", "OnClockSynced"}, {"time", formatDateTime(localTime())}});
 }
 
 } // namespace
 
 void setHttpGet(HttpGet get) {
     state().get = std::move(get);
-}
-
-void setEventDispatch(std::function<void(engine::Event&)> dispatch) {
-    state().dispatch = std::move(dispatch);
 }
 
 void sync() {
@@ -237,7 +223,7 @@ void sync() {
     s.syncing = true;
     unsigned generation = s.generation;
     // A copy: the reply may come inside the call and may even replace the GET.
-    HttpGet get = s.get ? s.get : HttpGet(networkErrorGet);
+    HttpGet get = s.get ? s.get : HttpGet(engineGet);
     get(*url, [generation](const HttpReply& r) { onReply(generation, r); });
 }
 

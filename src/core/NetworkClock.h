@@ -1,6 +1,7 @@
 // A clock the player cannot move by changing the phone's time: once per run it takes the time
 // from the Date header of an HTTP reply (the deployment's "timeUrl") and from then on adds the
 // device up-time passed since. Until then, and when no address is set, it is the device clock.
+// The first sync sends "OnClockSynced" {name, time} on the engine's global dispatcher.
 #pragma once
 #include <chrono>
 #include <functional>
@@ -9,8 +10,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "engine/event.h"
 
 namespace vendrix::NetworkClock {
 
@@ -25,10 +24,8 @@ struct HttpReply {
 };
 using HttpDone = std::function<void(const HttpReply&)>;
 using HttpGet = std::function<void(const std::string& url, HttpDone done)>;
-// nullptr restores the built-in GET, which answers with a network error.
+// Replaces the GET (tests); nullptr restores the engine's HTTP client.
 void setHttpGet(HttpGet get);
-// Where "OnClockSynced" goes (the global dispatcher); nullptr drops it.
-void setEventDispatch(std::function<void(engine::Event&)> dispatch);
 
 // Starts a sync unless synced or one is running. A failed one is tried again on the next call.
 void sync();

@@ -29,15 +29,15 @@ std::vector<DeviceProfile> makeProfiles() {
     p.id = "android-tablet";
     p.platform = Platform::Android;
     p.platformName = "android";
-    p.model = "SM-X200";
+    p.model = "SM-T810"; // a 4:3 tablet, so it is wide as well as a tablet
     p.archInfo = "aarch64";
     p.platformVersion = "13";
     p.androidApiLevel = 33;
-    p.pixelWidth = 1200;
-    p.pixelHeight = 1920;
-    p.widthInches = 5.3;
-    p.heightInches = 8.5;
-    p.displayMetricsHeight = 1920;
+    p.pixelWidth = 1536;
+    p.pixelHeight = 2048;
+    p.widthInches = 5.8;
+    p.heightInches = 7.8;
+    p.displayMetricsHeight = 2048;
     p.safeTopPx = 60;
     v.push_back(p);
 

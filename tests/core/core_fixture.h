@@ -16,6 +16,7 @@
 #include "engine/clock.h"
 #include "engine/files.h"
 #include "engine/log.h"
+#include "engine/runtime.h"
 
 namespace vendrix::test {
 
@@ -30,11 +31,11 @@ class CoreTest : public ::testing::Test {
         std::filesystem::create_directories(m_dir);
         m_oldDocs = engine::baseDir(engine::BaseDir::Documents);
         engine::setBaseDir(engine::BaseDir::Documents, m_dir);
+        engine::resetEngine();
         engine::Clock::get().reset();
         deployment::setAll({});
         NetworkClock::reset();
         NetworkClock::setHttpGet(nullptr);
-        NetworkClock::setEventDispatch(nullptr);
         app_settings::reload();
         comm_eventRecorder::reload();
         engine::setLogSink([this](std::string_view line) { logged.emplace_back(line); });

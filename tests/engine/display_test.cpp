@@ -16,7 +16,7 @@ TEST(ContentArea, EachProfileAndScreenShape) {
     const Case cases[] = {
         // Android at least 3.9 inches high keeps 1920 of height.
         {"android-phone", 1080, 2400, 864, 1920},
-        {"android-tablet", 1200, 1920, 1200, 1920},
+        {"android-tablet", 1536, 2048, 1440, 1920},
         // iPhone 14: tall (ratio >= 2) keeps the height.
         {"ios-phone", 1170, 2532, std::round(1920 / (2532.0 / 1170)), 1920},
         {"simulator", 1170, 2532, std::round(1920 / (2532.0 / 1170)), 1920},

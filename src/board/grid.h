@@ -1,0 +1,109 @@
+// Geometry of the hexagonal letter grid: cells in columns, each odd column half a cell lower than
+// its even neighbours, so every cell touches six others. Sizing to an area, cell centres, the hit
+// test and the per-cell touch reporting live here as plain logic; the display group that draws the
+// tiles uses them.
+#pragma once
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vendrix::grid {
+
+// The cell picture is 151 x 138 units; a column starts (1 - 28/151) cell widths after the last,
+// and odd columns drop by 70/138 of a cell height.
+inline constexpr double kOverlap = 28.0 / 151.0;
+inline constexpr double kDrop = 70.0 / 138.0;
+inline constexpr double kPictureWidth = 151.0;
+inline constexpr double kPictureHeight = 138.0;
+
+bool isNeighbour(int row1, int col1, int row2, int col2);
+// In-range neighbour indexes, trying row offsets -1, 0, 1 and for each column offsets -1, 0, 1.
+std::vector<int> getNeighbors(int index, int rows, int cols);
+inline int rowColToIndex(int row, int col, int cols) {
+    return (row - 1) * cols + col;
+}
+inline std::pair<int, int> indexToRowCol(int index, int cols) {
+    return {(index - 1) / cols + 1, (index - 1) % cols + 1};
+}
+
+// The widest a cell may be: content width / 8 on a tablet, / 6.45 otherwise.
+double largestCellWidth(double contentWidth, bool isTablet);
+
+struct CellDimension {
+    double cellWidth = 0, cellHeight = 0, gridWidth = 0, gridHeight = 0;
+    double rowGap = 0, colGap = 0; // scaled gaps
+};
+CellDimension calcCellDimension(double areaHeight, double areaWidth, int rows, int cols,
+                                double rowGap, double colGap, double innerRowPad,
+                                double innerColPad, double pictureWidth, double pictureHeight,
+                                double maxCellWidth);
+
+struct Point {
+    double x = 0, y = 0;
+};
+
+struct TouchReport {
+    int index = 0; // 0 when the touch is on no cell
+    std::string phase;
+    int row = -1, col = -1;
+};
+
+// The grid's layout and touch bookkeeping in grid coordinates (origin at the grid's centre).
+class GridLayout {
+  public:
+    struct Options {
+        double cellScale = 1;
+        double interRowPad = 0, interColPad = 0;
+        bool dontResizeChild = false;
+        bool storePositions = true;
+    };
+    GridLayout(int rows, int cols, double cellWidth, double cellHeight, double rowPad,
+               double colPad, Options options);
+
+    int rows() const { return m_rows; }
+    int cols() const { return m_cols; }
+    double cellWidth() const { return m_cellWidth; }
+    double cellHeight() const { return m_cellHeight; }
+    double gridWidth() const { return m_gridWidth; }
+    double gridHeight() const { return m_gridHeight; }
+    double hitRadius() const { return m_hitRadius; }
+    double minX = 10000, maxX = -10000, minY = 10000, maxY = -10000;
+
+    // Size of the tile in a cell, or nothing for a cell without a tile (a hole).
+    using TileSize = std::function<std::optional<std::pair<double, double>>(int index)>;
+    // Computes every cell's centre (and the tile bounds); returns index -> tile centre for tiles.
+    std::map<int, Point> layoutCells(const TileSize& tileSize);
+    // Stored centre of a cell (tiles at their drop; cells without a tile without it).
+    std::optional<Point> getCellPosition(int index) const;
+    // The hit test: the last cell hit first, then the lowest index whose centre is close enough.
+    std::optional<int> getTileIndexAtPos(double x, double y);
+
+    // One touch event in grid coordinates. Nothing when it is to be ignored: the same point and
+    // phase again, the same cell and phase again, a touch from another finger while one drags, or
+    // any touch after the grid was removed.
+    std::optional<TouchReport> reportTouch(double x, double y, const std::string& phase,
+                                           int touchId = 0);
+    void markRemoved() { m_removed = true; }
+
+  private:
+    int m_rows, m_cols;
+    double m_cellWidth, m_cellHeight, m_rowPad, m_colPad;
+    Options m_options;
+    double m_gridWidth = 0, m_gridHeight = 0, m_hitRadius = 0;
+    std::map<int, Point> m_posMap;
+    std::optional<int> m_lastHit;
+    bool m_removed = false;
+    bool m_hasLastPoint = false;
+    long m_lastX = 0, m_lastY = 0;
+    std::string m_lastPointPhase;
+    int m_lastPointIndex = 0;
+    bool m_hasLastReport = false;
+    int m_lastReportIndex = 0;
+    std::string m_lastReportPhase;
+    std::optional<int> m_activeTouch;
+};
+
+} // namespace vendrix::grid

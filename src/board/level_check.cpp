@@ -1,0 +1,312 @@
+#include "board/level_check.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "board/FillPuzzle.h"
+#include "board/cell.h"
+#include "board/grid.h"
+#include "board/letter_units.h"
+
+namespace vendrix::level_check {
+
+namespace {
+
+const std::string kTatweel = "\xD9\x80";
+const std::string kKasratan = "\xD9\x8D";
+
+struct Checker {
+    std::vector<Violation>& out;
+    std::string id;
+    void add(int entry, std::string rule, std::string detail) {
+        out.push_back(Violation{id, entry, std::move(rule), std::move(detail)});
+    }
+};
+
+bool hasKey(const nlohmann::json& e, const char* k) {
+    return e.is_object() && e.contains(k);
+}
+
+// Answers are Arabic letters (two-byte characters) with single spaces between words.
+std::string answerTextProblem(const std::string& a) {
+    if (a.empty()) return "the answer is empty";
+    size_t i = 0;
+    bool afterSpace = true;
+    while (i < a.size()) {
+        unsigned char c = static_cast<unsigned char>(a[i]);
+        if (c == ' ') {
+            afterSpace = true;
+            ++i;
+            continue;
+        }
+        if (c < 0xC2 || c > 0xDF || i + 1 >= a.size() ||
+            (static_cast<unsigned char>(a[i + 1]) & 0xC0) != 0x80)
+            return "the answer holds a character that is not an Arabic letter";
+        std::string unit = a.substr(i, 2);
+        if (unit == kTatweel) return "the answer holds a tatweel, which a drag can never match";
+        if (isDiacritic(unit) && afterSpace)
+            return "a diacritic stands at the start of a word with no letter to carry it";
+        afterSpace = false;
+        i += 2;
+    }
+    if (a.front() == ' ' || a.back() == ' ') return "the answer starts or ends with a space";
+    auto units = splitLetters(a);
+    if (!units.empty() && units.back().find(kKasratan) != std::string::npos)
+        return "the last letter carries kasratan, which the board refuses as a last letter";
+    return {};
+}
+
+std::string pictureProblem(const nlohmann::json& v) {
+    auto one = [](const nlohmann::json& n) -> std::string {
+        if (!n.is_string() || n.get<std::string>().empty()) return "a picture name is not a text";
+        const std::string s = n.get<std::string>();
+        if (s.front() == '/' || s.find("..") != std::string::npos ||
+            s.find('\\') != std::string::npos)
+            return "picture name " + s + " leaves the picture folder";
+        auto ext = s.size() > 4 ? s.substr(s.size() - 4) : std::string();
+        if (ext != ".png" && ext != ".jpg") return "picture name " + s + " is not a png or jpg";
+        return {};
+    };
+    if (v.is_array()) {
+        if (v.empty()) return "the picture list is empty";
+        for (const auto& n : v)
+            if (auto p = one(n); !p.empty()) return p;
+        return {};
+    }
+    return one(v);
+}
+
+// The word parts of a hidden-words sentence: tokens split by blanks, markers "-" and "^" removed.
+std::set<std::string> sentenceWords(const std::string& q) {
+    std::set<std::string> words;
+    std::string token;
+    auto flush = [&] {
+        if (token.empty()) return;
+        std::string w = token;
+        if (auto d = w.find('-'); d != std::string::npos) w = w.substr(d + 1);
+        if (auto c = w.find('^'); c != std::string::npos) w = w.substr(0, c);
+        words.insert(w);
+        token.clear();
+    };
+    for (char ch : q) {
+        if (ch == ' ' || ch == '\t' || ch == '\r' || ch == '\v' || ch == '\f' || ch == '\n')
+            flush();
+        else
+            token += ch;
+    }
+    flush();
+    return words;
+}
+
+void checkRecord(const PuzzleRecord& r, Checker& ck, std::map<std::string, int>& ids,
+                 std::map<int, std::set<long>>& ordinals) {
+    // Identity and kind.
+    Puzzle::Type type = Puzzle::Type::Regular;
+    if (auto t = r.find("type"); t != r.end()) {
+        if (!t->is_number_integer() || t->get<int>() < 1 || t->get<int>() > 6)
+            ck.add(0, "unknown type", "type must be a whole number from 1 to 6");
+        else
+            type = static_cast<Puzzle::Type>(t->get<int>());
+    }
+    auto idIt = r.find("id");
+    if (idIt == r.end() || !idIt->is_string() || idIt->get<std::string>().empty()) {
+        ck.add(0, "bad id", "the record has no id text");
+    } else {
+        const std::string id = idIt->get<std::string>();
+        if (++ids[id] == 2) ck.add(0, "duplicate id", "another level has the id " + id);
+        if (!Puzzle::isSpecialId(id)) {
+            std::string letter = Puzzle::idLetter(type);
+            std::string digits = id.substr(1);
+            bool numeric = !digits.empty() && digits[0] != '0' && digits.size() <= 6 &&
+                           std::all_of(digits.begin(), digits.end(),
+                                       [](char c) { return c >= '0' && c <= '9'; });
+            if (id.substr(0, 1) != letter || !numeric)
+                ck.add(0, "bad id",
+                       "the id of a level of this kind is \"" + letter +
+                           "\" and its ordinal among its kind, or \"sp...\" for a special level");
+            else
+                ordinals[static_cast<int>(type)].insert(std::stol(digits));
+        }
+    }
+
+    // Grid.
+    std::string gridError;
+    auto grid = Puzzle::resolveGrid(r, &gridError);
+    if (!grid) {
+        ck.add(0, r.contains("gName") ? "unknown shape" : "no grid", gridError);
+    } else if (grid->rows < 1 || grid->cols < 1 || grid->rows > 12 || grid->cols > 12) {
+        ck.add(0, "no grid", "grid size out of range");
+        grid.reset();
+    }
+    std::set<int> holes;
+    if (grid) holes.insert(grid->removed.begin(), grid->removed.end());
+
+    // Entries.
+    auto cl = r.find("clues");
+    if (cl == r.end() || !cl->is_array() || cl->empty()) {
+        ck.add(0, "no clues", "clues must be a non-empty list of entries");
+        return;
+    }
+    const auto& entries = *cl;
+    if (!entries[0].is_object() || (!hasKey(entries[0], "q") && !hasKey(entries[0], "img")))
+        ck.add(1, "first entry without question or picture",
+               "the first entry must open a card with q or img");
+
+    std::map<int, std::string> cellOwner; // cell -> answer that uses it
+    std::map<std::string, int> normalised;
+    std::vector<std::string> firstCardAnswers, allAnswers;
+    int card = 0;
+    for (size_t k = 0; k < entries.size(); ++k) {
+        int en = static_cast<int>(k) + 1;
+        const auto& e = entries[k];
+        if (!e.is_object()) {
+            ck.add(en, "entry not a record", "each clue entry must be an object");
+            continue;
+        }
+        if (hasKey(e, "q") && !e["q"].is_string()) ck.add(en, "bad question", "q is not a text");
+        if (hasKey(e, "img"))
+            if (auto p = pictureProblem(e["img"]); !p.empty()) ck.add(en, "bad picture", p);
+        for (const char* key : {"img2", "diff"})
+            if (hasKey(e, key))
+                if (auto p = pictureProblem(e[key]); !p.empty()) ck.add(en, "bad picture", p);
+        if (hasKey(e, "q") || hasKey(e, "img")) ++card;
+
+        bool hasA = hasKey(e, "a"), hasP = hasKey(e, "p");
+        bool proverbCard = type == Puzzle::Type::Proverb && k == 0;
+        if (hasA != hasP) {
+            ck.add(en, hasA ? "answer without cells" : "cells without answer",
+                   "an entry has both a and p or neither");
+            continue;
+        }
+        if (!hasA) {
+            if (!proverbCard)
+                ck.add(en, "entry without answer", "only the proverb card may have no answer");
+            continue;
+        }
+        if (!e["a"].is_string()) {
+            ck.add(en, "bad answer", "a is not a text");
+            continue;
+        }
+        const std::string a = e["a"].get<std::string>();
+        if (auto p = answerTextProblem(a); !p.empty()) ck.add(en, "bad answer", p);
+        allAnswers.push_back(a);
+        if (card == 1) firstCardAnswers.push_back(a);
+        auto norm = FillPuzzle::normalize(a);
+        if (auto it = normalised.find(norm); it != normalised.end())
+            ck.add(en, "duplicate normalised answer",
+                   a + " is the same as the answer of entry " + std::to_string(it->second) +
+                       " once spaces and alef forms are set aside");
+        else
+            normalised[norm] = en;
+
+        const auto& p = e["p"];
+        if (!p.is_array() ||
+            !std::all_of(p.begin(), p.end(), [](const auto& v) { return v.is_number_integer(); })) {
+            ck.add(en, "bad cell list", "p must be a list of whole numbers");
+            continue;
+        }
+        int letters = letterCount(a);
+        if (static_cast<int>(p.size()) != letters)
+            ck.add(en, "letter/cell count mismatch",
+                   a + " has " + std::to_string(letters) + " letters but p lists " +
+                       std::to_string(p.size()) + " cells");
+        if (!grid) continue;
+        int total = grid->rows * grid->cols;
+        int prev = 0; // 0 = no previous cell
+        for (const auto& v : p) {
+            int c = v.get<int>();
+            if (c < 1 || c > total) {
+                ck.add(en, "cell outside the grid", "cell " + std::to_string(c) + " of " + a);
+                prev = 0;
+                continue;
+            }
+            if (holes.count(c)) ck.add(en, "hole cell", "cell " + std::to_string(c) + " of " + a);
+            auto [owner, fresh] = cellOwner.emplace(c, a);
+            if (!fresh)
+                ck.add(en, "shared cell",
+                       "cell " + std::to_string(c) + " of " + a + " is also used by " +
+                           owner->second);
+            if (prev) {
+                auto [r1, c1] = grid::indexToRowCol(prev, grid->cols);
+                auto [r2, c2] = grid::indexToRowCol(c, grid->cols);
+                if (!grid::isNeighbour(r1, c1, r2, c2))
+                    ck.add(en, "non-neighbour step",
+                           "cells " + std::to_string(prev) + " and " + std::to_string(c) + " of " +
+                               a + " do not touch");
+            }
+            prev = c;
+        }
+    }
+
+    // Star timers sit on answer cells and count whole seconds.
+    if (auto t = r.find("timers"); t != r.end()) {
+        if (!t->is_object()) {
+            ck.add(0, "bad timers", "timers must map cells to seconds");
+        } else {
+            for (const auto& [key, v] : t->items()) {
+                char* end = nullptr;
+                long c = std::strtol(key.c_str(), &end, 10);
+                if (end == key.c_str() || *end || !cellOwner.count(static_cast<int>(c)))
+                    ck.add(0, "bad timers", "timer on cell " + key + ", which no answer uses");
+                if (!v.is_number_integer() || v.get<int>() < 0)
+                    ck.add(0, "bad timers", "timer of cell " + key + " is not whole seconds");
+            }
+        }
+    }
+
+    // Hidden-words sentences must hold the words they hide.
+    if (type == Puzzle::Type::Complete || type == Puzzle::Type::Proverb) {
+        const auto& first = entries[0];
+        if (first.is_object() && first.contains("q") && first["q"].is_string()) {
+            auto words = sentenceWords(first["q"].get<std::string>());
+            const auto& hidden = type == Puzzle::Type::Proverb ? allAnswers : firstCardAnswers;
+            for (const auto& a : hidden)
+                if (!words.count(a))
+                    ck.add(1, "hidden word not in the sentence",
+                           a + " does not stand as a word of the sentence");
+        } else {
+            ck.add(1, "no sentence", "the first card of this kind needs a question sentence");
+        }
+    }
+}
+
+} // namespace
+
+std::vector<Violation> checkLevels(const std::vector<PuzzleRecord>& levels) {
+    std::vector<Violation> out;
+    std::map<std::string, int> ids;
+    std::map<int, std::set<long>> ordinals;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const auto& r = levels[i];
+        Checker ck{out, "#" + std::to_string(i + 1)};
+        if (!r.is_object()) {
+            ck.add(0, "record not an object", "each level must be a JSON object");
+            continue;
+        }
+        if (auto id = r.find("id"); id != r.end() && id->is_string() && !id->empty())
+            ck.id = id->get<std::string>();
+        checkRecord(r, ck, ids, ordinals);
+    }
+    // The ordinals of each kind count 1, 2, 3 ... without a gap.
+    for (const auto& [kind, nums] : ordinals) {
+        long expect = 1;
+        for (long n : nums) {
+            if (n != expect) {
+                std::string letter = Puzzle::idLetter(static_cast<Puzzle::Type>(kind));
+                out.push_back(
+                    Violation{letter + std::to_string(n), 0, "bad id",
+                              "ids of this kind skip " + letter + std::to_string(expect)});
+                break;
+            }
+            ++expect;
+        }
+    }
+    return out;
+}
+
+std::string format(const Violation& v) {
+    return v.levelId + " entry " + std::to_string(v.entry) + ": " + v.rule + ": " + v.detail;
+}
+
+} // namespace vendrix::level_check

@@ -1,0 +1,67 @@
+#include "board/puzzlesUpdateManager.h"
+
+#include <cstdlib>
+
+#include "board/core_access.h"
+#include "engine/log.h"
+
+namespace vendrix::puzzlesUpdateManager {
+
+namespace {
+using T = Puzzle::Type;
+constexpr T kFirst20[20] = {T::Regular, T::Regular, T::Regular, T::Regular, T::Images,
+                            T::Group,   T::Group,   T::Regular, T::Regular, T::Fill,
+                            T::Regular, T::Regular, T::Group,   T::Regular, T::Images,
+                            T::Proverb, T::Proverb, T::Regular, T::Regular, T::Fill};
+// Each later block of 20: the first ten and the next ten.
+constexpr T kBlock[20] = {T::Regular, T::Regular, T::Group, T::Regular, T::Complete,
+                          T::Regular, T::Images,  T::Group, T::Regular, T::Fill,
+                          T::Regular, T::Regular, T::Group, T::Regular, T::Proverb,
+                          T::Regular, T::Images,  T::Group, T::Regular, T::Fill};
+
+std::string idOf(const PuzzleRecord& r) {
+    auto it = r.find("id");
+    if (it == r.end()) return {};
+    if (it->is_string()) return it->get<std::string>();
+    if (it->is_number_integer()) return std::to_string(it->get<long long>());
+    return {};
+}
+} // namespace
+
+Puzzle::Type versionOneType(int n) {
+    if (n <= 20) return kFirst20[n - 1];
+    return kBlock[(n - 21) % 20];
+}
+
+TypeCounts getPuzzleTypeCounts(int n) {
+    TypeCounts counts{};
+    for (int i = 1; i <= n; ++i)
+        ++counts[static_cast<size_t>(static_cast<int>(versionOneType(i)) - 1)];
+    return counts;
+}
+
+std::map<int, int> buildPuzzleMapping(const std::vector<PuzzleRecord>& list, int solved) {
+    std::map<int, int> pairing;
+    int n = static_cast<int>(list.size());
+    std::vector<int> special;
+    for (int pos = 1; pos <= std::min(solved, n); ++pos)
+        if (Puzzle::isSpecialId(idOf(list[static_cast<size_t>(pos - 1)]))) special.push_back(pos);
+    auto counts = getPuzzleTypeCounts(solved);
+    core_access::setSetting("puzzVer1TypeCount", nlohmann::json(counts));
+    if (special.empty()) return pairing;
+    size_t next = 0;
+    for (int pos = solved + 1; pos <= n && next < special.size(); ++pos) {
+        const auto& r = list[static_cast<size_t>(pos - 1)];
+        std::string id = idOf(r);
+        if (id.empty() || Puzzle::isSpecialId(id)) continue;
+        int kind = static_cast<int>(Puzzle::typeOf(r));
+        if (kind < 1 || kind > 6) continue;
+        int ordinal = std::atoi(id.c_str() + 1);
+        if (ordinal >= 1 && ordinal <= counts[static_cast<size_t>(kind - 1)])
+            pairing[pos] = special[next++];
+    }
+    if (next < special.size()) engine::logLine("Not all sp levels mapped");
+    return pairing;
+}
+
+} // namespace vendrix::puzzlesUpdateManager

@@ -1,0 +1,95 @@
+#include "cards/Clue.h"
+
+namespace vendrix {
+
+namespace {
+std::optional<std::string> text(const nlohmann::json& e, const char* key) {
+    auto it = e.find(key);
+    if (it == e.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+}
+std::optional<double> number(const nlohmann::json& e, const char* key) {
+    auto it = e.find(key);
+    if (it == e.end() || !it->is_number()) return std::nullopt;
+    return it->get<double>();
+}
+bool flag(const nlohmann::json& e, const char* key) {
+    auto it = e.find(key);
+    return it != e.end() && it->is_boolean() && it->get<bool>();
+}
+bool isContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
+bool isWhite(unsigned char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+} // namespace
+
+std::shared_ptr<Clue> Clue::create(const nlohmann::json& entry) {
+    auto c = std::make_shared<Clue>();
+    if (!entry.is_object()) return c;
+    c->title = text(entry, "t");
+    c->subTitle = text(entry, "st");
+    c->question = text(entry, "q");
+    c->answer = text(entry, "a");
+    c->image2 = text(entry, "img2");
+    c->diff = text(entry, "diff");
+    if (auto it = entry.find("img"); it != entry.end() && (it->is_string() || it->is_array()))
+        c->image = *it;
+    c->imgRatioX = number(entry, "imgRatioX");
+    c->imgRatioY = number(entry, "imgRatioY");
+    c->price = number(entry, "c");
+    c->comp = flag(entry, "comp");
+    c->thel = flag(entry, "thel");
+    c->magicLink = flag(entry, "ml");
+    c->conn = flag(entry, "conn");
+    c->plus = flag(entry, "plus");
+    if (auto it = entry.find("ex"); it != entry.end() && it->is_object()) c->extra = *it;
+    if (auto it = entry.find("f2"); it != entry.end() && it->is_object()) c->face2 = create(*it);
+
+    if (!c->title) {
+        if (c->magicLink)
+            c->title = "الرابط العجيب";
+        else if (c->plus)
+            c->title = "كلمة و كلمة";
+        else if (c->diff)
+            c->title = "جد الفرق";
+        else if (c->extra.is_object() && c->extra.value("two", false))
+            c->title = "صورتين وكلمة";
+    }
+    if (!c->subTitle && c->conn) c->subTitle = "خذ أول حرف من كل صورة";
+    return c;
+}
+
+int Clue::AnswerLen() const {
+    if (!answer) return 0;
+    int n = 0;
+    for (unsigned char ch : *answer)
+        if (!isContinuation(ch) && !isWhite(ch)) ++n;
+    return n;
+}
+
+std::vector<int> Clue::spacePos() const {
+    std::vector<int> out;
+    if (!answer) return out;
+    int seen = 0;
+    for (unsigned char ch : *answer) {
+        if (isContinuation(ch)) continue;
+        if (ch == ' ')
+            out.push_back(seen);
+        else
+            ++seen;
+    }
+    return out;
+}
+
+bool Clue::isSolved() const {
+    if (hasAnswersList) {
+        for (const auto& a : answers)
+            if (!a->solved) return false;
+        return true;
+    }
+    return solved;
+}
+
+} // namespace vendrix

@@ -1,0 +1,56 @@
+#include "cards/Hint.h"
+
+#include "board/core_access.h"
+
+namespace vendrix::Hint {
+
+namespace {
+bool valid(std::optional<int> k) {
+    return k && *k >= FLASH && *k <= PAINT;
+}
+} // namespace
+
+std::optional<std::string> toString(std::optional<int> kind) {
+    static const char* names[] = {"flash", "bulb", "paint"};
+    if (!valid(kind)) return std::nullopt;
+    return names[*kind - 1];
+}
+
+std::optional<int> fromString(std::string_view name) {
+    if (name == "flash") return FLASH;
+    if (name == "bulb") return BULB;
+    if (name == "paint") return PAINT;
+    return std::nullopt;
+}
+
+std::optional<int> price(std::optional<int> kind) {
+    if (!valid(kind)) return std::nullopt;
+    static const int defaults[] = {10, 30, 30};
+    auto list = core_access::remote("hintPirce");
+    size_t i = static_cast<size_t>(*kind - 1);
+    if (list.is_array() && i < list.size() && list[i].is_number_integer())
+        return list[i].get<int>();
+    return defaults[i];
+}
+
+std::optional<int> price(std::string_view name) {
+    auto kind = fromString(name);
+    if (!kind) return std::nullopt;
+    return price(kind);
+}
+
+std::optional<std::string> spineFile(std::optional<int> kind) {
+    static const char* files[] = {"buttonFlashlight.json", "buttonBulb.json",
+                                  "buttonPaintbrush.json"};
+    if (!valid(kind)) return std::nullopt;
+    return files[*kind - 1];
+}
+
+std::optional<std::string> helpText(std::optional<int> kind) {
+    static const char* texts[] = {"الحرف الأول من الإجابة", "عدد حروف الإجابة (5)",
+                                  "الحرف ملوّن بلون البطاقة الملائمة"};
+    if (!valid(kind)) return std::nullopt;
+    return texts[*kind - 1];
+}
+
+} // namespace vendrix::Hint

@@ -1,0 +1,50 @@
+#include "core/comm/comm_eventRecorder.h"
+
+#include "core_fixture.h"
+
+namespace vendrix::test {
+namespace {
+
+namespace R = comm_eventRecorder;
+using engine::Clock;
+
+class EventRecorderTest : public CoreTest {};
+
+TEST_F(EventRecorderTest, NeverRecorded) {
+    EXPECT_FALSE(R::lastOccur("gcWasRefused"));
+    EXPECT_FALSE(R::hasOccurredRecently("gcWasRefused", 1e9));
+    EXPECT_FALSE(R::hasOccured("gcWasRefused"));
+    EXPECT_EQ(R::timesOccured("gcWasRefused"), 0);
+}
+
+TEST_F(EventRecorderTest, RecordTwiceKeepsTheSecondTimeAndCountsBoth) {
+    auto& clock = Clock::get();
+    R::record("appSuspended");
+    clock.advanceBy(60000);
+    R::record("appSuspended");
+    long long second = static_cast<long long>(clock.deviceUnixSeconds());
+    R::reload(); // a new run
+    EXPECT_EQ(R::timesOccured("appSuspended"), 2);
+    EXPECT_EQ(R::store().get("appSuspended"), second);
+    EXPECT_EQ(readDocJson("EventRecorder"),
+              nlohmann::json({{"appSuspended", second}, {"appSuspended_n", 2}}));
+    clock.advanceBy(300000);
+    EXPECT_TRUE(R::hasOccurredRecently("appSuspended", 300));
+    clock.advanceBy(1000);
+    EXPECT_FALSE(R::hasOccurredRecently("appSuspended", 300));
+    EXPECT_DOUBLE_EQ(*R::lastOccur("appSuspended"), 301);
+}
+
+TEST_F(EventRecorderTest, ResetCountKeepsTheTime) {
+    R::record("fullscreenAdShown");
+    EXPECT_EQ(R::incTimesOccured("fullscreenAdShown"), 2);
+    R::resetTimesOccured("fullscreenAdShown");
+    EXPECT_FALSE(R::hasOccured("fullscreenAdShown"));
+    EXPECT_TRUE(R::hasOccurredRecently("fullscreenAdShown", 10));
+    // The recorder follows the device clock, which the player can move.
+    Clock::get().shiftDevice(3600);
+    EXPECT_FALSE(R::hasOccurredRecently("fullscreenAdShown", 10));
+}
+
+} // namespace
+} // namespace vendrix::test
