@@ -1,6 +1,6 @@
 // Remote configuration: one text per key, fetched whole by the game. The entries start from the
 // JSON file named by VENDRIX_DEV_REMOTE_CONFIG (an object of key -> text), or empty, and tests
-// replace them with PUT. Also the network-time page, whose Date header the game's clock reads.
+// replace them with PUT.
 'use strict';
 
 const fs = require('node:fs');
@@ -52,11 +52,6 @@ function register(router) {
 
   router.get('/remoteconfig/stats', (req, res) => {
     sendJson(res, 200, { fetches });
-  });
-
-  // Node adds the Date header to every reply; the body carries the same instant in ms.
-  router.get('/time', (req, res) => {
-    sendJson(res, 200, { now: Date.now() });
   });
 }
 
