@@ -80,7 +80,7 @@ void HttpRemoteConfig::fetch(double expirySec, std::function<void(const RemoteFe
             r.error = resp.isError ? resp.errorMessage : "status " + std::to_string(resp.status);
         } else {
             json j = json::parse(resp.response, nullptr, false);
-            if (j.is_object() && takeEntries(j.value("entries", json::object()), entries)) {
+            if (j.is_object() && j.contains("entries") && takeEntries(j["entries"], entries)) {
                 m_active = std::move(entries);
                 m_fetchedAt = engine::Clock::get().deviceUnixSeconds();
                 save();
