@@ -210,6 +210,26 @@ TEST_F(RemoteConfigTest, PlatformAndSettingDefaults) {
     EXPECT_FALSE(cfg::defaults().contains("parseAppId"));
 }
 
+TEST_F(RemoteConfigTest, DynamicLinkParameters) {
+    cfg::setSettingLookup([](std::string_view k) -> std::optional<json> {
+        if (k == "webPageLink") return json("https://game.example.invalid/");
+        if (k == "iosBundleId") return json("org.example.vendrix");
+        if (k == "androidPackageName") return json("org.example.vendrix.android");
+        return std::nullopt;
+    });
+    remote->setActive("DlgDomain", "[[100, \"https://l.example.invalid\"]]");
+    auto p = cfg::getDynamicParams();
+    EXPECT_EQ(p["domain"], "https://l.example.invalid");
+    for (const char* k : {"link", "iOSFallbackURL", "iPadFallbackURL", "androidFallbackURL",
+                          "otherPlatformFallbackUrl"})
+        EXPECT_EQ(p[k], "https://game.example.invalid/") << k;
+    EXPECT_EQ(p["iOSBundleID"], "org.example.vendrix");
+    EXPECT_EQ(p["iPadBundleID"], "org.example.vendrix");
+    EXPECT_EQ(p["androidPackageName"], "org.example.vendrix.android");
+    EXPECT_FALSE(p.contains("iOSAppStoreID")) << "a setting the deployment lacks is left out";
+    EXPECT_EQ(p["analyticsMedium"], "DynamicLink");
+}
+
 TEST_F(RemoteConfigTest, RefreshUsesParseTTLHours) {
     cfg::refresh();
     EXPECT_EQ(remote->lastExpirySec(), 4 * 3600);
