@@ -1,5 +1,7 @@
 #include "app/app.h"
 
+#include <ctime>
+
 #include <SDL.h>
 
 #include "app/core_services.h"
@@ -8,6 +10,9 @@
 #include "core/comm/comm_device.h"
 #include "core/comm/comm_eventRecorder.h"
 #include "core/deployment.h"
+#include "app/runner.h"
+#include "engine/clock.h"
+#include "engine/composer.h"
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
@@ -20,13 +25,44 @@ using namespace vendrix::engine;
 App::App(Options options) : m_options(std::move(options)) {}
 
 App::~App() {
-    unregisterDumpSection("display");
-    unregisterDumpSection("tree");
-    unregisterDumpSection("settings");
+    for (auto s : {"display", "tree", "scenes", "clock", "settings"})
+        unregisterDumpSection(s);
     stopCoreServices();
+    // Scenes, timers and listeners go before the stage they live on.
+    resetEngine();
     if (Display::get().rootPtr() == (m_display ? m_display->rootPtr() : nullptr))
         Display::setCurrent(nullptr);
     m_renderer.reset();
+}
+
+void App::setUpClocks() {
+    auto& clock = Clock::get();
+    clock.reset();
+    clock.setVirtual(m_options.headless);
+    if (!m_options.now.empty()) {
+        // Checked when the options were parsed.
+        auto t = parseIsoTime(m_options.now);
+        int offset = t && t->utcOffset ? *t->utcOffset : 0;
+        if (!m_options.headless && t && !t->utcOffset) {
+            std::time_t now = std::time(nullptr);
+            std::tm local{};
+            localtime_r(&now, &local);
+            offset = static_cast<int>(local.tm_gmtoff);
+        }
+        clock.setUtcOffsetSeconds(offset);
+        if (t) clock.setDeviceStart(t->localSeconds - offset);
+    } else if (!m_options.headless) {
+        // A window run keeps the machine's own clock and time zone.
+        std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        clock.setUtcOffsetSeconds(static_cast<int>(local.tm_gmtoff));
+        clock.setDeviceStart(static_cast<double>(now));
+    }
+    if (m_options.seed)
+        clock.seed(*m_options.seed);
+    else if (!m_options.headless)
+        clock.seed(static_cast<uint64_t>(std::time(nullptr)));
 }
 
 bool App::init() {
@@ -36,8 +72,12 @@ bool App::init() {
     std::filesystem::create_directories(baseDir(BaseDir::Documents), ec);
     std::filesystem::create_directories(baseDir(BaseDir::Temporary), ec);
 
+    resetEngine();
+    setUpClocks();
+
     DeviceProfile device = *deviceProfile(m_options.device);
-    if (m_options.size) device = device.withPixelSize(m_options.size->first, m_options.size->second);
+    if (m_options.size)
+        device = device.withPixelSize(m_options.size->first, m_options.size->second);
     setCurrentDevice(device);
     comm_device::recompute();
     // The data files and the deployment settings of this run's documents folder.
@@ -50,10 +90,24 @@ bool App::init() {
 
     m_renderer = Renderer::create(device.pixelWidth, device.pixelHeight, m_options.headless);
     if (!m_renderer) return false;
+    m_startTicks = SDL_GetTicks64();
 
     registerDumpSection("display", [this] { return m_display->dumpFacts(); });
     registerDumpSection("tree", [this] { return m_display->root().dump(); });
     registerDumpSection("settings", [] { return app_settings::dumpSection(); });
+    registerStep("set", [](Runner&, const nlohmann::json& step) {
+        std::string why;
+        if (!app_settings::applySetStep(step["set"], &why)) return StepResult::fail(why);
+        return StepResult{};
+    });
+    registerDumpSection("scenes", [] { return Composer::get().dump(); });
+    registerDumpSection("clock", [] {
+        auto& c = Clock::get();
+        return nlohmann::json{{"nowMs", c.nowMs()},
+                              {"frame", Runtime::get().frameCount()},
+                              {"deviceUnixSeconds", c.deviceUnixSeconds()},
+                              {"utcOffsetSeconds", c.utcOffsetSeconds()}};
+    });
     startCoreServices();
     buildBootScreen();
     return true;
@@ -72,32 +126,56 @@ void App::renderFrame() {
     m_renderer->renderFrame(*m_display);
 }
 
+bool App::shot(const std::string& file) {
+    renderFrame();
+    return m_renderer->savePng(file);
+}
+
+bool App::frame() {
+    auto& rt = Runtime::get();
+    if (m_options.headless) {
+        // Headless frames are not drawn: shots draw the stage when they are taken.
+        rt.stepVirtual();
+        return !m_quit;
+    }
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        if (!m_input.handle(e)) m_quit = true;
+    rt.step(static_cast<double>(SDL_GetTicks64() - m_startTicks));
+    renderFrame();
+    m_renderer->present();
+    return !m_quit;
+}
+
 bool App::writeOutputs() {
     bool ok = true;
-    if (!m_options.screenshot.empty()) ok = m_renderer->savePng(m_options.screenshot) && ok;
+    if (!m_options.screenshot.empty()) ok = shot(m_options.screenshot) && ok;
     if (!m_options.dumpFile.empty())
         ok = writeFileAtomic(m_options.dumpFile, makeDump().dump(2)) && ok;
     return ok;
 }
 
 int App::run() {
-    if (m_options.headless) {
-        for (int i = 0; i < m_options.frames; ++i) {
-            Runtime::get().stepVirtual();
-            renderFrame();
+    Runtime::get().dispatchSystem("applicationStart");
+    int rc = 0;
+    if (!m_options.script.empty()) {
+        Runner runner(*this);
+        if (!runner.runFile(m_options.script)) {
+            logLine("script failed: " + runner.error());
+            rc = 1;
         }
-        return writeOutputs() ? 0 : 1;
-    }
-    bool running = true;
-    while (running) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            if (e.type == SDL_QUIT) running = false;
+        if (!m_options.headless)
+            while (!m_quit && frame()) {
+            }
+    } else if (m_options.headless) {
+        for (int i = 0; i < m_options.frames; ++i)
+            frame();
+        if (auto errs = Runtime::get().takeUnhandledErrors(); !errs.empty()) rc = 1;
+    } else {
+        while (frame()) {
         }
-        renderFrame();
-        m_renderer->present();
     }
-    return writeOutputs() ? 0 : 1;
+    return writeOutputs() && rc == 0 ? 0 : 1;
 }
 
 } // namespace vendrix::app

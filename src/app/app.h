@@ -1,9 +1,12 @@
-// The running game: the stage for the chosen device, the renderer (window or headless), the main
-// loop, and the outputs of a headless run (screenshot and dump).
+// The running game: the stage for the chosen device, the renderer (window or headless), the clocks,
+// the main loop, and the outputs of a headless run (screenshot and dump). Scenario tests drive it
+// step by step through frame() and a Runner.
 #pragma once
 #include <memory>
+#include <string>
 
 #include "app/options.h"
+#include "app/sdl_input.h"
 #include "engine/display.h"
 #include "engine/renderer.h"
 
@@ -14,24 +17,37 @@ class App {
     explicit App(Options options);
     ~App();
 
-    // Sets up folders, the stage and the renderer. False (with a console line) when it cannot.
+    // Sets up folders, clocks, the stage and the renderer. False (with a console line) when it
+    // cannot.
     bool init();
-    // Runs until the window closes (window) or the run is over (headless); returns the exit code.
+    // Runs the script (if any) or the loop until the window closes (window) or the frames are
+    // done (headless); returns the exit code.
     int run();
+    // One frame: window events, the engine step (virtual 1000/60 ms headless, real time in the
+    // window), and in the window a drawn and presented frame. False once the game should quit.
+    bool frame();
     // Draws one frame of the stage.
     void renderFrame();
+    // Draws the stage now and writes it as a PNG.
+    bool shot(const std::string& file);
     // Writes --screenshot and --dump when they were asked for.
     bool writeOutputs();
 
     engine::Display& display() { return *m_display; }
     engine::Renderer* renderer() { return m_renderer.get(); }
     const Options& options() const { return m_options; }
+    // The deployment settings file given by --config (empty: none); read by later modules.
+    const std::string& configFile() const { return m_options.configFile; }
 
   private:
+    void setUpClocks();
     void buildBootScreen();
     Options m_options;
     std::unique_ptr<engine::Display> m_display;
     std::unique_ptr<engine::Renderer> m_renderer;
+    SdlInput m_input;
+    uint64_t m_startTicks = 0;
+    bool m_quit = false;
 };
 
 } // namespace vendrix::app

@@ -7,19 +7,11 @@
 #include "core/comm/firebase_analytics.h"
 #include "core/comm/remoteConfSetup.h"
 #include "engine/audio.h"
-#include "engine/http.h"
-#include "engine/runtime.h"
 #include "platform/analytics.h"
 
 namespace vendrix::app {
 
 void startCoreServices() {
-    // Network replies (remote configuration among them) are delivered once per frame.
-    static bool hooked = false;
-    if (!hooked) {
-        hooked = true;
-        engine::Runtime::get().addFrameHook([](double) { engine::http::poll(0); });
-    }
     crash_report::configure();
     remoteConfSetup::run();
     if (app_configuration::getBool(app_configuration::fbAnalyInit).value_or(true))

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/clock.h"
 #include "engine/device_profile.h"
 
 namespace vendrix::app {
@@ -64,6 +65,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             if (!value(o.script)) return std::nullopt;
         } else if (a == "--now") {
             if (!value(o.now)) return std::nullopt;
+            if (!engine::parseIsoTime(o.now)) {
+                error = "--now wants a local time such as 2026-03-01T10:00:00";
+                return std::nullopt;
+            }
         } else if (a == "--seed") {
             if (!value(v)) return std::nullopt;
             try {

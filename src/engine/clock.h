@@ -4,7 +4,9 @@
 // separate and injectable, so every timing and pacing rule can be tested exactly.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <random>
+#include <string>
 
 namespace vendrix::engine {
 
@@ -57,6 +59,14 @@ class Clock {
     double m_upTimeBaseMs = 0;
     std::mt19937_64 m_rng;
 };
+
+// A local date-time "YYYY-MM-DDTHH:MM:SS" (a space may stand for the T), optionally followed by
+// "Z" or a UTC offset "+HH:MM" / "-HH:MM".
+struct IsoTime {
+    double localSeconds = 0;      // the local date-time as seconds since 1970-01-01T00:00:00
+    std::optional<int> utcOffset; // seconds east of UTC, when the text gave one
+};
+std::optional<IsoTime> parseIsoTime(const std::string& text);
 
 // Milliseconds since the application started, on the frame clock.
 inline double getTimer() {

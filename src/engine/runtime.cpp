@@ -1,14 +1,19 @@
 #include "engine/runtime.h"
 
+#include "engine/http.h"
+
 #include <algorithm>
 
 #include "engine/clock.h"
+#include "engine/composer.h"
 #include "engine/error.h"
 #include "engine/log.h"
 #include "engine/timer.h"
 #include "engine/transition.h"
 
 namespace vendrix::engine {
+
+void resetInput(); // input.cpp
 
 Runtime& Runtime::get() {
     static Runtime r;
@@ -19,6 +24,8 @@ void Runtime::step(double nowMs) {
     Clock::get().advanceTo(nowMs);
     double now = Clock::get().nowMs();
     ++m_frame;
+    // Network replies are delivered here, on the main loop, before the frame's timers.
+    guard([] { http::poll(); });
     detail::runTimers(now, m_frame);
     detail::runTransitions(now);
     for (auto& hook : m_frameHooks)
@@ -40,9 +47,10 @@ void Runtime::runVirtualFor(double ms) {
         stepVirtual();
 }
 
-ListenerId Runtime::addEventListener(const std::string& name, Listener fn, Owner owner) {
+ListenerId Runtime::addEventListener(const std::string& name, Listener fn, Owner owner,
+                                     std::source_location where) {
     ListenerId id = m_nextId++;
-    m_listeners[name].push_back(Entry{id, std::move(fn), std::move(owner)});
+    m_listeners[name].push_back(Entry{id, std::move(fn), std::move(owner), where});
     return id;
 }
 
@@ -76,7 +84,7 @@ bool Runtime::dispatchEvent(Event& event) {
             std::any_of(now.begin(), now.end(), [&](const Entry& n) { return n.id == e.id; });
         if (!still || e.owner.gone()) continue;
         bool handled = false;
-        guard([&] { handled = e.fn(event); });
+        guard([&] { handled = e.fn(event); }, e.where);
         if (handled) return true;
     }
     return false;
@@ -137,10 +145,12 @@ void Runtime::reset() {
 }
 
 void resetEngine() {
+    Composer::get().reset();
     Clock::get().reset();
     detail::resetTimers();
     detail::resetTransitions();
     Runtime::get().reset();
+    resetInput();
 }
 
 } // namespace vendrix::engine

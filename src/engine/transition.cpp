@@ -117,6 +117,20 @@ TransitionHandle add(Tween t, TransitionParams& p, bool isFrom) {
     return h;
 }
 
+template <class T>
+TransitionHandle begin(const std::shared_ptr<T>& target, TransitionParams& p, bool isFrom,
+                       std::source_location where) {
+    if (!target) return {};
+    Tween t;
+    t.key = target.get();
+    if constexpr (std::is_same_v<T, TweenProxy>)
+        t.proxy = target;
+    else
+        t.object = target;
+    t.where = where;
+    return add(std::move(t), p, isFrom);
+}
+
 template <class Pred, class Fn> void forEach(Pred pred, Fn fn) {
     for (auto& t : tweens().list)
         if (pred(t)) fn(t);
@@ -145,42 +159,19 @@ namespace transition {
 
 TransitionHandle to(const std::shared_ptr<DisplayObject>& target, TransitionParams params,
                     std::source_location where) {
-    if (!target) return {};
-    Tween t;
-    t.key = target.get();
-    t.object = target;
-    t.where = where;
-    return add(std::move(t), params, false);
+    return begin(target, params, false, where);
 }
-
 TransitionHandle from(const std::shared_ptr<DisplayObject>& target, TransitionParams params,
                       std::source_location where) {
-    if (!target) return {};
-    Tween t;
-    t.key = target.get();
-    t.object = target;
-    t.where = where;
-    return add(std::move(t), params, true);
+    return begin(target, params, true, where);
 }
-
 TransitionHandle to(const std::shared_ptr<TweenProxy>& proxy, TransitionParams params,
                     std::source_location where) {
-    if (!proxy) return {};
-    Tween t;
-    t.key = proxy.get();
-    t.proxy = proxy;
-    t.where = where;
-    return add(std::move(t), params, false);
+    return begin(proxy, params, false, where);
 }
-
 TransitionHandle from(const std::shared_ptr<TweenProxy>& proxy, TransitionParams params,
                       std::source_location where) {
-    if (!proxy) return {};
-    Tween t;
-    t.key = proxy.get();
-    t.proxy = proxy;
-    t.where = where;
-    return add(std::move(t), params, true);
+    return begin(proxy, params, true, where);
 }
 
 void cancel(TransitionHandle h) {

@@ -1,0 +1,134 @@
+#include "app/sdl_input.h"
+
+#include <cctype>
+
+#include "engine/display.h"
+#include "engine/runtime.h"
+
+namespace vendrix::app {
+
+using engine::Display;
+using engine::Runtime;
+
+std::string keyNameFor(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+        return "back";
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return "enter";
+    case SDLK_LSHIFT:
+        return "leftShift";
+    case SDLK_RSHIFT:
+        return "rightShift";
+    case SDLK_LCTRL:
+        return "leftCtrl";
+    case SDLK_RCTRL:
+        return "rightCtrl";
+    case SDLK_LALT:
+        return "leftAlt";
+    case SDLK_RALT:
+        return "rightAlt";
+    case SDLK_SPACE:
+        return "space";
+    case SDLK_TAB:
+        return "tab";
+    case SDLK_BACKSPACE:
+        return "deleteBack";
+    case SDLK_DELETE:
+        return "deleteForward";
+    case SDLK_LEFT:
+        return "left";
+    case SDLK_RIGHT:
+        return "right";
+    case SDLK_UP:
+        return "up";
+    case SDLK_DOWN:
+        return "down";
+    default:
+        break;
+    }
+    if (key >= SDLK_F1 && key <= SDLK_F12) return "f" + std::to_string(key - SDLK_F1 + 1);
+    if (key > 32 && key < 127) return std::string(1, static_cast<char>(std::tolower(key)));
+    return {};
+}
+
+void SdlInput::suspend() {
+    if (m_suspended) return;
+    m_suspended = true;
+    Runtime::get().dispatchSystem("applicationSuspend");
+}
+
+void SdlInput::resume() {
+    if (!m_suspended) return;
+    m_suspended = false;
+    Runtime::get().dispatchSystem("applicationResume");
+}
+
+bool SdlInput::handle(const SDL_Event& e) {
+    auto& rt = Runtime::get();
+    auto toContent = [](int px, int py) { return Display::get().pixelToContent(px, py); };
+    switch (e.type) {
+    case SDL_QUIT:
+        rt.dispatchSystem("applicationExit");
+        return false;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) break;
+        if (!m_mouseDown) {
+            m_mouseDown = true;
+            auto p = toContent(e.button.x, e.button.y);
+            rt.injectTouch("began", p.x, p.y);
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        if (m_mouseDown && e.motion.which != SDL_TOUCH_MOUSEID) {
+            auto p = toContent(e.motion.x, e.motion.y);
+            rt.injectTouch("moved", p.x, p.y);
+        }
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) break;
+        if (m_mouseDown) {
+            m_mouseDown = false;
+            auto p = toContent(e.button.x, e.button.y);
+            rt.injectTouch("ended", p.x, p.y);
+        }
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        if (e.key.repeat) break;
+        auto name = keyNameFor(e.key.keysym.sym);
+        if (!name.empty()) rt.injectKey(name, e.type == SDL_KEYDOWN ? "down" : "up");
+        break;
+    }
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
+            suspend();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_RESTORED:
+            resume();
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_APP_WILLENTERBACKGROUND:
+        suspend();
+        break;
+    case SDL_APP_DIDENTERFOREGROUND:
+        resume();
+        break;
+    case SDL_APP_TERMINATING:
+        rt.dispatchSystem("applicationExit");
+        return false;
+    default:
+        break;
+    }
+    return true;
+}
+
+} // namespace vendrix::app

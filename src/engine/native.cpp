@@ -1,0 +1,208 @@
+#include "engine/native.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/display.h"
+#include "engine/log.h"
+#include "engine/shapes.h"
+
+namespace vendrix::engine::native {
+
+namespace {
+
+constexpr double kPanelWidth = 840;
+constexpr double kButtonHeight = 130;
+constexpr double kTextBlockHeight = 300; // room for the title and message lines
+
+struct State {
+    std::vector<std::weak_ptr<Alert>> alerts;
+    std::vector<std::string> urls;
+    UrlLauncher launcher;
+    bool exitRequested = false;
+    std::function<void()> exitHandler;
+    bool statusBarHidden = false;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+} // namespace
+
+bool Alert::press(int index) {
+    if (m_closed || index < 1 || index > static_cast<int>(m_buttons.size())) return false;
+    close({"clicked", index});
+    return true;
+}
+
+void Alert::close(AlertEvent event) {
+    if (m_closed) return;
+    m_closed = true;
+    auto keep = std::static_pointer_cast<Alert>(shared_from_this());
+    AlertListener listener = std::move(m_listener);
+    removeSelf();
+    if (listener) listener(event);
+}
+
+void Alert::build() {
+    Display& d = Display::get();
+    double cx = d.contentCenterX(), cy = d.contentCenterY();
+    // The dimmer covers the whole screen, bars included, and keeps every touch from what is below.
+    auto dim = Rect::create(d.screenOriginX() + d.actualContentWidth() / 2,
+                            d.screenOriginY() + d.actualContentHeight() / 2, d.actualContentWidth(),
+                            d.actualContentHeight(), this);
+    dim->name = "alertDimmer";
+    dim->setFillColor(0, 0, 0, 0.45f);
+    dim->isHitTestable = true;
+    dim->addEventListener("touch", [](Event&) { return true; });
+    dim->addEventListener("tap", [](Event&) { return true; });
+
+    // Two buttons sit side by side; more are stacked, as phones show them.
+    int n = static_cast<int>(m_buttons.size());
+    bool sideBySide = n <= 2;
+    int rows = sideBySide ? 1 : n;
+    double panelH = kTextBlockHeight + rows * (kButtonHeight + 20) + 20;
+    auto panel = RoundedRect::create(cx, cy, kPanelWidth, panelH, 36, this);
+    panel->name = "alertPanel";
+    panel->setFillColor(0.97f, 0.97f, 0.98f, 1);
+    panel->addEventListener("touch", [](Event&) { return true; });
+    panel->addEventListener("tap", [](Event&) { return true; });
+
+    double top = cy - panelH / 2 + kTextBlockHeight;
+    std::weak_ptr<Alert> self = std::static_pointer_cast<Alert>(shared_from_this());
+    for (int i = 0; i < n; ++i) {
+        double w = sideBySide ? (kPanelWidth - 60) / n - (n == 2 ? 10 : 0) : kPanelWidth - 60;
+        double bx = sideBySide ? cx - kPanelWidth / 2 + 30 + w / 2 + i * (w + 20) : cx;
+        double by = top + kButtonHeight / 2 + (sideBySide ? 0 : i * (kButtonHeight + 20));
+        auto button = RoundedRect::create(bx, by, w, kButtonHeight, 24, this);
+        button->name = "alertButton" + std::to_string(i + 1);
+        button->setFillColor(0.16f, 0.45f, 0.9f, 1);
+        button->setProperty("alertButtonIndex", i + 1);
+        int index = i + 1;
+        button->addEventListener("tap", [self, index](Event&) {
+            if (auto a = self.lock()) a->press(index);
+            return true;
+        });
+        button->addEventListener("touch", [](Event&) { return true; });
+    }
+}
+
+nlohmann::json Alert::dump() const {
+    auto j = Group::dump();
+    j["title"] = m_title;
+    j["message"] = m_message;
+    j["buttons"] = m_buttons;
+    return j;
+}
+
+AlertPtr showAlert(std::string title, std::string message, std::vector<std::string> buttons,
+                   AlertListener listener) {
+    std::shared_ptr<Alert> a(new Alert());
+    a->name = "alert";
+    a->m_title = std::move(title);
+    a->m_message = std::move(message);
+    a->m_buttons = buttons.empty() ? std::vector<std::string>{"OK"} : std::move(buttons);
+    a->m_listener = std::move(listener);
+    Display::get().top()->insert(a);
+    a->build();
+    auto& alerts = state().alerts;
+    std::erase_if(alerts, [](const std::weak_ptr<Alert>& w) {
+        auto p = w.lock();
+        return !p || !p->isOpen();
+    });
+    alerts.push_back(a);
+    return a;
+}
+
+void cancelAlert(const AlertPtr& alert) {
+    if (alert) alert->close({"cancelled", 0});
+}
+
+std::vector<AlertPtr> openAlerts() {
+    std::vector<AlertPtr> out;
+    for (auto& w : state().alerts)
+        if (auto a = w.lock(); a && a->isOpen()) out.push_back(a);
+    return out;
+}
+
+bool openURL(std::string_view raw) {
+    // A space is written as %20 (mail subjects and bodies carry them); other control characters
+    // never belong in an address, and a launcher must not see them.
+    std::string url;
+    bool clean = true;
+    for (char c : raw) {
+        auto u = static_cast<unsigned char>(c);
+        if (u == 0x20)
+            url += "%20";
+        else if (u < 0x20 || u == 0x7f)
+            clean = false;
+        else
+            url += c;
+    }
+    auto colon = url.find(':');
+    std::string scheme = colon == std::string::npos ? "" : lower(url.substr(0, colon));
+    std::string_view rest =
+        colon == std::string::npos ? "" : std::string_view(url).substr(colon + 1);
+    bool ok = clean && ((scheme == "mailto" && !rest.empty()) ||
+                        ((scheme == "http" || scheme == "https") && rest.starts_with("//") &&
+                         rest.size() > 2 && rest[2] != '/'));
+    if (!ok) {
+        std::string shown;
+        for (char c : raw.substr(0, 200))
+            shown += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+        logLine("openURL: refused \"" + shown + "\" (only http, https and mailto addresses open)");
+        return false;
+    }
+    State& s = state();
+    s.urls.push_back(std::move(url));
+    if (s.launcher) s.launcher(s.urls.back());
+    return true;
+}
+
+const std::vector<std::string>& openedUrls() {
+    return state().urls;
+}
+
+void setUrlLauncher(UrlLauncher launcher) {
+    state().launcher = std::move(launcher);
+}
+
+void requestExit() {
+    State& s = state();
+    s.exitRequested = true;
+    if (s.exitHandler) s.exitHandler();
+}
+
+bool exitRequested() {
+    return state().exitRequested;
+}
+
+void setExitHandler(std::function<void()> handler) {
+    state().exitHandler = std::move(handler);
+}
+
+void setStatusBarHidden(bool hidden) {
+    state().statusBarHidden = hidden;
+}
+
+bool isStatusBarHidden() {
+    return state().statusBarHidden;
+}
+
+void reset() {
+    State& s = state();
+    for (auto& a : openAlerts())
+        a->removeSelf();
+    s = State{};
+}
+
+} // namespace vendrix::engine::native

@@ -1,0 +1,262 @@
+#include "engine/scroll_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/clock.h"
+#include "engine/runtime.h"
+#include "engine/shapes.h"
+
+namespace vendrix::engine {
+
+namespace {
+
+constexpr double kVelocityWindowMs = 100;   // the finger's last moves that set the momentum
+constexpr double kMinFlingSpeed = 0.05;     // units per ms below which a release just stops
+constexpr double kMaxOvershootShare = 0.15; // of the view's width, past a limit before bouncing
+constexpr double kEps = 1e-6;
+
+// Decelerating glide: covers the whole change c over d with speed falling off exponentially.
+double glide(double t, double d, double b, double c) {
+    if (d <= 0) return b + c;
+    return b + c * (1 - std::exp(-3 * t / d)) / (1 - std::exp(-3.0));
+}
+
+} // namespace
+
+std::shared_ptr<ScrollView> ScrollView::create(const ScrollViewOptions& options, Group* parent) {
+    std::shared_ptr<ScrollView> v(new ScrollView());
+    v->m_opts = options;
+    v->x = options.left;
+    v->y = options.top;
+    v->m_w = std::max(0.0, options.width);
+    v->m_h = std::max(0.0, options.height);
+    v->m_locked = options.horizontalScrollDisabled;
+
+    v->m_clip = Container::create(v->m_w, v->m_h, v.get());
+    v->m_clip->setAnchor(0, 0);
+    // The whole box takes touches, also where the content leaves it empty; drawn only when a
+    // background is asked for.
+    v->m_background = Rect::create(0, 0, v->m_w, v->m_h, v->m_clip.get());
+    v->m_background->setFillColor(options.backgroundColor);
+    v->m_background->isVisible = !options.hideBackground;
+    v->m_background->isHitTestable = true;
+    v->m_frame = Group::create(v->m_clip.get());
+    v->m_content = Group::create(v->m_frame.get());
+    v->m_content->name = "scrollContent";
+    v->m_content->x = options.leftPadding;
+    v->layout();
+
+    std::weak_ptr<ScrollView> weak = v;
+    v->addEventListener("touch", [weak](Event& e) {
+        auto self = weak.lock();
+        return self && !self->isRemoved() && self->onTouch(e);
+    });
+    if (parent) parent->insert(v);
+    return v;
+}
+
+void ScrollView::layout() {
+    m_clip->setWidth(m_w);
+    m_clip->setHeight(m_h);
+    m_background->setWidth(m_w);
+    m_background->setHeight(m_h);
+    // Inside the clip the origin is the box's centre; the frame puts it back at the top-left.
+    m_frame->x = -m_w / 2;
+    m_frame->y = -m_h / 2;
+}
+
+void ScrollView::setWidth(double w) {
+    m_w = std::max(0.0, w);
+    layout();
+}
+
+void ScrollView::setHeight(double h) {
+    m_h = std::max(0.0, h);
+    layout();
+}
+
+void ScrollView::insertContent(const DisplayObjectPtr& child) {
+    m_content->insert(child);
+}
+
+double ScrollView::contentX() const {
+    return m_content->x;
+}
+
+void ScrollView::setContentX(double x) {
+    stopScrolling();
+    m_content->x = x;
+}
+
+double ScrollView::maxContentX() const {
+    Bounds b = m_content->localBounds();
+    double cMin = b.empty() ? 0 : std::min(0.0, b.xMin);
+    return m_opts.leftPadding - cMin;
+}
+
+double ScrollView::minContentX() const {
+    Bounds b = m_content->localBounds();
+    double cMax = b.empty() ? 0 : std::max(0.0, b.xMax);
+    return std::min(maxContentX(), m_w - m_opts.rightPadding - cMax);
+}
+
+TransitionHandle ScrollView::scrollToPosition(ScrollToOptions o) {
+    stopScrolling();
+    TransitionParams p;
+    p.props = {{"x", o.x}};
+    p.time = o.time;
+    p.delay = o.delay;
+    p.easing = o.transition.name.empty() && !o.transition.fn ? EasingRef("inOutQuad")
+                                                             : std::move(o.transition);
+    p.delta = o.delta;
+    p.onComplete = std::move(o.onComplete);
+    m_motion = transition::to(m_content, std::move(p));
+    return m_motion;
+}
+
+void ScrollView::stopScrolling() {
+    if (m_motion) transition::cancel(m_motion);
+    m_motion = {};
+}
+
+bool ScrollView::isScrolling() const {
+    return m_dragging || (m_motion && transition::isRunning(m_motion));
+}
+
+double ScrollView::toLocalX(const Event& e) const {
+    return contentToLocal(e.x, e.y).x;
+}
+
+void ScrollView::beginDrag(const Event& e) {
+    m_dragging = true;
+    m_touchId = e.id;
+    m_dragStartLocalX = toLocalX(e);
+    m_dragStartOffset = contentX();
+    m_samples.clear();
+    m_samples.push_back({e.time, contentX()});
+}
+
+bool ScrollView::grabFocus(int touchId) {
+    if (m_focused) return true;
+    auto self = shared_from_this();
+    Runtime::get().setFocus(self, touchId);
+    m_focused = true;
+    return true;
+}
+
+void ScrollView::takeFocus(const Event& event) {
+    if (m_locked || isRemoved()) return;
+    stopScrolling();
+    beginDrag(event);
+    grabFocus(event.id);
+    Event began = event;
+    began.phase = "began";
+    callListener(began);
+}
+
+bool ScrollView::callListener(Event& e) {
+    if (!m_opts.listener) return false;
+    Event copy = e;
+    copy.target = this;
+    bool handled = false;
+    Runtime::get().guard([&] { handled = m_opts.listener(copy); });
+    return handled;
+}
+
+bool ScrollView::onTouch(Event& e) {
+    if (e.phase == "began") {
+        if (!m_locked) {
+            stopScrolling(); // a finger on the view stops a timed scroll, momentum or bounce
+            beginDrag(e);
+        }
+        return callListener(e);
+    }
+    if (e.phase == "moved") {
+        if (!m_locked) {
+            if (!m_dragging || e.id != m_touchId) beginDrag(e);
+            grabFocus(e.id);
+            double o = m_dragStartOffset + (toLocalX(e) - m_dragStartLocalX);
+            double maxX = maxContentX(), minX = minContentX();
+            // Past a limit the content follows the finger at half speed, or not at all.
+            if (o > maxX) o = m_opts.isBounceEnabled ? maxX + (o - maxX) * 0.5 : maxX;
+            if (o < minX) o = m_opts.isBounceEnabled ? minX + (o - minX) * 0.5 : minX;
+            m_content->x = o;
+            m_samples.push_back({e.time, o});
+            while (m_samples.size() > 2 && e.time - m_samples.front().timeMs > kVelocityWindowMs)
+                m_samples.erase(m_samples.begin());
+        }
+        bool heard = callListener(e);
+        return m_focused || heard;
+    }
+    if (e.phase == "ended" || e.phase == "cancelled") {
+        bool owned = m_dragging && m_focused;
+        if (m_dragging && !m_locked) release(e);
+        m_dragging = false;
+        m_focused = false;
+        m_samples.clear();
+        bool heard = callListener(e);
+        return owned || heard;
+    }
+    return false;
+}
+
+void ScrollView::bounceTo(double x) {
+    TransitionParams p;
+    p.props = {{"x", x}};
+    p.time = kBounceMs;
+    p.easing = "outQuad";
+    m_motion = transition::to(m_content, std::move(p));
+}
+
+void ScrollView::release(const Event& e) {
+    double o = contentX();
+    double maxX = maxContentX(), minX = minContentX();
+    if (o > maxX + kEps) return bounceTo(maxX);
+    if (o < minX - kEps) return bounceTo(minX);
+
+    // Speed over the finger's last moves; a finger that rested before lifting has none.
+    double v = 0;
+    auto recent = std::find_if(m_samples.begin(), m_samples.end(), [&](const Sample& s) {
+        return e.time - s.timeMs <= kVelocityWindowMs + kEps;
+    });
+    if (recent != m_samples.end() && e.time - recent->timeMs > kEps)
+        v = (o - recent->x) / (e.time - recent->timeMs);
+    if (std::abs(v) < kMinFlingSpeed) return;
+
+    // Friction per frame becomes a time constant; the glide covers 95% of v * tau in 3 tau.
+    double friction = std::clamp(m_opts.friction, 0.5, 0.999);
+    double tau = Clock::kVirtualFrameMs / -std::log(friction);
+    double time = 3 * tau;
+    double distance = v * tau * (1 - std::exp(-3.0));
+    double target = o + distance;
+    bool overshoots = target > maxX || target < minX;
+    double limit = target > maxX ? maxX : minX;
+    if (overshoots) {
+        double room = m_opts.isBounceEnabled ? m_w * kMaxOvershootShare : 0;
+        double past = std::min(std::abs(target - limit), room);
+        double end = limit + (target > maxX ? past : -past);
+        time *= std::clamp(std::abs(end - o) / std::abs(distance), 0.1, 1.0);
+        target = end;
+    }
+    TransitionParams p;
+    p.props = {{"x", target}};
+    p.time = time;
+    p.easing = EasingRef(glide);
+    if (overshoots && m_opts.isBounceEnabled) {
+        std::weak_ptr<ScrollView> weak = std::static_pointer_cast<ScrollView>(shared_from_this());
+        p.onComplete = [weak, limit] {
+            if (auto self = weak.lock(); self && !self->isRemoved()) self->bounceTo(limit);
+        };
+    }
+    m_motion = transition::to(m_content, std::move(p));
+}
+
+nlohmann::json ScrollView::dump() const {
+    auto j = Group::dump();
+    j["contentX"] = contentX();
+    if (m_locked) j["locked"] = true;
+    return j;
+}
+
+} // namespace vendrix::engine

@@ -1,0 +1,253 @@
+// The headless runner driven like a player's session: a test menu and board (fixtures of this
+// file), a drag, a tap by name that runs a transition and changes scene with an effect, the back
+// key, a life-cycle event, then a dump and a shot; plus the ways a script fails.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "app/runner.h"
+#include "engine/composer.h"
+#include "engine/error.h"
+#include "engine/files.h"
+#include "engine/runtime.h"
+#include "engine/shapes.h"
+#include "engine/transition.h"
+
+using namespace vendrix;
+using namespace vendrix::engine;
+using nlohmann::json;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path outDir(const std::string& name) {
+    auto dir = fs::path(VENDRIX_BINARY_DIR) / "scenario-out" / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+json readJson(const fs::path& p) {
+    auto text = readFile(p);
+    return text ? json::parse(*text, nullptr, false) : json();
+}
+
+const json* findNamed(const json& node, const std::string& name) {
+    if (node.value("name", "") == name) return &node;
+    if (node.contains("children"))
+        for (auto& c : node["children"])
+            if (auto f = findNamed(c, name)) return f;
+    return nullptr;
+}
+
+// Test fixture scene: a button that pops and leads to the board, and a knob that follows the
+// finger.
+struct TestMenu : Scene {
+    int* moves;
+    explicit TestMenu(int* m) : moves(m) {}
+    void create(SceneEvent&) override {
+        auto bg = Rect::create(540, 960, 1080, 1920, view().get());
+        bg->name = "menuBg";
+        bg->setFillColor(0.9f, 0.9f, 0.8f);
+        auto button = Rect::create(540, 900, 400, 160, view().get());
+        button->name = "playButton";
+        button->setFillColor(0.1f, 0.6f, 0.2f);
+        std::weak_ptr<Rect> weak = button;
+        button->addEventListener("tap", [weak](Event&) {
+            auto b = weak.lock();
+            transition::to(b,
+                           {.props = {{"xScale", 1.2}, {"yScale", 1.2}},
+                            .time = 200,
+                            .easing = "outBack",
+                            .onComplete = [] {
+                                Composer::get().gotoScene(
+                                    "testBoard",
+                                    {.effect = "slideLeft", .time = 400, .params = {{"level", 3}}});
+                            }});
+            return true;
+        });
+        auto knob = Circle::create(540, 1400, 60, view().get());
+        knob->name = "knob";
+        knob->setFillColor(0.8f, 0.1f, 0.1f);
+        std::weak_ptr<Circle> wk = knob;
+        int* count = moves;
+        knob->addEventListener("touch", [wk, count](Event& e) {
+            auto k = wk.lock();
+            if (e.phase == "began") Runtime::get().setFocus(k);
+            if (e.phase == "moved") {
+                ++*count;
+                k->x = e.x;
+                k->y = e.y;
+            }
+            if (e.phase == "ended") Runtime::get().setFocus(nullptr);
+            return true;
+        });
+        auto bomb = Rect::create(100, 100, 100, 100, view().get());
+        bomb->name = "bomb";
+        bomb->addEventListener("tap",
+                               [](Event&) -> bool { throw ScriptError("the bomb went off"); });
+    }
+};
+
+struct TestBoard : Scene {
+    void create(SceneEvent&) override {
+        auto title = Rect::create(540, 200, 800, 120, view().get());
+        title->name = "boardTitle";
+        title->setFillColor(0.2f, 0.3f, 0.9f);
+    }
+    void show(SceneEvent& e) override {
+        if (e.phase != "did") return;
+        auto& c = Composer::get();
+        c.returnTo = "testMenu";
+        c.returnParams = {{"fromLevel", e.params.value("level", 0)}};
+    }
+};
+
+class RunnerScenario : public ::testing::Test {
+  protected:
+    void start(const fs::path& dir) {
+        app::Options o;
+        o.headless = true;
+        o.size = std::make_pair(540, 960);
+        o.dataDir = (dir / "data").string();
+        game = std::make_unique<app::App>(o);
+        ASSERT_TRUE(game->init());
+        auto& c = Composer::get();
+        c.registerScene("testMenu", [this] { return std::make_shared<TestMenu>(&moves); });
+        c.registerScene("testBoard", [] { return std::make_shared<TestBoard>(); });
+        // Stand-in for the game's back-key chain: go back where the scene said.
+        Runtime::get().addEventListener("key", [](Event& e) {
+            auto& c = Composer::get();
+            if (e.keyName != "back" || e.phase != "down" || !c.returnTo) return false;
+            c.gotoScene(*c.returnTo,
+                        {.effect = "slideRight", .time = 450, .params = c.returnParams});
+            c.returnParams = nullptr;
+            return true;
+        });
+        Runtime::get().addEventListener("system", [this](Event& e) {
+            systemEvents.push_back(e.type);
+            return false;
+        });
+        runner = std::make_unique<app::Runner>(*game);
+    }
+    void TearDown() override {
+        runner.reset();
+        game.reset();
+    }
+    std::unique_ptr<app::App> game;
+    std::unique_ptr<app::Runner> runner;
+    int moves = 0;
+    std::vector<std::string> systemEvents;
+};
+
+} // namespace
+
+TEST_F(RunnerScenario, APlayersSession) {
+    auto dir = outDir("runner_session");
+    start(dir);
+    json script = {
+        {{"goto", "testMenu"}},
+        {{"wait_until", {{"scene", "testMenu"}}}, {"timeout", 1000}},
+        {{"drag", {{540, 1400}, {300, 1400}, {200, 1400}}}, {"ms", 500}},
+        {{"tap", "playButton"}},
+        {{"wait_until", {{"scene", "testBoard"}}}, {"timeout", 2000}},
+        {{"dump", (dir / "board.json").string()}},
+        {{"key", "back"}},
+        {{"wait", 100}},
+        {{"dump", (dir / "sliding.json").string()}},
+        {{"wait_until", {{"scene", "testMenu"}}}, {"timeout", 2000}},
+        {{"event", "applicationSuspend"}},
+        {{"shot", (dir / "menu.png").string()}},
+        {{"dump", (dir / "menu.json").string()}},
+    };
+    ASSERT_TRUE(runner->run(script)) << runner->error();
+
+    // The drag: 500 ms is 30 frames, one moved each, ending on the last point.
+    EXPECT_EQ(moves, 30);
+    auto menu = readJson(dir / "menu.json");
+    auto knob = findNamed(menu["tree"], "knob");
+    ASSERT_TRUE(knob);
+    EXPECT_DOUBLE_EQ((*knob)["x"].get<double>(), 200);
+    EXPECT_DOUBLE_EQ((*knob)["y"].get<double>(), 1400);
+
+    // The tap ran the button's pop transition to its end, then the slide to the board.
+    auto board = readJson(dir / "board.json");
+    EXPECT_EQ(board["scenes"]["current"], "testBoard");
+    EXPECT_EQ(board["scenes"]["previous"], "testMenu");
+    EXPECT_EQ(board["scenes"]["returnTo"], "testMenu");
+    EXPECT_EQ(board["scenes"]["returnParams"]["fromLevel"], 3);
+    EXPECT_EQ(board["scenes"]["changing"], false);
+    ASSERT_TRUE(findNamed(board["tree"], "boardTitle"));
+    auto button = findNamed(board["tree"], "playButton");
+    ASSERT_TRUE(button);
+    EXPECT_EQ((*button)["scale"], json::array({1.2, 1.2}));
+    // The menu's view is hidden once the board has slid in.
+    EXPECT_EQ(findNamed(board["tree"], "testMenu")->value("visible", true), false);
+
+    // The back key slid back to the menu; mid-way the menu's view was coming in from the left.
+    auto sliding = readJson(dir / "sliding.json");
+    EXPECT_EQ(sliding["scenes"]["changing"], true);
+    EXPECT_LT((*findNamed(sliding["tree"], "testMenu"))["x"].get<double>(), 0);
+    EXPECT_EQ(menu["scenes"]["current"], "testMenu");
+    EXPECT_EQ(menu["scenes"]["previous"], "testBoard");
+    EXPECT_TRUE(menu["scenes"]["returnParams"].is_null());
+    EXPECT_EQ(menu["scenes"]["hidden"], json::array({"testBoard"}));
+    EXPECT_GT(menu["clock"]["nowMs"].get<double>(), 1500);
+
+    EXPECT_EQ(systemEvents, (std::vector<std::string>{"applicationSuspend"}));
+    EXPECT_TRUE(fs::exists(dir / "menu.png"));
+    EXPECT_GT(fs::file_size(dir / "menu.png"), 1000u);
+}
+
+TEST_F(RunnerScenario, FailuresNameTheStep) {
+    auto dir = outDir("runner_failures");
+    start(dir);
+    struct Case {
+        json script;
+        const char* message;
+    };
+    Case cases[] = {
+        {{{{"wait", 10}}, {{"jump", 1}}}, "step 2: unknown step {\"jump\":1}"},
+        {{{{"wait_until", {{"scene", "nowhere"}}}, {"timeout", 100}}},
+         "step 1 (wait_until): scene \"nowhere\" not reached within 100 ms"},
+        {{{{"tap", "missing"}}}, "step 1 (tap): no object named \"missing\""},
+        {{{{"goto", "nowhere"}}}, "step 1 (goto): no scene named \"nowhere\""},
+        {{{{"goto", "testMenu"}}, {{"tap", "bomb"}}},
+         "step 2 (tap): unhandled error: the bomb went off\ntests/scenario/runner_test.cpp:"},
+        {{{{"drag", {{1, 2}}}}}, "step 1 (drag): wants at least two points"},
+        {json::object(), "a script is a JSON list of steps"},
+    };
+    for (auto& c : cases) {
+        app::Runner r(*game);
+        EXPECT_FALSE(r.run(c.script));
+        EXPECT_EQ(r.error().rfind(c.message, 0), 0u) << r.error();
+    }
+}
+
+TEST(RunnerBinary, ExitCodeAndMessage) {
+    auto dir = outDir("runner_binary");
+    auto run = [&](const json& script, const std::string& extra) {
+        std::ofstream(dir / "script.json") << script.dump();
+        std::string cmd = std::string(VENDRIX_BIN) + " --headless --size 270x480 --data-dir " +
+                          (dir / "data").string() + " --script " + (dir / "script.json").string() +
+                          " " + extra + " 2> " + (dir / "err.txt").string();
+        int rc = std::system(cmd.c_str());
+        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    };
+    EXPECT_EQ(run({{{"wait", 100}}, {{"dump", (dir / "d.json").string()}}},
+                  "--now 2026-05-02T08:30:00 --seed 7 --config " + (dir / "none.json").string()),
+              0);
+    auto d = readJson(dir / "d.json");
+    EXPECT_NEAR(d["clock"]["nowMs"].get<double>(), 100, 1e-6);
+    EXPECT_NEAR(d["clock"]["deviceUnixSeconds"].get<double>(), 1777710600.1, 1e-3);
+    EXPECT_EQ(d["scenes"]["current"], "");
+
+    EXPECT_NE(run({{{"wait", 10}}, {{"fly", true}}}, ""), 0);
+    auto err = readFile(dir / "err.txt");
+    ASSERT_TRUE(err);
+    EXPECT_NE(err->find("step 2: unknown step {\"fly\":true}"), std::string::npos) << *err;
+}
