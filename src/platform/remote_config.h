@@ -24,7 +24,9 @@ class RemoteConfigService {
     // The active text of a key; the empty text when the service holds none.
     virtual std::string getString(std::string_view key) const = 0;
     // Fetches unless the active values are younger than expirySec, then activates what came.
-    // done (optional) runs later, never inside the call; a failed fetch keeps the active values.
+    // A fetch that goes to the network answers done (optional) from a later poll; one that needs
+    // no network (young values, the memory service) answers at once. A failed fetch keeps the
+    // active values.
     virtual void fetch(double expirySec, std::function<void(const RemoteFetchResult&)> done) = 0;
 };
 
