@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include "app/core_services.h"
 #include "app/dump_sections.h"
 #include "core/app_settings.h"
 #include "core/comm/comm_device.h"
@@ -26,6 +27,7 @@ App::App(Options options) : m_options(std::move(options)) {}
 App::~App() {
     for (auto s : {"display", "tree", "scenes", "clock", "settings"})
         unregisterDumpSection(s);
+    stopCoreServices();
     // Scenes, timers and listeners go before the stage they live on.
     resetEngine();
     if (Display::get().rootPtr() == (m_display ? m_display->rootPtr() : nullptr))
@@ -106,6 +108,7 @@ bool App::init() {
                               {"deviceUnixSeconds", c.deviceUnixSeconds()},
                               {"utcOffsetSeconds", c.utcOffsetSeconds()}};
     });
+    startCoreServices();
     buildBootScreen();
     return true;
 }
