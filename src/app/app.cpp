@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include "app/core_services.h"
 #include "app/dump_sections.h"
 #include "board/puzzles_config.h"
 #include "core/app_settings.h"
@@ -27,6 +28,7 @@ App::App(Options options) : m_options(std::move(options)) {}
 App::~App() {
     for (auto s : {"display", "tree", "scenes", "clock", "settings"})
         unregisterDumpSection(s);
+    stopCoreServices();
     // Scenes, timers and listeners go before the stage they live on.
     resetEngine();
     if (Display::get().rootPtr() == (m_display ? m_display->rootPtr() : nullptr))
@@ -109,6 +111,7 @@ bool App::init() {
                               {"deviceUnixSeconds", c.deviceUnixSeconds()},
                               {"utcOffsetSeconds", c.utcOffsetSeconds()}};
     });
+    startCoreServices();
     buildBootScreen();
     return true;
 }
