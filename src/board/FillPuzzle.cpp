@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "board/core_access.h"
+#include "core/app_configuration.h"
 #include "core/stringUtils.h"
 #include "engine/log.h"
 
@@ -31,13 +31,14 @@ bool listHoldsId(const nlohmann::json& list, const std::string& id) {
 }
 
 bool decideBlockOthers(const PuzzleRecord& record, const std::string& id, Puzzle::Type type) {
-    if (listHoldsId(core_access::remote("blockOthersPuzzId"), id)) return true;
-    if (listHoldsId(core_access::remote("notBlockOthersPuzzId"), id)) return false;
+    namespace cfg = app_configuration;
+    // The id lists have no default: without them only the record and the kinds decide.
+    if (listHoldsId(cfg::getList(cfg::blockOthersPuzzId).value_or(nullptr), id)) return true;
+    if (listHoldsId(cfg::getList(cfg::notBlockOthersPuzzId).value_or(nullptr), id)) return false;
     if (auto it = record.find("bo"); it != record.end() && it->is_boolean()) return it->get<bool>();
-    auto types = core_access::remoteOr("blockOthersType", nlohmann::json::array({2}));
-    if (types.is_array())
-        for (const auto& t : types)
-            if (t.is_number_integer() && t.get<int>() == static_cast<int>(type)) return true;
+    auto types = cfg::getList(cfg::blockOthersType).value_or(nlohmann::json::array());
+    for (const auto& t : types)
+        if (t.is_number_integer() && t.get<int>() == static_cast<int>(type)) return true;
     return false;
 }
 

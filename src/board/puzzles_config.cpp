@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "board/core_access.h"
 #include "board/puzzlesUpdateManager.h"
+#include "core/app_configuration.h"
 #include "core/app_settings.h"
 
 namespace vendrix::puzzles_config {
@@ -24,8 +24,7 @@ void onStartUp() {
 }
 
 void onPuzzleLoad(std::vector<PuzzleRecord>& list) {
-    auto modeValue = core_access::remoteOr("puzzleVerMapMode", 2);
-    int mode = modeValue.is_number() ? modeValue.get<int>() : 2;
+    auto mode = app_configuration::getInt(app_configuration::puzzleVerMapMode).value_or(2);
     if (mode == 0) return;
     nlohmann::json pairing;
     if (mode == 2 && wholeSetting(app_settings::currPuzzVersion, 0) == 1) {

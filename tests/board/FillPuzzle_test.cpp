@@ -290,12 +290,14 @@ TEST(FillPuzzle, RefusingOtherCardsAnswersFollowsTheFirstRuleThatApplies) {
         {"remote exception wins over the record", nullptr, {"t5"}, nullptr, true, 2, false},
         {"remote kinds", nullptr, nullptr, {4}, nullptr, 4, true},
         {"remote kinds replace the default", nullptr, nullptr, {4}, nullptr, 2, false},
+        {"remote kinds that are not a list keep the default", nullptr, nullptr, 4, nullptr, 2,
+         true},
     };
     for (const auto& c : cases) {
         TempDocs docs;
-        core_access::setRemoteForTests("blockOthersPuzzId", c.block);
-        core_access::setRemoteForTests("notBlockOthersPuzzId", c.notBlock);
-        core_access::setRemoteForTests("blockOthersType", c.types);
+        docs.remote.set("blockOthersPuzzId", c.block);
+        docs.remote.set("notBlockOthersPuzzId", c.notBlock);
+        docs.remote.set("blockOthersType", c.types);
         auto r = nlohmann::json::parse(R"({"id": "t5", "rows": 3, "cols": 4,
             "clues": [{"q": "س", "a": "اب", "p": [1, 2]}]})");
         r["type"] = c.type;

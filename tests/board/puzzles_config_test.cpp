@@ -82,7 +82,7 @@ TEST(PuzzlesConfig, PairingSwapsSpecialLevelsOutOfTheSolvedRange) {
     EXPECT_EQ(ids(again), ids(list));
 
     // Mode 0 leaves the shipped order alone.
-    core_access::setRemoteForTests("puzzleVerMapMode", 0);
+    docs.remote.set("puzzleVerMapMode", 0);
     auto off = shipped;
     puzzles_config::onPuzzleLoad(off);
     EXPECT_EQ(ids(off), ids(shipped));
