@@ -132,6 +132,11 @@ void GameServicePlugin::init(const std::string& serviceName, GameServiceListener
         signIn(true, std::move(listener));
         return;
     }
+    if (m_kind == GameServiceKind::PlayGames) { // started once; sign-in is login()'s
+        m_initialised = true;
+        answer(listener, {{"type", "init"}, {"data", true}});
+        return;
+    }
     // The generic network: init only starts the service.
     if (!m_signIns.empty() && m_signIns.front() == SignInOutcome::NoService) {
         m_signIns.pop_front();

@@ -191,6 +191,10 @@ TEST_F(GameCenterTest, ViewsFriendRequestsAndAchievements) {
     EXPECT_EQ(answer["data"]["achievementId"], "ach1");
     EXPECT_EQ(readDocJson("game_services")["achievements"],
               json({{"ach1", 100.0}, {"ach2", 50.0}}));
+    gc.resetAll();
+    frames();
+    EXPECT_TRUE(loggedContains("resetAll"));
+    EXPECT_EQ(readDocJson("game_services")["achievements"], json::object());
 
     // Android advances a tiered achievement by steps
     useDevice("android-phone");
@@ -199,6 +203,13 @@ TEST_F(GameCenterTest, ViewsFriendRequestsAndAchievements) {
     android.unlockAchievement("tier", {}, 3);
     frames();
     EXPECT_EQ(readDocJson("game_services")["achievements"]["tier"], 5.0);
+    // resetting exists for Game Center only: on Android it does nothing at all
+    logged.clear();
+    android.resetAll();
+    android.resetAchievements();
+    frames();
+    EXPECT_EQ(readDocJson("game_services")["achievements"]["tier"], 5.0);
+    EXPECT_FALSE(loggedContains("resetAll"));
 
     android.loadLocalPlayer();
     android.loadFriends();

@@ -80,7 +80,8 @@ bool comm_QuibGameCenter::onAndroid() const {
 }
 
 void comm_QuibGameCenter::init() {
-    // The Play Games plug-in needs no set-up of its own in the stand-in; nothing elsewhere.
+    // Play Games is started here; Game Center and the generic network start at sign-in.
+    if (onAndroid()) plugin().init("", {});
 }
 
 void comm_QuibGameCenter::refreshOnResume(bool on) {
@@ -212,8 +213,9 @@ void comm_QuibGameCenter::requestFriend(const json& message, const json& playerI
 }
 
 void comm_QuibGameCenter::resetAll() {
+    if (onAndroid()) return; // Game Center only
     logLine("resetAll");
-    if (!onAndroid()) plugin().request("resetAchievements", json::object(), {});
+    plugin().request("resetAchievements", json::object(), {});
 }
 
 void comm_QuibGameCenter::setHighScore(const std::string& leaderboardId, double score) {
