@@ -135,7 +135,7 @@ CoinsChange CoinsChange::fromJson(const json& j) {
     take("flash", c.flash);
     take("bulb", c.bulb);
     take("paint", c.paint);
-    c.isDouble = j.value("double", false) == true;
+    c.isDouble = j.contains("double") && j["double"] == true;
     return c;
 }
 

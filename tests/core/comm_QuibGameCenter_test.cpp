@@ -89,6 +89,36 @@ TEST_F(GameCenterTest, AFailureWithoutTheSignInViewIsNoRefusal) {
     EXPECT_FALSE(gc._isConnected);
 }
 
+TEST_F(GameCenterTest, OddAnswersAreFailuresNotCrashes) {
+    for (const char* device : {"ios-phone", "android-phone"}) {
+        SCOPED_TRACE(device);
+        useDevice(device);
+        auto& gc = watched();
+        gc.loginWasShown = true;
+        gc.onLogin(json{{"isError", "yes"},
+                        {"errorCode", "12501"},
+                        {"isCancelled", "true"},
+                        {"data", json::object()},
+                        {"errorMessage", 5}},
+                   nullptr);
+        EXPECT_FALSE(gc._isConnected);
+        EXPECT_FALSE(comm_eventRecorder::hasOccured("gcWasRefused"));
+        json got;
+        gc.loadLocalPlayerScore("lb", [&](const json& r) { got = r; });
+        frames();
+        EXPECT_TRUE(got.is_object());
+    }
+    // a damaged store file of the stand-in starts what it cannot read afresh
+    writeDoc("game_services", R"({"scores": {"lb": "x"}, "achievements": {"tier": "y"}})");
+    useDevice("android-phone");
+    auto& gc = watched();
+    gc.unlockAchievement("tier", {}, 2);
+    gc.setHighScore("lb", 4);
+    frames();
+    EXPECT_EQ(readDocJson("game_services")["achievements"]["tier"], 2.0);
+    EXPECT_EQ(readDocJson("game_services")["scores"]["lb"], 4.0);
+}
+
 TEST_F(GameCenterTest, AndroidAnswersOfAnotherPhaseEndTheSignIn) {
     auto& gc = watched();
     service().scriptSignIn(SignInOutcome::OtherPhase);
