@@ -1,5 +1,6 @@
 #include "core/app_configuration.h"
 
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -192,7 +193,7 @@ void build() {
     d["notifyBookFreq"] = 1;
     d["showPagesAhead"] = 2;
     d["showBooksAhead"] = 3;
-    d["booksOpenDate"] = json::object();
+    d["booksOpenDate"] = json::array(); // indexed by book number
     d["fbSignin"] = "never";
     {
         const json main = {"profile", "sound", "aches", "leader", "share", "moregames", "settings"};
@@ -427,10 +428,12 @@ bool isOfType(const json& v, Type type) {
     switch (type) {
     case Type::Number:
         return v.is_number();
-    case Type::Integer:
-        return v.is_number_integer() ||
-               (v.is_number_float() &&
-                v.get<double>() == static_cast<double>(static_cast<long long>(v.get<double>())));
+    case Type::Integer: {
+        // A whole number that a long long holds exactly (1e30 is not one).
+        if (!v.is_number()) return false;
+        double d = v.get<double>();
+        return std::abs(d) < 9e15 && std::trunc(d) == d;
+    }
     case Type::Boolean:
         return v.is_boolean();
     case Type::String:

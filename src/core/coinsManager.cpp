@@ -36,10 +36,10 @@ DataSaver& fans() {
     return *s.fans;
 }
 
-// A stored value that is not a number (a damaged file) counts as not set.
+// A stored value that is not a whole number (a damaged file) counts as not set.
 long long stored(const char* key) {
     json v = fans().get(key, 0);
-    return v.is_number() ? static_cast<long long>(v.get<double>()) : 0;
+    return cfg::isOfType(v, cfg::Type::Integer) ? static_cast<long long>(v.get<double>()) : 0;
 }
 
 void put(const char* key, long long value) {
@@ -135,7 +135,7 @@ CoinsChange CoinsChange::fromJson(const json& j) {
     take("flash", c.flash);
     take("bulb", c.bulb);
     take("paint", c.paint);
-    c.isDouble = j.value("double", false) == true;
+    c.isDouble = j.contains("double") && j["double"] == true;
     return c;
 }
 

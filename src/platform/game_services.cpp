@@ -18,6 +18,12 @@ std::unique_ptr<GameServicePlugin>& slot() {
     return p;
 }
 
+// A number stored or given under key, or def (a damaged store file or odd params).
+double numberAt(const json& j, const std::string& key, double def) {
+    auto it = j.find(key);
+    return it != j.end() && it->is_number() ? it->get<double>() : def;
+}
+
 std::string idOf(const json& params) {
     for (const char* k : {"leaderboardId", "category", "id", "achievementId"})
         if (params.contains(k) && params[k].is_string()) return params[k].get<std::string>();
@@ -132,6 +138,11 @@ void GameServicePlugin::init(const std::string& serviceName, GameServiceListener
         signIn(true, std::move(listener));
         return;
     }
+    if (m_kind == GameServiceKind::PlayGames) { // started once; sign-in is login()'s
+        m_initialised = true;
+        answer(listener, {{"type", "init"}, {"data", true}});
+        return;
+    }
     // The generic network: init only starts the service.
     if (!m_signIns.empty() && m_signIns.front() == SignInOutcome::NoService) {
         m_signIns.pop_front();
@@ -158,7 +169,7 @@ void GameServicePlugin::request(const std::string& command, const json& params,
     json p = params.is_object() ? params : json::object();
     std::string id = idOf(p);
     if (command == "setHighScore") {
-        double score = p.value("score", 0.0);
+        double score = numberAt(p, "score", 0.0);
         auto& s = m_store["scores"];
         if (!s.contains(id) || !s[id].is_number() || s[id].get<double>() < score) s[id] = score;
         save();
@@ -169,10 +180,10 @@ void GameServicePlugin::request(const std::string& command, const json& params,
                         : p.contains("percent") && p["percent"].is_number()
                             ? p["percent"].get<double>()
                             : 100.0;
-        if (p.contains("steps")) amount += a.value(id, 0.0); // incremental: steps add up
+        if (p.contains("steps")) amount += numberAt(a, id, 0.0); // incremental: steps add up
         a[id] = amount;
         save();
-        if (p.value("showsBanner", true)) m_banners.push_back(id);
+        if (!p.contains("showsBanner") || p["showsBanner"] != false) m_banners.push_back(id);
         answer(listener, {{"type", command}, {"data", {{"achievementId", id}}}});
     } else if (command == "loadScores") {
         auto outcome = ScoreOutcome::Stored;

@@ -37,7 +37,7 @@ class GameServicePlugin {
     explicit GameServicePlugin(GameServiceKind kind);
 
     GameServiceKind kind() const { return m_kind; }
-    // iOS and generic: start the service; iOS also signs in through it.
+    // Starts the service; Game Center also signs in through it (Play Games signs in by login).
     void init(const std::string& serviceName, GameServiceListener listener);
     // Android and generic: sign in.
     void login(bool userInitiated, GameServiceListener listener);

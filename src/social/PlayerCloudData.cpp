@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/app_configuration.h"
 #include "core/app_settings.h"
 #include "platform/device_cloud.h"
 
@@ -36,7 +37,8 @@ const char* hintKey(int kind) {
 std::optional<long long> number(const char* key) {
     if (!key || !usable()) return std::nullopt;
     auto v = cloud::get(key);
-    if (!v || !v->is_number()) return std::nullopt;
+    if (!v || !app_configuration::isOfType(*v, app_configuration::Type::Integer))
+        return std::nullopt;
     return static_cast<long long>(v->get<double>());
 }
 

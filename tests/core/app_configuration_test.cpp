@@ -243,3 +243,36 @@ TEST_F(RemoteConfigTest, RefreshUsesParseTTLHours) {
     cfg::refresh();
     EXPECT_EQ(cfg::get(cfg::adsFsLevel), json(9));
 }
+
+// Lists, records and lists of pairs in the defaults table keep their shape (a brace list of
+// pairs can silently turn into an object), and lists read through getList stay lists.
+TEST_F(RemoteConfigTest, StructuredDefaultsKeepTheirShape) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"notiAskOpenLevels", R"([2, 10, 20])"},
+        {"initHints", R"([5, 5, 5])"},
+        {"coinsLevel", R"(["w", 1])"},
+        {"dailyCoins", R"(["c", 0])"},
+        {"blockOthersType", R"([2])"},
+        {"booksOpenDate", R"([])"},
+        {"offerwalls", R"([])"},
+        {"flipPayWarnInfo", R"({"level": 20, "price": 3})"},
+        {"buyHintsFlash", R"([{"price": 10, "count": 1}, {"price": 50, "count": 6},
+                              {"price": 100, "count": 15}])"},
+        {"settingItems",
+         R"({"default": ["sound", "aches", "leader", "share", "moregames", "settings"]})"},
+        {"friendsScoreCache", R"([[0, 179], [10, 299]])"},
+        {"friendsDataCache", R"([[0, 180], [10, 300]])"},
+        {"idfaPlacements", R"(["enterance", "P1"])"},
+        {"localNotiHrs", R"([23.5, 71.5, 167.5])"},
+        {"policyWeights", R"([[[1, 0.34, 0.34, 0.34, 1, 0.12], [1, 0.34, 0.34, 0.34, 1, 0.12]],
+                              [[0.3, 0.2, 0.2, 0.2, 0.5, 0.05], [0.3, 0.25, 0.25, 0.25, 0.5, 0.06]],
+                              [[0.1, 0.1, 0.1, 0.1, 0.3, 0.02], [0.1, 0.1, 0.1, 0.1, 0.3, 0.05]]])"},
+    };
+    for (const auto& [key, expected] : cases)
+        EXPECT_EQ(cfg::defaultOf(key), json::parse(expected)) << key;
+    EXPECT_EQ(cfg::defaultOf("panelItems")->at("books").back(), "back");
+    EXPECT_EQ(cfg::defaultOf("panelItems")->at("main").back(), "settings");
+    EXPECT_EQ(cfg::defaultOf("wheelPrizes")->at(3), json::parse(R"({"type": 4, "count": 20,
+                                                                    "prob": 35})"));
+    EXPECT_EQ(cfg::getList(cfg::booksOpenDate), json::array());
+}

@@ -218,10 +218,11 @@ TEST_F(WalletTest, SetValuesAndClear) {
 }
 
 TEST_F(WalletTest, DamagedValuesCountAsNotSet) {
-    writeDoc("fans", R"({"D2Ol1": "lots", "asdasX3": [1], "D2EOl1": 2})");
+    writeDoc("fans", R"({"D2Ol1": "lots", "asdasX3": [1], "D2EOl1": 2, "XI12v3": 1e300})");
     newRun();
     EXPECT_EQ(W::coins(), 100);
     EXPECT_EQ(W::flash(), 5);
+    EXPECT_EQ(W::paint(), 5);
     EXPECT_EQ(W::spins(), 2);
 }
 

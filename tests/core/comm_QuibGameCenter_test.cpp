@@ -89,6 +89,36 @@ TEST_F(GameCenterTest, AFailureWithoutTheSignInViewIsNoRefusal) {
     EXPECT_FALSE(gc._isConnected);
 }
 
+TEST_F(GameCenterTest, OddAnswersAreFailuresNotCrashes) {
+    for (const char* device : {"ios-phone", "android-phone"}) {
+        SCOPED_TRACE(device);
+        useDevice(device);
+        auto& gc = watched();
+        gc.loginWasShown = true;
+        gc.onLogin(json{{"isError", "yes"},
+                        {"errorCode", "12501"},
+                        {"isCancelled", "true"},
+                        {"data", json::object()},
+                        {"errorMessage", 5}},
+                   nullptr);
+        EXPECT_FALSE(gc._isConnected);
+        EXPECT_FALSE(comm_eventRecorder::hasOccured("gcWasRefused"));
+        json got;
+        gc.loadLocalPlayerScore("lb", [&](const json& r) { got = r; });
+        frames();
+        EXPECT_TRUE(got.is_object());
+    }
+    // a damaged store file of the stand-in starts what it cannot read afresh
+    writeDoc("game_services", R"({"scores": {"lb": "x"}, "achievements": {"tier": "y"}})");
+    useDevice("android-phone");
+    auto& gc = watched();
+    gc.unlockAchievement("tier", {}, 2);
+    gc.setHighScore("lb", 4);
+    frames();
+    EXPECT_EQ(readDocJson("game_services")["achievements"]["tier"], 2.0);
+    EXPECT_EQ(readDocJson("game_services")["scores"]["lb"], 4.0);
+}
+
 TEST_F(GameCenterTest, AndroidAnswersOfAnotherPhaseEndTheSignIn) {
     auto& gc = watched();
     service().scriptSignIn(SignInOutcome::OtherPhase);
@@ -191,6 +221,10 @@ TEST_F(GameCenterTest, ViewsFriendRequestsAndAchievements) {
     EXPECT_EQ(answer["data"]["achievementId"], "ach1");
     EXPECT_EQ(readDocJson("game_services")["achievements"],
               json({{"ach1", 100.0}, {"ach2", 50.0}}));
+    gc.resetAll();
+    frames();
+    EXPECT_TRUE(loggedContains("resetAll"));
+    EXPECT_EQ(readDocJson("game_services")["achievements"], json::object());
 
     // Android advances a tiered achievement by steps
     useDevice("android-phone");
@@ -199,6 +233,13 @@ TEST_F(GameCenterTest, ViewsFriendRequestsAndAchievements) {
     android.unlockAchievement("tier", {}, 3);
     frames();
     EXPECT_EQ(readDocJson("game_services")["achievements"]["tier"], 5.0);
+    // resetting exists for Game Center only: on Android it does nothing at all
+    logged.clear();
+    android.resetAll();
+    android.resetAchievements();
+    frames();
+    EXPECT_EQ(readDocJson("game_services")["achievements"]["tier"], 5.0);
+    EXPECT_FALSE(loggedContains("resetAll"));
 
     android.loadLocalPlayer();
     android.loadFriends();

@@ -80,6 +80,7 @@ TEST_F(RemoteConfigHttpTest, FetchedValuesAreSeenByLaterReadsAndCachedForTheNext
     // the backend client took what was active at start-up: no master key anywhere
     EXPECT_EQ(comm_parse::config().serverUrl, "http://127.0.0.1:9/parse");
     EXPECT_EQ(comm_parse::config().appId, "");
+    EXPECT_FALSE(cfg::get(cfg::masterKey));
     ASSERT_TRUE(pollUntil([] { return cfg::get(cfg::adsFsLevel) == json(7); }));
     EXPECT_EQ(serverFetches(), before + 1);
 
@@ -91,6 +92,7 @@ TEST_F(RemoteConfigHttpTest, FetchedValuesAreSeenByLaterReadsAndCachedForTheNext
     start({{"remoteConfigUrl", server->url("/remoteconfig/fetch")}});
     EXPECT_EQ(cfg::get(cfg::adsFsLevel), json(7));
     EXPECT_EQ(comm_parse::config().appId, "app-from-remote");
+    EXPECT_FALSE(cfg::get(cfg::masterKey)) << "the fetched master key is never handed out";
     EXPECT_EQ(engine::http::pendingCount(), 0) << "the cache is young: no fetch";
 
     // past the 4 hours the next refresh fetches again; from then on "ParseTTL" 1 means 1 hour

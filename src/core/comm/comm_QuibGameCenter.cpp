@@ -1,5 +1,7 @@
 #include "core/comm/comm_QuibGameCenter.h"
 
+#include <type_traits>
+
 #include "core/app_configuration.h"
 #include "core/comm/comm_eventRecorder.h"
 #include "engine/device_profile.h"
@@ -31,6 +33,23 @@ bool onIOS() {
 
 bool contains(const std::string& s, const char* word) {
     return s.find(word) != std::string::npos;
+}
+
+// A field of a service answer, or def when the answer lacks it or holds another kind of value:
+// an odd answer is a failed or empty one, never a crash.
+template <class T> T field(const json& answer, const char* key, T def) {
+    if (!answer.is_object()) return def;
+    auto it = answer.find(key);
+    if (it == answer.end()) return def;
+    if constexpr (std::is_same_v<T, json>) {
+        return *it;
+    } else if constexpr (std::is_same_v<T, bool>) {
+        return it->is_boolean() ? it->get<bool>() : def;
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        return it->is_string() ? it->get<std::string>() : def;
+    } else {
+        return it->is_number_integer() ? it->get<T>() : def;
+    }
 }
 
 } // namespace
@@ -80,7 +99,8 @@ bool comm_QuibGameCenter::onAndroid() const {
 }
 
 void comm_QuibGameCenter::init() {
-    // The Play Games plug-in needs no set-up of its own in the stand-in; nothing elsewhere.
+    // Play Games is started here; Game Center and the generic network start at sign-in.
+    if (onAndroid()) plugin().init("", {});
 }
 
 void comm_QuibGameCenter::refreshOnResume(bool on) {
@@ -89,16 +109,15 @@ void comm_QuibGameCenter::refreshOnResume(bool on) {
 }
 
 void comm_QuibGameCenter::onLogin(const json& answer, const OnSuccess& onSuccess) {
-    bool failed = answer.value("isError", false) ||
-                  (answer.contains("errorCode") && !answer["errorCode"].is_null());
+    bool failed = field(answer, "isError", false) || !field(answer, "errorCode", json()).is_null();
     if (failed) {
         logLine("fail to login");
         bool refused;
         if (onAndroid()) {
-            refused = answer.value("isCancelled", false);
+            refused = field(answer, "isCancelled", false);
         } else {
-            std::string msg = answer.value("errorMessage", std::string());
-            refused = loginWasShown && answer.contains("data") && answer["data"] == false &&
+            std::string msg = field(answer, "errorMessage", std::string());
+            refused = loginWasShown && field(answer, "data", json()) == false &&
                       contains(msg, "user") && contains(msg, "canceled");
         }
         if (refused) {
@@ -118,7 +137,7 @@ platform::GameServiceListener comm_QuibGameCenter::signInListener(OnSuccess onSu
     std::weak_ptr<int> alive = m_alive;
     return [this, alive, onSuccess](const json& event) {
         if (alive.expired()) return;
-        if (event.value("type", std::string()) == "showSignIn") {
+        if (field(event, "type", std::string()) == "showSignIn") {
             loginWasShown = true;
             return;
         }
@@ -141,7 +160,7 @@ void comm_QuibGameCenter::login(bool userInitiated, OnSuccess onSuccess) {
         p.login(userInitiated, [this, alive, onSuccess](const json& answer) {
             if (alive.expired() || answered()) return;
             answered() = true;
-            if (answer.value("phase", std::string()) == "login") onLogin(answer, onSuccess);
+            if (field(answer, "phase", std::string()) == "login") onLogin(answer, onSuccess);
         });
     } else {
         logLine("QuibGameCentre: call init");
@@ -149,7 +168,7 @@ void comm_QuibGameCenter::login(bool userInitiated, OnSuccess onSuccess) {
         p.init(gs, [this, alive, userInitiated, onSuccess](const json& event) {
             if (alive.expired()) return;
             logLine("start init listener");
-            if (event.value("isError", false) || event.value("data", true) == false) {
+            if (field(event, "isError", false) || field(event, "data", json(true)) == false) {
                 logLine("fail to init, no GS installed?");
                 noGsInDevice = true;
                 return;
@@ -180,7 +199,7 @@ void comm_QuibGameCenter::isConnected(const std::function<void(bool)>& callback)
     if (!callback) return;
     if (onAndroid()) {
         plugin().isConnected(
-            [callback](const json& a) { callback(a.value("isConnected", false)); });
+            [callback](const json& a) { callback(field(a, "isConnected", false)); });
         return;
     }
     callback(_isConnected);
@@ -212,8 +231,9 @@ void comm_QuibGameCenter::requestFriend(const json& message, const json& playerI
 }
 
 void comm_QuibGameCenter::resetAll() {
+    if (onAndroid()) return; // Game Center only
     logLine("resetAll");
-    if (!onAndroid()) plugin().request("resetAchievements", json::object(), {});
+    plugin().request("resetAchievements", json::object(), {});
 }
 
 void comm_QuibGameCenter::setHighScore(const std::string& leaderboardId, double score) {
@@ -247,7 +267,7 @@ void comm_QuibGameCenter::loadLocalPlayerScore(const std::string& leaderboardId,
         plugin().request("loadScores", {{"leaderboardId", leaderboardId}},
                          [this, alive, callback](const json& answer) {
                              if (alive.expired()) return;
-                             localPlayerScore = answer.value("data", json());
+                             localPlayerScore = field(answer, "data", json());
                              if (callback) callback(localPlayerScore);
                          });
         return;
@@ -260,14 +280,14 @@ void comm_QuibGameCenter::loadLocalPlayerScore(const std::string& leaderboardId,
                    {"category", leaderboardId}};
     plugin().request("loadScores", params, [alive, leaderboardId, callback](const json& answer) {
         if (alive.expired() || !callback) return;
-        const json& mine = answer.value("localPlayerScore", json());
+        const json mine = field(answer, "localPlayerScore", json());
         if (mine.is_object() && mine.contains("value")) {
             callback({{"leaderBoardId", leaderboardId},
                       {"score", mine["value"]},
-                      {"rank", mine.value("rank", json())}});
+                      {"rank", field(mine, "rank", json())}});
             return;
         }
-        int code = answer.value("errorCode", 0);
+        long long code = field(answer, "errorCode", 0LL);
         if (code == 17) {
             callback({{"leaderBoardId", leaderboardId}, {"score", 0}});
             return;
@@ -281,14 +301,14 @@ void comm_QuibGameCenter::loadLocalPlayerScore(const std::string& leaderboardId,
 void comm_QuibGameCenter::loadLocalPlayer() {
     std::weak_ptr<int> alive = m_alive;
     plugin().request("loadLocalPlayer", {{"reload", true}}, [this, alive](const json& a) {
-        if (!alive.expired()) localPlayer = a.value("data", json());
+        if (!alive.expired()) localPlayer = field(a, "data", json());
     });
 }
 
 void comm_QuibGameCenter::loadFriends() {
     std::weak_ptr<int> alive = m_alive;
     plugin().request("loadFriends", json::object(), [this, alive](const json& a) {
-        if (!alive.expired()) friends = a.value("data", json());
+        if (!alive.expired()) friends = field(a, "data", json());
     });
 }
 

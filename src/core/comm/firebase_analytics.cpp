@@ -1,5 +1,7 @@
 #include "core/comm/firebase_analytics.h"
 
+#include <cmath>
+
 #include "core/app_configuration.h"
 #include "core/comm/comm_eventRecorder.h"
 #include "core/comm/firebase_crash.h"
@@ -58,6 +60,11 @@ namespace {
 std::string asText(const json& v) {
     return v.is_string() ? v.get<std::string>() : v.dump();
 }
+// Whole amounts go out as whole numbers (3, not 3.0).
+json amount(double v) {
+    if (std::abs(v) < 9e15 && std::trunc(v) == v) return static_cast<long long>(v);
+    return v;
+}
 } // namespace
 
 void levelStarted(const json& level) {
@@ -80,7 +87,7 @@ std::optional<bool> report(const std::string& category, const std::string& actio
                            const std::optional<double>& num) {
     json fields = {{"category", category}, {"action", action}};
     if (label) fields["label"] = *label;
-    if (num) fields["num"] = *num;
+    if (num) fields["num"] = amount(*num);
     return reportEvent("custom_event", fields);
 }
 
@@ -103,13 +110,15 @@ void openPopup(const std::string& screenName) {
     if (reportEvent("screen_view", {{"screen_name", screenName}})) comm_eventRecorder::record(name);
 }
 
-void spendVirtualCurrency(const std::string& itemName, double amount) {
-    reportEvent("spend_virtual_currency",
-                {{"item_name", itemName}, {"virtual_currency_name", "coins"}, {"value", amount}});
+void spendVirtualCurrency(const std::string& itemName, double value) {
+    reportEvent(
+        "spend_virtual_currency",
+        {{"item_name", itemName}, {"virtual_currency_name", "coins"}, {"value", amount(value)}});
 }
 
-void earnVirtualCurrency(double amount) {
-    reportEvent("earn_virtual_currency", {{"virtual_currency_name", "coins"}, {"value", amount}});
+void earnVirtualCurrency(double value) {
+    reportEvent("earn_virtual_currency",
+                {{"virtual_currency_name", "coins"}, {"value", amount(value)}});
 }
 
 void resetForNewRun() {

@@ -85,6 +85,9 @@ void refresh() {
 }
 
 std::optional<json> getVal(std::string_view key, const std::optional<json>& def) {
+    // The backend's master key passes every access rule of the server: whatever the remote side
+    // holds under it never reaches the game.
+    if (key == app_configuration::masterKey.name) return std::nullopt;
     Decoded d = decode(platform::remoteConfigService().getString(key));
     switch (d.kind) {
     case Decoded::Kind::Value:
