@@ -64,4 +64,30 @@ TEST(SettingsScenario, StartUpPlacesANewPlayerOnALevelOrder) {
     }
 }
 
+// The runner's set step names keys by field or stored key, removes a key set to null, and writes
+// "settings2" before the next step; a set step that is not an object fails the run.
+TEST(SettingsScenario, SetStepStoresAndTheDumpShowsIt) {
+    auto root = fs::path(VENDRIX_BINARY_DIR) / "scenario-out" / "settings_set";
+    auto docs = root / "docs";
+    fs::remove_all(root);
+    fs::create_directories(docs);
+    std::ofstream(docs / "settings2") << R"({"maxSolvedLevelKey":12,"volume":0.3})";
+    auto script = root / "script.json";
+    std::ofstream(script) << nlohmann::json::array(
+        {{{"set",
+           {{"soundOn", false}, {"hintExp", {3, false, false, false}}, {"volume", nullptr}}}},
+         {{"wait", 20}}});
+    auto d = runAndDump(docs, "--script " + script.string());
+    const nlohmann::json expected = {
+        {"maxSolvedLevelKey", 12}, {"soundKey", false}, {"hintExp", {3, false, false, false}}};
+    EXPECT_EQ(d["settings"], expected);
+    EXPECT_EQ(nlohmann::json::parse(vendrix::engine::readFile(docs / "settings2").value_or("")),
+              expected);
+
+    std::ofstream(script, std::ios::trunc) << R"([{"set": 5}])";
+    std::string cmd = std::string(VENDRIX_BIN) + " --headless --size 360x640 --data-dir " +
+                      docs.string() + " --script " + script.string() + " > /dev/null 2>&1";
+    EXPECT_NE(std::system(cmd.c_str()), 0);
+}
+
 } // namespace
