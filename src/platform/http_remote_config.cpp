@@ -81,6 +81,9 @@ void HttpRemoteConfig::fetch(double expirySec, std::function<void(const RemoteFe
         } else {
             json j = json::parse(resp.response, nullptr, false);
             if (j.is_object() && j.contains("entries") && takeEntries(j["entries"], entries)) {
+                // A backend master key has no business on a phone: never keep one, not even in
+                // the cache file.
+                entries.erase("masterKey");
                 m_active = std::move(entries);
                 m_fetchedAt = engine::Clock::get().deviceUnixSeconds();
                 save();

@@ -93,6 +93,10 @@ TEST_F(RemoteConfigHttpTest, FetchedValuesAreSeenByLaterReadsAndCachedForTheNext
     EXPECT_EQ(cfg::get(cfg::adsFsLevel), json(7));
     EXPECT_EQ(comm_parse::config().appId, "app-from-remote");
     EXPECT_FALSE(cfg::get(cfg::masterKey)) << "the fetched master key is never handed out";
+    auto cached =
+        engine::readFile(engine::pathForFile("remote_config_cache", engine::BaseDir::Documents));
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(cached->find("secret"), std::string::npos) << "nor kept in the cache file";
     EXPECT_EQ(engine::http::pendingCount(), 0) << "the cache is young: no fetch";
 
     // past the 4 hours the next refresh fetches again; from then on "ParseTTL" 1 means 1 hour
