@@ -71,15 +71,20 @@ TEST(SettingsScenario, SetStepStoresAndTheDumpShowsIt) {
     auto docs = root / "docs";
     fs::remove_all(root);
     fs::create_directories(docs);
-    std::ofstream(docs / "settings2") << R"({"maxSolvedLevelKey":12,"volume":0.3})";
+    // The level-set versions are already stored, so start-up itself writes nothing.
+    std::ofstream(docs / "settings2")
+        << R"({"maxSolvedLevelKey":12,"volume":0.3,"currPuzzVersion":2,"firstPuzzVersion":2})";
     auto script = root / "script.json";
     std::ofstream(script) << nlohmann::json::array(
         {{{"set",
            {{"soundOn", false}, {"hintExp", {3, false, false, false}}, {"volume", nullptr}}}},
          {{"wait", 20}}});
     auto d = runAndDump(docs, "--script " + script.string());
-    const nlohmann::json expected = {
-        {"maxSolvedLevelKey", 12}, {"soundKey", false}, {"hintExp", {3, false, false, false}}};
+    const nlohmann::json expected = {{"maxSolvedLevelKey", 12},
+                                     {"currPuzzVersion", 2},
+                                     {"firstPuzzVersion", 2},
+                                     {"soundKey", false},
+                                     {"hintExp", {3, false, false, false}}};
     EXPECT_EQ(d["settings"], expected);
     EXPECT_EQ(nlohmann::json::parse(vendrix::engine::readFile(docs / "settings2").value_or("")),
               expected);
