@@ -9,9 +9,11 @@
 #include "app/app.h"
 #include "engine/native.h"
 #include "engine/text.h"
+#include "support/scenario.h"
 
 using namespace vendrix;
 using namespace vendrix::engine;
+using namespace vendrix::testing;
 namespace fs = std::filesystem;
 
 namespace {
@@ -39,14 +41,8 @@ std::string repeated(const std::string& s, int n) {
 } // namespace
 
 TEST(AlertRender, TextsStandInsideThePanelOnTheirReadingSide) {
-    auto dir = fs::path(VENDRIX_BINARY_DIR) / "scenario-out" / "alerts";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    app::Options o;
-    o.headless = true;
-    o.device = "android-phone";
-    o.size = std::make_pair(1080, 1920); // one pixel per content unit
-    o.dataDir = (dir / "data").string();
+    auto dir = outDir("alerts");
+    auto o = headlessOptions(dir, 1080, 1920); // one pixel per content unit
     o.assetDir = (fs::path(VENDRIX_BINARY_DIR) / "assets").string();
     app::App game(o);
     ASSERT_TRUE(game.init());

@@ -16,9 +16,11 @@
 #include "engine/resources.h"
 #include "engine/shapes.h"
 #include "engine/text.h"
+#include "support/scenario.h"
 
 using namespace vendrix;
 using namespace vendrix::engine;
+using namespace vendrix::testing;
 namespace fs = std::filesystem;
 
 namespace {
@@ -81,36 +83,16 @@ std::vector<std::vector<Placed>> layout(const std::vector<Item>& items, double m
     return pages;
 }
 
-const nlohmann::json* findNamed(const nlohmann::json& node, const std::string& name) {
-    if (node.value("name", "") == name) return &node;
-    if (node.contains("children"))
-        for (auto& c : node["children"])
-            if (auto f = findNamed(c, name)) return f;
-    return nullptr;
-}
-
-nlohmann::json readJson(const fs::path& p) {
-    std::ifstream in(p);
-    return nlohmann::json::parse(in, nullptr, false);
-}
-
 } // namespace
 
 TEST(ContactSheet, EveryFrameAndPictureStandsOnAPage) {
-    auto dir = fs::path(VENDRIX_BINARY_DIR) / "scenario-out" / "contact_sheet";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    app::Options o;
-    o.headless = true;
-    o.device = "android-phone";
-    o.size = std::make_pair(1080, 1920); // one pixel per content unit
-    o.dataDir = (dir / "data").string();
-    app::App game(o);
+    auto dir = outDir("contact_sheet");
+    app::App game(headlessOptions(dir, 1080, 1920)); // one pixel per content unit
     ASSERT_TRUE(game.init());
     setBaseDir(BaseDir::Resource, kAssets);
 
     auto manifest = readJson(fs::path(VENDRIX_SOURCE_DIR) / "assets/manifest.json");
-    ASSERT_FALSE(manifest.is_discarded());
+    ASSERT_TRUE(manifest.is_object());
 
     // Four groups of pages: sheet frames, pictures, board backgrounds, clue pictures.
     std::vector<std::pair<std::string, std::vector<Item>>> groups(4);

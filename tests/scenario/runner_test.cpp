@@ -20,34 +20,16 @@
 #include "engine/shapes.h"
 #include "engine/timer.h"
 #include "engine/transition.h"
+#include "support/scenario.h"
 
 using namespace vendrix;
 using namespace vendrix::engine;
+using namespace vendrix::testing;
 using nlohmann::json;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path outDir(const std::string& name) {
-    auto dir = fs::path(VENDRIX_BINARY_DIR) / "scenario-out" / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
-json readJson(const fs::path& p) {
-    auto text = readFile(p);
-    return text ? json::parse(*text, nullptr, false) : json();
-}
-
-const json* findNamed(const json& node, const std::string& name) {
-    if (node.value("name", "") == name) return &node;
-    if (node.contains("children"))
-        for (auto& c : node["children"])
-            if (auto f = findNamed(c, name)) return f;
-    return nullptr;
-}
 
 // Test fixture scene: a button that pops and leads to the board, and a knob that follows the
 // finger.
@@ -115,11 +97,7 @@ struct TestBoard : Scene {
 class RunnerScenario : public ::testing::Test {
   protected:
     void start(const fs::path& dir) {
-        app::Options o;
-        o.headless = true;
-        o.size = std::make_pair(540, 960);
-        o.dataDir = (dir / "data").string();
-        game = std::make_unique<app::App>(o);
+        game = std::make_unique<app::App>(headlessOptions(dir, 540, 960));
         ASSERT_TRUE(game->init());
         auto& c = Composer::get();
         c.registerScene("testMenu", [this] { return std::make_shared<TestMenu>(&moves); });
@@ -263,10 +241,7 @@ TEST_F(RunnerScenario, AnExitRequestEndsTheScriptCleanly) {
 // the next run starts without the request.
 TEST(RunnerLoop, AnExitRequestEndsTheHeadlessFrames) {
     auto dir = outDir("runner_exit_loop");
-    app::Options o;
-    o.headless = true;
-    o.size = std::make_pair(270, 480);
-    o.dataDir = (dir / "data").string();
+    auto o = headlessOptions(dir, 270, 480);
     o.frames = 600;
     o.dumpFile = (dir / "dump.json").string();
     for (int run = 0; run < 2; ++run) {
