@@ -12,10 +12,12 @@
 #include "core/comm/comm_eventRecorder.h"
 #include "core/deployment.h"
 #include "app/runner.h"
+#include "engine/audio.h"
 #include "engine/clock.h"
 #include "engine/composer.h"
 #include "engine/files.h"
 #include "engine/log.h"
+#include "engine/native.h"
 #include "engine/runtime.h"
 #include "engine/shapes.h"
 
@@ -26,7 +28,7 @@ using namespace vendrix::engine;
 App::App(Options options) : m_options(std::move(options)) {}
 
 App::~App() {
-    for (auto s : {"display", "tree", "scenes", "clock", "settings"})
+    for (auto s : {"display", "tree", "scenes", "clock", "settings", "urls"})
         unregisterDumpSection(s);
     stopCoreServices();
     // Scenes, timers and listeners go before the stage they live on.
@@ -74,6 +76,9 @@ bool App::init() {
     std::filesystem::create_directories(baseDir(BaseDir::Temporary), ec);
 
     resetEngine();
+    // A run starts with no exit request, no opened addresses and no sounds played.
+    native::reset();
+    audio::clearPlays();
     setUpClocks();
 
     DeviceProfile device = *deviceProfile(m_options.device);
@@ -112,6 +117,7 @@ bool App::init() {
                               {"utcOffsetSeconds", c.utcOffsetSeconds()}};
     });
     startCoreServices();
+    registerDumpSection("urls", [] { return nlohmann::json(native::openedUrls()); });
     buildBootScreen();
     return true;
 }
@@ -135,11 +141,13 @@ bool App::shot(const std::string& file) {
 }
 
 bool App::frame() {
+    // Once the game has asked to close, no further frame runs.
+    if (native::exitRequested()) return false;
     auto& rt = Runtime::get();
     if (m_options.headless) {
         // Headless frames are not drawn: shots draw the stage when they are taken.
         rt.stepVirtual();
-        return !m_quit;
+        return !m_quit && !native::exitRequested();
     }
     SDL_Event e;
     while (SDL_PollEvent(&e))
@@ -147,7 +155,7 @@ bool App::frame() {
     rt.step(static_cast<double>(SDL_GetTicks64() - m_startTicks));
     renderFrame();
     m_renderer->present();
-    return !m_quit;
+    return !m_quit && !native::exitRequested();
 }
 
 bool App::writeOutputs() {
@@ -171,8 +179,8 @@ int App::run() {
             while (!m_quit && frame()) {
             }
     } else if (m_options.headless) {
-        for (int i = 0; i < m_options.frames; ++i)
-            frame();
+        for (int i = 0; i < m_options.frames && frame(); ++i) {
+        }
         if (auto errs = Runtime::get().takeUnhandledErrors(); !errs.empty()) rc = 1;
     } else {
         while (frame()) {

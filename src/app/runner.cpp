@@ -8,6 +8,7 @@
 #include "engine/clock.h"
 #include "engine/composer.h"
 #include "engine/files.h"
+#include "engine/native.h"
 #include "engine/runtime.h"
 
 namespace vendrix::app {
@@ -226,14 +227,13 @@ Runner::Runner(App& app) : m_app(app) {
 }
 
 bool Runner::frame() {
-    m_app.frame();
-    return true;
+    return m_app.frame();
 }
 
 bool Runner::waitMs(double ms) {
     double until = Clock::get().nowMs() + ms - 1e-6;
     while (Clock::get().nowMs() < until)
-        frame();
+        if (!frame()) break;
     return true;
 }
 
@@ -307,8 +307,11 @@ bool Runner::run(const json& list) {
         m_error = "a script is a JSON list of steps";
         return false;
     }
-    for (auto& s : list)
+    for (auto& s : list) {
         if (!runStep(s)) return false;
+        // The game asked to close: the run ends here, as a finished one.
+        if (native::exitRequested()) return true;
+    }
     return true;
 }
 
