@@ -1,18 +1,15 @@
 // One frame with a 300-particle emitter: the simulation alone, and simulation plus drawing on the
 // headless GL renderer at 1080x1920 (llvmpipe here). Run: build/bench/bench_emitter
-#include <cstdlib>
+#include <cmath>
 
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include "engine/clock.h"
-#include "engine/display.h"
 #include "engine/emitter.h"
-#include "engine/renderer.h"
-
-#include <GLES2/gl2.h>
+#include "gl_stage.h"
 
 using namespace vendrix::engine;
+using vendrix::engine::bench::GlStage;
 
 namespace {
 
@@ -80,24 +77,16 @@ void BM_Emitter300Simulate(benchmark::State& state) {
 BENCHMARK(BM_Emitter300Simulate)->Unit(benchmark::kMicrosecond);
 
 void BM_Emitter300Frame(benchmark::State& state) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     Clock::get().reset();
-    DeviceProfile p = deviceProfile("android-phone")->withPixelSize(1080, 1920);
-    Display display(p);
-    auto renderer = Renderer::create(1080, 1920, true);
-    if (!renderer) {
-        state.SkipWithError("no GL context");
-        return;
-    }
-    auto e = warmEmitter(display.scenes().get());
+    GlStage s;
+    if (!s.ready(state)) return;
+    auto e = warmEmitter(s.display->scenes().get());
     for (auto _ : state) {
         Clock::get().advanceBy(Clock::kVirtualFrameMs);
-        renderer->renderFrame(display);
-        glFinish();
+        s.drawFrame();
     }
     state.counters["particles"] = e->particleCount();
-    state.counters["drawCalls"] = renderer->stats().drawCalls;
-    Display::setCurrent(nullptr);
+    state.counters["drawCalls"] = s.renderer->stats().drawCalls;
 }
 BENCHMARK(BM_Emitter300Frame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

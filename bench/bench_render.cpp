@@ -1,18 +1,13 @@
 // Frame time and draw calls of 1,000 pictures from one texture plus 100 shapes at 1080x1920 on
 // the headless GL renderer (llvmpipe here). Run: build/bench/bench_render
-#include <cstdlib>
-
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include "engine/display.h"
 #include "engine/image.h"
-#include "engine/renderer.h"
 #include "engine/shapes.h"
-
-#include <GLES2/gl2.h>
+#include "gl_stage.h"
 
 using namespace vendrix::engine;
+using vendrix::engine::bench::GlStage;
 
 namespace {
 
@@ -28,16 +23,10 @@ TexturePtr makeTexture() {
 }
 
 void BM_Frame1000ImagesAnd100Shapes(benchmark::State& state) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    DeviceProfile p = deviceProfile("android-phone")->withPixelSize(1080, 1920);
-    Display display(p);
-    auto renderer = Renderer::create(1080, 1920, true);
-    if (!renderer) {
-        state.SkipWithError("no GL context");
-        return;
-    }
+    GlStage s;
+    if (!s.ready(state)) return;
     auto tex = makeTexture();
-    auto g = Group::create(display.scenes().get());
+    auto g = Group::create(s.display->scenes().get());
     for (int i = 0; i < 1000; ++i) {
         auto img = Image::fromTexture(tex, 48, 48, g.get());
         img->x = 30 + (i % 30) * 34;
@@ -45,20 +34,18 @@ void BM_Frame1000ImagesAnd100Shapes(benchmark::State& state) {
         img->rotation = i % 7 * 5;
     }
     for (int i = 0; i < 100; ++i) {
-        std::shared_ptr<Shape> s;
+        std::shared_ptr<Shape> shape;
         if (i % 2)
-            s = Circle::create(50 + (i % 10) * 100, 1400 + (i / 10) * 50, 20, g.get());
+            shape = Circle::create(50 + (i % 10) * 100, 1400 + (i / 10) * 50, 20, g.get());
         else
-            s = RoundedRect::create(50 + (i % 10) * 100, 1400 + (i / 10) * 50, 60, 30, 8, g.get());
-        s->setFillColor(0.2f + i % 5 * 0.15f, 0.5f, 0.8f, 0.9f);
+            shape =
+                RoundedRect::create(50 + (i % 10) * 100, 1400 + (i / 10) * 50, 60, 30, 8, g.get());
+        shape->setFillColor(0.2f + i % 5 * 0.15f, 0.5f, 0.8f, 0.9f);
     }
-    for (auto _ : state) {
-        renderer->renderFrame(display);
-        glFinish();
-    }
-    state.counters["drawCalls"] = renderer->stats().drawCalls;
-    state.counters["triangles"] = renderer->stats().triangles;
-    Display::setCurrent(nullptr);
+    for (auto _ : state)
+        s.drawFrame();
+    state.counters["drawCalls"] = s.renderer->stats().drawCalls;
+    state.counters["triangles"] = s.renderer->stats().triangles;
 }
 BENCHMARK(BM_Frame1000ImagesAnd100Shapes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

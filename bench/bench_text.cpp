@@ -1,18 +1,15 @@
 // Text and blur costs: shaping one Arabic word, shaping plus rasterising it (glyphs cached and
 // not), a frame of 200 cached text objects, and a Gaussian blur of a card-sized snapshot on the
 // headless GL renderer. Run: build/bench/bench_text
-#include <cstdlib>
-
 #include <benchmark/benchmark.h>
-#include <GLES2/gl2.h>
 
-#include "engine/display.h"
-#include "engine/renderer.h"
 #include "engine/shapes.h"
 #include "engine/snapshot.h"
 #include "engine/text.h"
+#include "gl_stage.h"
 
 using namespace vendrix::engine;
+using vendrix::engine::bench::GlStage;
 
 namespace {
 
@@ -52,48 +49,25 @@ void BM_ShapeAndRasterizeWordColdGlyphs(benchmark::State& state) {
 }
 BENCHMARK(BM_ShapeAndRasterizeWordColdGlyphs)->Unit(benchmark::kMicrosecond);
 
-struct Stage {
-    std::unique_ptr<Display> display;
-    std::unique_ptr<Renderer> renderer;
-    Stage() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        display =
-            std::make_unique<Display>(deviceProfile("android-phone")->withPixelSize(1080, 1920));
-        renderer = Renderer::create(1080, 1920, true);
-    }
-    ~Stage() {
-        renderer.reset();
-        Display::setCurrent(nullptr);
-    }
-};
-
 void BM_FrameOf200CachedTexts(benchmark::State& state) {
-    Stage s;
-    if (!s.renderer) {
-        state.SkipWithError("no GL context");
-        return;
-    }
+    GlStage s;
+    if (!s.ready(state)) return;
     auto g = Group::create(s.display->scenes().get());
     for (int i = 0; i < 200; ++i)
         Text::create({"المستوى " + std::to_string(i), 100.0 + (i % 5) * 200, 40.0 + (i / 5) * 46, 0,
                       0, kNaskh, 36},
                      g.get());
     s.renderer->renderFrame(*s.display); // rasterise once
-    for (auto _ : state) {
-        s.renderer->renderFrame(*s.display);
-        glFinish();
-    }
+    for (auto _ : state)
+        s.drawFrame();
     state.counters["drawCalls"] = s.renderer->stats().drawCalls;
 }
 BENCHMARK(BM_FrameOf200CachedTexts)->Unit(benchmark::kMillisecond);
 
 // DText's shadow: blur size 9, sigma 128 over a 900x252 card.
 void BM_GaussianBlurCardSnapshot(benchmark::State& state) {
-    Stage s;
-    if (!s.renderer) {
-        state.SkipWithError("no GL context");
-        return;
-    }
+    GlStage s;
+    if (!s.ready(state)) return;
     auto snap = Snapshot::create(900, 252, s.display->scenes().get());
     snap->x = 540;
     snap->y = 400;

@@ -4,16 +4,20 @@
 
 #include <SDL.h>
 
+#include "app/core_services.h"
 #include "app/dump_sections.h"
+#include "board/puzzles_config.h"
 #include "core/app_settings.h"
 #include "core/comm/comm_device.h"
 #include "core/comm/comm_eventRecorder.h"
 #include "core/deployment.h"
 #include "app/runner.h"
+#include "engine/audio.h"
 #include "engine/clock.h"
 #include "engine/composer.h"
 #include "engine/files.h"
 #include "engine/log.h"
+#include "engine/native.h"
 #include "engine/runtime.h"
 #include "engine/shapes.h"
 
@@ -24,8 +28,9 @@ using namespace vendrix::engine;
 App::App(Options options) : m_options(std::move(options)) {}
 
 App::~App() {
-    for (auto s : {"display", "tree", "scenes", "clock", "settings"})
+    for (auto s : {"display", "tree", "scenes", "clock", "settings", "urls"})
         unregisterDumpSection(s);
+    stopCoreServices();
     // Scenes, timers and listeners go before the stage they live on.
     resetEngine();
     if (Display::get().rootPtr() == (m_display ? m_display->rootPtr() : nullptr))
@@ -71,6 +76,9 @@ bool App::init() {
     std::filesystem::create_directories(baseDir(BaseDir::Temporary), ec);
 
     resetEngine();
+    // A run starts with no exit request, no opened addresses and no sounds played.
+    native::reset();
+    audio::clearPlays();
     setUpClocks();
 
     DeviceProfile device = *deviceProfile(m_options.device);
@@ -82,6 +90,8 @@ bool App::init() {
     deployment::load(m_options.configFile);
     app_settings::reload();
     comm_eventRecorder::reload();
+    // Places a new player on a level order before anything reads the level list.
+    puzzles_config::onStartUp();
     m_display = std::make_unique<Display>(device);
     Display::setCurrent(m_display.get());
     m_display->computeSafeArea();
@@ -106,6 +116,8 @@ bool App::init() {
                               {"deviceUnixSeconds", c.deviceUnixSeconds()},
                               {"utcOffsetSeconds", c.utcOffsetSeconds()}};
     });
+    startCoreServices();
+    registerDumpSection("urls", [] { return nlohmann::json(native::openedUrls()); });
     buildBootScreen();
     return true;
 }
@@ -129,11 +141,13 @@ bool App::shot(const std::string& file) {
 }
 
 bool App::frame() {
+    // Once the game has asked to close, no further frame runs.
+    if (native::exitRequested()) return false;
     auto& rt = Runtime::get();
     if (m_options.headless) {
         // Headless frames are not drawn: shots draw the stage when they are taken.
         rt.stepVirtual();
-        return !m_quit;
+        return !m_quit && !native::exitRequested();
     }
     SDL_Event e;
     while (SDL_PollEvent(&e))
@@ -141,7 +155,7 @@ bool App::frame() {
     rt.step(static_cast<double>(SDL_GetTicks64() - m_startTicks));
     renderFrame();
     m_renderer->present();
-    return !m_quit;
+    return !m_quit && !native::exitRequested();
 }
 
 bool App::writeOutputs() {
@@ -165,8 +179,8 @@ int App::run() {
             while (!m_quit && frame()) {
             }
     } else if (m_options.headless) {
-        for (int i = 0; i < m_options.frames; ++i)
-            frame();
+        for (int i = 0; i < m_options.frames && frame(); ++i) {
+        }
         if (auto errs = Runtime::get().takeUnhandledErrors(); !errs.empty()) rc = 1;
     } else {
         while (frame()) {

@@ -21,10 +21,11 @@ class App {
     // cannot.
     bool init();
     // Runs the script (if any) or the loop until the window closes (window) or the frames are
-    // done (headless); returns the exit code.
+    // done (headless), or until the game asks to close; returns the exit code.
     int run();
     // One frame: window events, the engine step (virtual 1000/60 ms headless, real time in the
-    // window), and in the window a drawn and presented frame. False once the game should quit.
+    // window), and in the window a drawn and presented frame. False once the game should quit
+    // (the window closed, or the game asked to close); after an exit request no frame runs.
     bool frame();
     // Draws one frame of the stage.
     void renderFrame();

@@ -8,6 +8,7 @@
 #include "engine/clock.h"
 #include "engine/composer.h"
 #include "engine/files.h"
+#include "engine/native.h"
 #include "engine/runtime.h"
 
 namespace vendrix::app {
@@ -226,15 +227,15 @@ Runner::Runner(App& app) : m_app(app) {
 }
 
 bool Runner::frame() {
-    m_app.frame();
-    return !Runtime::get().hasUnhandledErrors();
+    // An unhandled error ends the step at once: waits stop and the step reports it.
+    return m_app.frame() && !Runtime::get().hasUnhandledErrors();
 }
 
 bool Runner::waitMs(double ms) {
     double until = Clock::get().nowMs() + ms - 1e-6;
     while (Clock::get().nowMs() < until)
-        if (!frame()) return false; // the step ends here and reports the error
-    return true;
+        if (!frame()) break;
+    return !Runtime::get().hasUnhandledErrors();
 }
 
 DisplayObjectPtr Runner::findObject(const std::string& name) const {
@@ -307,8 +308,11 @@ bool Runner::run(const json& list) {
         m_error = "a script is a JSON list of steps";
         return false;
     }
-    for (auto& s : list)
+    for (auto& s : list) {
         if (!runStep(s)) return false;
+        // The game asked to close: the run ends here, as a finished one.
+        if (native::exitRequested()) return true;
+    }
     return true;
 }
 

@@ -36,7 +36,8 @@ class Runner {
     explicit Runner(App& app);
     App& app() { return m_app; }
 
-    // Runs the steps in order; false at the first failure, with error() naming the step.
+    // Runs the steps in order; false at the first failure, with error() naming the step. A step
+    // after which the game asked to close is the last one run (and the run succeeded).
     bool run(const nlohmann::json& steps);
     bool runFile(const std::string& path);
     // One step (counted for messages as the next step).
@@ -44,7 +45,8 @@ class Runner {
     const std::string& error() const { return m_error; }
 
     // ---- for steps ----
-    // One frame of the game; false when an unhandled error happened in it.
+    // One frame of the game; false once the game should close (no frame runs then) or when an
+    // unhandled error happened.
     bool frame();
     // Frames until the clock has moved ms further; false on an unhandled error.
     bool waitMs(double ms);

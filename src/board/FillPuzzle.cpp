@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "board/core_access.h"
-#include "board/letter_units.h"
+#include "core/app_configuration.h"
+#include "core/stringUtils.h"
 #include "engine/log.h"
 
 namespace vendrix {
@@ -31,13 +31,14 @@ bool listHoldsId(const nlohmann::json& list, const std::string& id) {
 }
 
 bool decideBlockOthers(const PuzzleRecord& record, const std::string& id, Puzzle::Type type) {
-    if (listHoldsId(core_access::remote("blockOthersPuzzId"), id)) return true;
-    if (listHoldsId(core_access::remote("notBlockOthersPuzzId"), id)) return false;
+    namespace cfg = app_configuration;
+    // The id lists have no default: without them only the record and the kinds decide.
+    if (listHoldsId(cfg::getList(cfg::blockOthersPuzzId).value_or(nullptr), id)) return true;
+    if (listHoldsId(cfg::getList(cfg::notBlockOthersPuzzId).value_or(nullptr), id)) return false;
     if (auto it = record.find("bo"); it != record.end() && it->is_boolean()) return it->get<bool>();
-    auto types = core_access::remoteOr("blockOthersType", nlohmann::json::array({2}));
-    if (types.is_array())
-        for (const auto& t : types)
-            if (t.is_number_integer() && t.get<int>() == static_cast<int>(type)) return true;
+    auto types = cfg::getList(cfg::blockOthersType).value_or(nlohmann::json::array());
+    for (const auto& t : types)
+        if (t.is_number_integer() && t.get<int>() == static_cast<int>(type)) return true;
     return false;
 }
 
@@ -49,13 +50,13 @@ std::string idText(const nlohmann::json& id) {
 
 } // namespace
 
-LocalDataSaver& FillPuzzle::saver() {
-    static LocalDataSaver s(kStatsFile);
+DataSaver& FillPuzzle::saver() {
+    static DataSaver s(kStatsFile);
     return s;
 }
 
 void FillPuzzle::reloadSaver() {
-    saver() = LocalDataSaver(kStatsFile);
+    saver() = DataSaver(kStatsFile);
 }
 
 std::string FillPuzzle::normalize(std::string_view written) {
@@ -112,7 +113,7 @@ Puzzle::BuildResult FillPuzzle::create(const PuzzleRecord& record, bool alreadyH
                     return fail(p->puzzleId + ": a cell list holds a non-number");
         }
         if (a == e.end() || cells == e.end()) continue;
-        auto units = splitLetters(a->get<std::string>());
+        auto units = stringUtils::strToArr(a->get<std::string>());
         for (size_t i = 0; i < cells->size() && i < units.size(); ++i)
             p->letters[(*cells)[i].get<int>()] = units[i];
     }
@@ -346,7 +347,7 @@ void FillPuzzle::loadExposeStat() {
 int FillPuzzle::answerLetterCount(const std::string& written) const {
     auto it = answersToCells.find(normalize(written));
     if (it != answersToCells.end()) return static_cast<int>(it->second.size());
-    return letterCount(written);
+    return static_cast<int>(stringUtils::strLen(written));
 }
 
 bool FillPuzzle::paintLetter(const std::string& written, int position, int color, bool noSave) {

@@ -13,9 +13,9 @@
 #include <vector>
 #include "board/Puzzle.h"
 #include "board/cell.h"
-#include "board/local_datasaver.h"
 #include "cards/Clue.h"
 #include "cards/hintsManager.h"
+#include "core/comm/comm_datasaver.h"
 
 namespace vendrix {
 
@@ -52,7 +52,7 @@ class FillPuzzle {
     static Puzzle::BuildResult create(const PuzzleRecord& record, bool alreadyHasStars = false);
 
     // The store on "puzzles_stats_file_1", made on first use and kept for the run.
-    static LocalDataSaver& saver();
+    static DataSaver& saver();
     // Reads the file again (a new documents folder in tests).
     static void reloadSaver();
 

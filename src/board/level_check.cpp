@@ -7,7 +7,7 @@
 #include "board/FillPuzzle.h"
 #include "board/cell.h"
 #include "board/grid.h"
-#include "board/letter_units.h"
+#include "core/stringUtils.h"
 
 namespace vendrix::level_check {
 
@@ -45,13 +45,13 @@ std::string answerTextProblem(const std::string& a) {
             return "the answer holds a character that is not an Arabic letter";
         std::string unit = a.substr(i, 2);
         if (unit == kTatweel) return "the answer holds a tatweel, which a drag can never match";
-        if (isDiacritic(unit) && afterSpace)
+        if (stringUtils::isDiacritic(unit) && afterSpace)
             return "a diacritic stands at the start of a word with no letter to carry it";
         afterSpace = false;
         i += 2;
     }
     if (a.front() == ' ' || a.back() == ' ') return "the answer starts or ends with a space";
-    auto units = splitLetters(a);
+    auto units = stringUtils::strToArr(a);
     if (!units.empty() && units.back().find(kKasratan) != std::string::npos)
         return "the last letter carries kasratan, which the board refuses as a last letter";
     return {};
@@ -206,7 +206,7 @@ void checkRecord(const PuzzleRecord& r, Checker& ck, std::map<std::string, int>&
             ck.add(en, "bad cell list", "p must be a list of whole numbers");
             continue;
         }
-        int letters = letterCount(a);
+        int letters = static_cast<int>(stringUtils::strLen(a));
         if (static_cast<int>(p.size()) != letters)
             ck.add(en, "letter/cell count mismatch",
                    a + " has " + std::to_string(letters) + " letters but p lists " +

@@ -7,8 +7,8 @@
 #include "board/FillPuzzle.h"
 #include "board/GridInfo.h"
 #include "board/grid.h"
-#include "board/letter_units.h"
 #include "board/puzzlesUpdateManager.h"
+#include "core/stringUtils.h"
 
 namespace vendrix::level_layout {
 
@@ -140,7 +140,7 @@ bool layoutRecord(PuzzleRecord& record, uint64_t seed, bool relayout, std::strin
         auto& e = (*clues)[i];
         if (!e.is_object() || !e.contains("a") || !e["a"].is_string()) continue;
         answered.push_back(i);
-        lengths.push_back(letterCount(e["a"].get<std::string>()));
+        lengths.push_back(static_cast<int>(stringUtils::strLen(e["a"].get<std::string>())));
         complete = complete && e.contains("p");
     }
     if (complete && !relayout) return true;

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "board/core_access.h"
+#include "core/app_settings.h"
 #include "engine/log.h"
 
 namespace vendrix::puzzlesUpdateManager {
@@ -47,7 +47,7 @@ std::map<int, int> buildPuzzleMapping(const std::vector<PuzzleRecord>& list, int
     for (int pos = 1; pos <= std::min(solved, n); ++pos)
         if (Puzzle::isSpecialId(idOf(list[static_cast<size_t>(pos - 1)]))) special.push_back(pos);
     auto counts = getPuzzleTypeCounts(solved);
-    core_access::setSetting("puzzVer1TypeCount", nlohmann::json(counts));
+    app_settings::set(app_settings::puzzVer1TypeCount, nlohmann::json(counts));
     if (special.empty()) return pairing;
     size_t next = 0;
     for (int pos = solved + 1; pos <= n && next < special.size(); ++pos) {

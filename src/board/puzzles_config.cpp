@@ -2,41 +2,42 @@
 
 #include <cstdlib>
 
-#include "board/core_access.h"
 #include "board/puzzlesUpdateManager.h"
+#include "core/app_configuration.h"
+#include "core/app_settings.h"
 
 namespace vendrix::puzzles_config {
 
 namespace {
-int wholeSetting(const char* key, int def) {
-    auto v = core_access::setting(key);
+int wholeSetting(std::string_view key, int def) {
+    auto v = app_settings::get(key);
     return v.is_number_integer() ? v.get<int>() : def;
 }
 } // namespace
 
 void onStartUp() {
-    if (!core_access::setting("currPuzzVersion").is_null()) return;
-    int version = wholeSetting("maxSolvedLevelKey", 0) + 1 < 15 ? 2 : 1;
-    core_access::setSetting("currPuzzVersion", version);
-    core_access::setSetting("firstPuzzVersion", version);
+    // The level-set versions have no default, so null means this player was never placed.
+    if (!app_settings::get(app_settings::currPuzzVersion).is_null()) return;
+    int version = wholeSetting(app_settings::maxSolvedLevelKey, 0) + 1 < 15 ? 2 : 1;
+    app_settings::set(app_settings::currPuzzVersion, version);
+    app_settings::set(app_settings::firstPuzzVersion, version);
 }
 
 void onPuzzleLoad(std::vector<PuzzleRecord>& list) {
-    auto modeValue = core_access::remoteOr("puzzleVerMapMode", 2);
-    int mode = modeValue.is_number() ? modeValue.get<int>() : 2;
+    auto mode = app_configuration::getInt(app_configuration::puzzleVerMapMode).value_or(2);
     if (mode == 0) return;
     nlohmann::json pairing;
-    if (mode == 2 && wholeSetting("currPuzzVersion", 0) == 1) {
-        auto built =
-            puzzlesUpdateManager::buildPuzzleMapping(list, wholeSetting("maxSolvedLevelKey", 0));
+    if (mode == 2 && wholeSetting(app_settings::currPuzzVersion, 0) == 1) {
+        auto built = puzzlesUpdateManager::buildPuzzleMapping(
+            list, wholeSetting(app_settings::maxSolvedLevelKey, 0));
         pairing = nlohmann::json::object();
         // The settings file keeps object keys as text.
         for (auto [pos, partner] : built)
             pairing[std::to_string(pos)] = partner;
-        core_access::setSetting("puzzleMapping", pairing);
-        core_access::setSetting("currPuzzVersion", 2);
+        app_settings::set(app_settings::puzzleMapping, pairing);
+        app_settings::set(app_settings::currPuzzVersion, 2);
     } else {
-        pairing = core_access::setting("puzzleMapping");
+        pairing = app_settings::get(app_settings::puzzleMapping);
     }
     if (!pairing.is_object()) return;
     int n = static_cast<int>(list.size());

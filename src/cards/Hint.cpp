@@ -1,6 +1,6 @@
 #include "cards/Hint.h"
 
-#include "board/core_access.h"
+#include "core/app_configuration.h"
 
 namespace vendrix::Hint {
 
@@ -25,12 +25,13 @@ std::optional<int> fromString(std::string_view name) {
 
 std::optional<int> price(std::optional<int> kind) {
     if (!valid(kind)) return std::nullopt;
-    static const int defaults[] = {10, 30, 30};
-    auto list = core_access::remote("hintPirce");
+    namespace cfg = app_configuration;
     size_t i = static_cast<size_t>(*kind - 1);
-    if (list.is_array() && i < list.size() && list[i].is_number_integer())
-        return list[i].get<int>();
-    return defaults[i];
+    // A remote list too short or with a non-whole price falls back to the default's price.
+    for (const auto& list : {cfg::getList(cfg::hintPirce), cfg::defaultOf(cfg::hintPirce.name)})
+        if (list && list->is_array() && i < list->size() && (*list)[i].is_number_integer())
+            return (*list)[i].get<int>();
+    return std::nullopt;
 }
 
 std::optional<int> price(std::string_view name) {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 #include "board/cell.h"
-#include "board/local_datasaver.h"
+#include "core/comm/comm_datasaver.h"
 
 namespace vendrix {
 
@@ -27,7 +27,7 @@ class hintsManager {
   private:
     std::string m_puzzleId;
     bool m_alreadyHasStars;
-    LocalDataSaver m_saver;
+    DataSaver m_saver;
     std::optional<Word> m_currentWord;
     int m_exposedLetters = 0;
 };

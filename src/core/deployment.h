@@ -2,6 +2,8 @@
 // from one JSON object, the file of --config or else "deployment.json" in the documents folder.
 // A missing key means that service is off; with no file the game runs offline as a guest.
 // Values are never written to the log, the dump or any data file.
+// Keys read so far: "timeUrl" (the network clock's time page), "placeholderUserId" and
+// "placeholderUserName" (the record tied to a social login before any login).
 #pragma once
 #include <optional>
 #include <string>

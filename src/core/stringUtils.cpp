@@ -37,7 +37,7 @@ size_t decode(std::string_view s, size_t i, char32_t& cp) {
     return n;
 }
 
-bool isDiacritic(char32_t cp) {
+bool isDiacriticCode(char32_t cp) {
     return cp >= 0x064B && cp <= 0x0652;
 }
 
@@ -57,12 +57,19 @@ std::vector<std::string> strToArr(std::string_view text, bool keepSpaces) {
         std::string_view piece = n ? text.substr(i, n) : kReplacement;
         i += n ? n : 1;
         // A diacritic joins the unit before it; one with nothing before it stands alone.
-        if (n && isDiacritic(cp) && !units.empty())
+        if (n && isDiacriticCode(cp) && !units.empty())
             units.back() += piece;
         else
             units.emplace_back(piece);
     }
     return units;
+}
+
+bool isDiacritic(std::string_view character) {
+    if (character.empty()) return false;
+    char32_t cp = 0;
+    size_t n = decode(character, 0, cp);
+    return n == character.size() && isDiacriticCode(cp);
 }
 
 size_t strLen(std::string_view text) {

@@ -11,6 +11,8 @@
 namespace vendrix::stringUtils {
 
 std::vector<std::string> strToArr(std::string_view text, bool keepSpaces = false);
+// True when the text is exactly one of the diacritics U+064B..U+0652 that join their letter.
+bool isDiacritic(std::string_view character);
 // The number of units, spaces dropped.
 size_t strLen(std::string_view text);
 // Unit i (from 1, spaces dropped); nothing for i below 1 or past the end.

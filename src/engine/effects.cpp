@@ -179,6 +179,21 @@ std::optional<double> FillEffect::getOrSet(std::string_view key, const double* v
     return std::nullopt;
 }
 
+void drawTexturedFill(RenderContext& ctx, const Affine& toPixels, const TexturePtr& texture,
+                      Bounds localRect, float u0, float v0, float u1, float v1, Color tint,
+                      BlendMode mode, const FillEffect& effect, EffectCache& cache,
+                      Bounds localBox) {
+    if (!effect.empty()) {
+        drawTexturedEffect(ctx, toPixels, texture, localRect, u0, v0, u1, v1, tint, mode, effect,
+                           cache, localBox);
+        return;
+    }
+    BlendMode saved = ctx.blend;
+    ctx.blend = mode;
+    ctx.texturedQuad(toPixels, texture.get(), localRect, u0, v0, u1, v1, tint);
+    ctx.blend = saved;
+}
+
 Affine pixelToBoxUV(const Affine& toPixels, const Bounds& box) {
     double w = box.width(), h = box.height();
     if (w <= 0 || h <= 0) return Affine::scale(0, 0);

@@ -78,6 +78,13 @@ void drawTexturedEffect(RenderContext& ctx, const Affine& toPixels, const Textur
                         BlendMode mode, const FillEffect& effect, EffectCache& cache,
                         Bounds localBox);
 
+// The same quad drawn plainly in the object's blend mode when it has no effect, else through
+// drawTexturedEffect.
+void drawTexturedFill(RenderContext& ctx, const Affine& toPixels, const TexturePtr& texture,
+                      Bounds localRect, float u0, float v0, float u1, float v1, Color tint,
+                      BlendMode mode, const FillEffect& effect, EffectCache& cache,
+                      Bounds localBox);
+
 // Affine map from pixels to the 0..1 coordinates of a local box drawn with toPixels.
 Affine pixelToBoxUV(const Affine& toPixels, const Bounds& localBox);
 

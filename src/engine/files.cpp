@@ -1,6 +1,7 @@
 #include "engine/files.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -56,6 +57,24 @@ bool writeAll(int fd, std::string_view data) {
         left -= static_cast<size_t>(n);
     }
     return true;
+}
+
+// A writer killed between creating its temporary file and the rename leaves "<name>.tmp<pid>"
+// behind. Once that process is gone the file is only litter: remove it.
+void removeStaleTemporaries(const fs::path& path) {
+    std::error_code ec;
+    fs::path dir = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    std::string prefix = path.filename().string() + ".tmp";
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        std::string name = entry.path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        std::string digits = name.substr(prefix.size());
+        if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9)
+            continue;
+        pid_t pid = static_cast<pid_t>(std::stol(digits));
+        if (pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH)
+            fs::remove(entry.path(), ec);
+    }
 }
 
 } // namespace
@@ -125,6 +144,7 @@ bool writeFileAtomic(const fs::path& path, std::string_view data) {
         ::fsync(dfd);
         ::close(dfd);
     }
+    removeStaleTemporaries(path);
     return true;
 }
 

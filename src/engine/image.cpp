@@ -69,15 +69,8 @@ void Image::drawFrame(RenderContext& ctx, const Affine& toPixels, double parentA
     Bounds box = Bounds::of(-w / 2, -h / 2, w / 2, h / 2);
     Bounds quad =
         Bounds::of(-w / 2 + f.x0 * w, -h / 2 + f.y0 * h, -w / 2 + f.x1 * w, -h / 2 + f.y1 * h);
-    if (!effect.empty()) {
-        drawTexturedEffect(ctx, toPixels, m_tex, quad, f.u0, f.v0, f.u1, f.v1, c, blendMode, effect,
-                           m_fxCache, box);
-        return;
-    }
-    BlendMode saved = ctx.blend;
-    ctx.blend = blendMode;
-    ctx.texturedQuad(toPixels, m_tex.get(), quad, f.u0, f.v0, f.u1, f.v1, c);
-    ctx.blend = saved;
+    drawTexturedFill(ctx, toPixels, m_tex, quad, f.u0, f.v0, f.u1, f.v1, c, blendMode, effect,
+                     m_fxCache, box);
 }
 
 void Image::draw(RenderContext& ctx, const Affine& toPixels, double parentAlpha) const {

@@ -22,7 +22,8 @@ using AlertListener = std::function<void(const AlertEvent&)>;
 
 // A modal alert: a dimmer that swallows touches and taps, a panel with the title, the message and
 // one button per label. Buttons are named "alertButton1"... and answer taps.
-// The texts are kept in fields (and the dump) until the engine draws text.
+// The texts are drawn ("alertTitle", "alertMessage", "alertButtonLabel1"...) and kept in fields
+// and the dump.
 class Alert : public Group {
   public:
     std::string_view typeName() const override { return "Alert"; }
@@ -59,8 +60,8 @@ void cancelAlert(const AlertPtr& alert);
 std::vector<AlertPtr> openAlerts();
 
 // Opens http, https and mailto addresses; anything else (file:, javascript:, custom schemes,
-// addresses with control characters) is refused with a console line. Spaces become %20. Returns whether
-// the address was accepted. Every accepted address is recorded; the desktop hands it to the
+// addresses with control characters) is refused with a console line. Spaces become %20. Returns
+// whether the address was accepted. Every accepted address is recorded; the desktop hands it to the
 // launcher, which by default does nothing (tests and headless runs never start a browser).
 bool openURL(std::string_view url);
 const std::vector<std::string>& openedUrls();

@@ -64,15 +64,7 @@ void Snapshot::draw(RenderContext& ctx, const Affine& toPixels, double parentAlp
     Color c = tint;
     c.a = static_cast<float>(c.a * parentAlpha * std::clamp(alpha, 0.0, 1.0));
     Bounds box = localBounds();
-    if (effect.empty()) {
-        BlendMode saved = ctx.blend;
-        ctx.blend = blendMode;
-        ctx.texturedQuad(toPixels, m_tex.get(), box, 0, 0, 1, 1, c);
-        ctx.blend = saved;
-    } else {
-        drawTexturedEffect(ctx, toPixels, m_tex, box, 0, 0, 1, 1, c, blendMode, effect, m_fxCache,
-                           box);
-    }
+    drawTexturedFill(ctx, toPixels, m_tex, box, 0, 0, 1, 1, c, blendMode, effect, m_fxCache, box);
 }
 
 nlohmann::json Snapshot::dump() const {

@@ -785,15 +785,7 @@ void Text::draw(RenderContext& ctx, const Affine& toPixels, double parentAlpha) 
     Bounds quad = Bounds::of(x0, y0, x0 + m_bitmapInfo.width / k, y0 + m_bitmapInfo.height / k);
     Color c = fillColor;
     c.a = static_cast<float>(c.a * parentAlpha * std::clamp(alpha, 0.0, 1.0));
-    if (effect.empty()) {
-        BlendMode saved = ctx.blend;
-        ctx.blend = blendMode;
-        ctx.texturedQuad(toPixels, m_tex.get(), quad, 0, 0, 1, 1, c);
-        ctx.blend = saved;
-    } else {
-        drawTexturedEffect(ctx, toPixels, m_tex, quad, 0, 0, 1, 1, c, blendMode, effect, m_fxCache,
-                           box);
-    }
+    drawTexturedFill(ctx, toPixels, m_tex, quad, 0, 0, 1, 1, c, blendMode, effect, m_fxCache, box);
 }
 
 nlohmann::json Text::dump() const {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "board/FillPuzzle.h"
-#include "board/letter_units.h"
+#include "core/stringUtils.h"
 #include "test_docs.h"
 
 using namespace vendrix;
@@ -41,12 +41,13 @@ std::unique_ptr<FillPuzzle> build(const PuzzleRecord& r = fixture(), bool replay
 } // namespace
 
 TEST(LetterUnits, DiacriticsJoinTheirLetterAndSpacesDrop) {
-    EXPECT_EQ(splitLetters("كَتَب"), (std::vector<std::string>{"كَ", "تَ", "ب"}));
-    EXPECT_EQ(splitLetters("كَ تَب", true), (std::vector<std::string>{"كَ", " ", "تَ", "ب"}));
-    EXPECT_EQ(splitLetters("شَّ"), (std::vector<std::string>{"شَّ"})); // shadda + fatha
-    EXPECT_EQ(letterCount("سد عال"), 5);
-    EXPECT_EQ(letterCount(""), 0);
-    EXPECT_EQ(letterCount("   "), 0);
+    using stringUtils::strLen, stringUtils::strToArr;
+    EXPECT_EQ(strToArr("كَتَب"), (std::vector<std::string>{"كَ", "تَ", "ب"}));
+    EXPECT_EQ(strToArr("كَ تَب", true), (std::vector<std::string>{"كَ", " ", "تَ", "ب"}));
+    EXPECT_EQ(strToArr("شَّ"), (std::vector<std::string>{"شَّ"})); // shadda + fatha
+    EXPECT_EQ(strLen("سد عال"), 5u);
+    EXPECT_EQ(strLen(""), 0u);
+    EXPECT_EQ(strLen("   "), 0u);
 }
 
 TEST(FillPuzzle, NormalisationDropsSpacesAndBaresAlefOnly) {
@@ -289,12 +290,14 @@ TEST(FillPuzzle, RefusingOtherCardsAnswersFollowsTheFirstRuleThatApplies) {
         {"remote exception wins over the record", nullptr, {"t5"}, nullptr, true, 2, false},
         {"remote kinds", nullptr, nullptr, {4}, nullptr, 4, true},
         {"remote kinds replace the default", nullptr, nullptr, {4}, nullptr, 2, false},
+        {"remote kinds that are not a list keep the default", nullptr, nullptr, 4, nullptr, 2,
+         true},
     };
     for (const auto& c : cases) {
         TempDocs docs;
-        core_access::setRemoteForTests("blockOthersPuzzId", c.block);
-        core_access::setRemoteForTests("notBlockOthersPuzzId", c.notBlock);
-        core_access::setRemoteForTests("blockOthersType", c.types);
+        docs.remote.set("blockOthersPuzzId", c.block);
+        docs.remote.set("notBlockOthersPuzzId", c.notBlock);
+        docs.remote.set("blockOthersType", c.types);
         auto r = nlohmann::json::parse(R"({"id": "t5", "rows": 3, "cols": 4,
             "clues": [{"q": "س", "a": "اب", "p": [1, 2]}]})");
         r["type"] = c.type;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "board/level_check.h"
-#include "board/letter_units.h"
 #include "board/level_layout.h"
 #include "board/puzzles.h"
+#include "core/stringUtils.h"
 #include "engine/files.h"
 
 using namespace vendrix;
@@ -34,7 +34,7 @@ TEST(LevelCheck, ShippedListIsWellFormed) {
     EXPECT_EQ(levels[1]["gName"], "g6_5_5");
     EXPECT_EQ(levels[2]["gName"], "g7_4_7");
     EXPECT_EQ(levels[3]["gName"], "g6_5_5");
-    EXPECT_EQ(letterCount(levels[2]["clues"][0]["a"].get<std::string>()), 5);
+    EXPECT_EQ(stringUtils::strLen(levels[2]["clues"][0]["a"].get<std::string>()), 5u);
     EXPECT_EQ(levels[3]["clues"][1]["a"], "إشاعة");
     EXPECT_EQ(levels[3]["clues"][2]["a"], "لتر");
     EXPECT_TRUE(levels[3]["clues"][3].contains("img"));

@@ -4,6 +4,7 @@
 #include "board/puzzles.h"
 #include "board/puzzlesUpdateManager.h"
 #include "board/puzzles_config.h"
+#include "core/app_settings.h"
 #include "engine/log.h"
 #include "test_docs.h"
 
@@ -39,13 +40,13 @@ TEST(PuzzlesConfig, StartUpPlacesThePlayerOnAnOrder) {
     };
     for (auto c : {Case{nullptr, 2}, Case{0, 2}, Case{13, 2}, Case{14, 1}, Case{200, 1}}) {
         TempDocs docs;
-        core_access::setSetting("maxSolvedLevelKey", c.solved);
+        app_settings::set("maxSolvedLevelKey", c.solved);
         puzzles_config::onStartUp();
-        EXPECT_EQ(core_access::setting("currPuzzVersion"), c.version) << c.solved;
-        EXPECT_EQ(core_access::setting("firstPuzzVersion"), c.version) << c.solved;
-        core_access::setSetting("maxSolvedLevelKey", 0);
+        EXPECT_EQ(app_settings::get("currPuzzVersion"), c.version) << c.solved;
+        EXPECT_EQ(app_settings::get("firstPuzzVersion"), c.version) << c.solved;
+        app_settings::set("maxSolvedLevelKey", 0);
         puzzles_config::onStartUp(); // once set, never changed
-        EXPECT_EQ(core_access::setting("currPuzzVersion"), c.version);
+        EXPECT_EQ(app_settings::get("currPuzzVersion"), c.version);
     }
 }
 
@@ -62,18 +63,18 @@ TEST(PuzzlesConfig, PairingSwapsSpecialLevelsOutOfTheSolvedRange) {
     list[17] = rec("g2", 4);
     auto pairing = puzzlesUpdateManager::buildPuzzleMapping(list, 14);
     EXPECT_EQ(pairing, (std::map<int, int>{{17, 3}, {18, 9}}));
-    EXPECT_EQ(core_access::setting("puzzVer1TypeCount"), nlohmann::json({9, 1, 1, 3, 0, 0}));
+    EXPECT_EQ(app_settings::get("puzzVer1TypeCount"), nlohmann::json({9, 1, 1, 3, 0, 0}));
 
-    core_access::setSetting("currPuzzVersion", 1);
-    core_access::setSetting("maxSolvedLevelKey", 14);
+    app_settings::set("currPuzzVersion", 1);
+    app_settings::set("maxSolvedLevelKey", 14);
     auto shipped = list;
     puzzles_config::onPuzzleLoad(list);
     EXPECT_EQ(list[2]["id"], "r8");
     EXPECT_EQ(list[8]["id"], "g2");
     EXPECT_EQ(list[16]["id"], "sp1");
     EXPECT_EQ(list[17]["id"], "sp2");
-    EXPECT_EQ(core_access::setting("currPuzzVersion"), 2);
-    EXPECT_EQ(core_access::setting("puzzleMapping"), nlohmann::json({{"17", 3}, {"18", 9}}));
+    EXPECT_EQ(app_settings::get("currPuzzVersion"), 2);
+    EXPECT_EQ(app_settings::get("puzzleMapping"), nlohmann::json({{"17", 3}, {"18", 9}}));
 
     // The next run reads the pairing back with text keys and swaps the same records.
     auto again = shipped;
@@ -81,7 +82,7 @@ TEST(PuzzlesConfig, PairingSwapsSpecialLevelsOutOfTheSolvedRange) {
     EXPECT_EQ(ids(again), ids(list));
 
     // Mode 0 leaves the shipped order alone.
-    core_access::setRemoteForTests("puzzleVerMapMode", 0);
+    docs.remote.set("puzzleVerMapMode", 0);
     auto off = shipped;
     puzzles_config::onPuzzleLoad(off);
     EXPECT_EQ(ids(off), ids(shipped));
@@ -107,9 +108,9 @@ TEST(PuzzlesConfig, RemappingASynthesisedListForAFirstSetPlayer) {
     ASSERT_EQ(list.size(), 310u);
     for (int solved : {14, 30, 60, 100}) {
         TempDocs fresh;
-        core_access::setSetting("maxSolvedLevelKey", solved);
+        app_settings::set("maxSolvedLevelKey", solved);
         puzzles_config::onStartUp();
-        ASSERT_EQ(core_access::setting("currPuzzVersion"), 1);
+        ASSERT_EQ(app_settings::get("currPuzzVersion"), 1);
         puzzles::setListForTests(list);
         const auto& mapped = puzzles::list();
         auto counts = puzzlesUpdateManager::getPuzzleTypeCounts(solved);
@@ -127,8 +128,7 @@ TEST(PuzzlesConfig, RemappingASynthesisedListForAFirstSetPlayer) {
         for (int pos = solved + 1; pos <= 310; ++pos)
             if (Puzzle::isSpecialId(mapped[static_cast<size_t>(pos - 1)]["id"])) ++specialsAhead;
         EXPECT_EQ(specialsAhead, static_cast<int>(special.size())) << solved;
-        EXPECT_EQ(core_access::setting("puzzleMapping").size(),
-                  static_cast<size_t>(specialsBehind));
+        EXPECT_EQ(app_settings::get("puzzleMapping").size(), static_cast<size_t>(specialsBehind));
     }
     puzzles::resetForTests();
 }

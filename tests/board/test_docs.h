@@ -1,12 +1,14 @@
-// A fresh documents folder per test, so data files never leak between tests.
+// A fresh documents folder and remote configuration per test, so data files and remote values
+// never leak between tests.
 #pragma once
 #include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 #include "board/FillPuzzle.h"
-#include "board/core_access.h"
+#include "core/app_settings.h"
 #include "engine/files.h"
+#include "support/remote_values.h"
 
 namespace vendrix::testing_support {
 
@@ -19,7 +21,7 @@ class TempDocs {
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir);
         engine::setBaseDir(engine::BaseDir::Documents, m_dir);
-        core_access::resetToMemory();
+        app_settings::reload();
         FillPuzzle::reloadSaver();
     }
     ~TempDocs() {
@@ -35,6 +37,8 @@ class TempDocs {
         engine::writeFileAtomic(m_dir / name, text);
     }
     const std::filesystem::path& dir() const { return m_dir; }
+
+    RemoteValues remote;
 
   private:
     std::filesystem::path m_dir;

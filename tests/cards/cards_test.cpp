@@ -3,12 +3,12 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "board/core_access.h"
 #include "cards/CallSeq.h"
 #include "cards/Clue.h"
 #include "cards/Hint.h"
 #include "cards/hintsManager.h"
 #include "engine/files.h"
+#include "support/remote_values.h"
 
 using namespace vendrix;
 
@@ -84,7 +84,7 @@ TEST(CallSeq, RefillingFromDoneRepeatsUntilDestroyed) {
 }
 
 TEST(Hint, LookupsByKindAndName) {
-    core_access::resetToMemory();
+    testing_support::RemoteValues remote;
     EXPECT_EQ(Hint::toString(Hint::FLASH), "flash");
     EXPECT_EQ(Hint::toString(Hint::PAINT), "paint");
     EXPECT_EQ(Hint::spineFile(Hint::BULB), "buttonBulb.json");
@@ -99,9 +99,12 @@ TEST(Hint, LookupsByKindAndName) {
     EXPECT_EQ(Hint::price("flash"), 10);
     EXPECT_EQ(Hint::price("paint"), 30);
     EXPECT_FALSE(Hint::price("torch"));
-    core_access::setRemoteForTests("hintPirce", {12, 40, 50});
+    remote.set("hintPirce", {12, 40, 50});
     EXPECT_EQ(Hint::price(Hint::BULB), 40);
-    core_access::resetToMemory();
+    remote.set("hintPirce", {12, "x"}); // a short or broken list: the default's price
+    EXPECT_EQ(Hint::price(Hint::FLASH), 12);
+    EXPECT_EQ(Hint::price(Hint::BULB), 30);
+    EXPECT_EQ(Hint::price(Hint::PAINT), 30);
 }
 
 TEST(HintsManager, StateFromTheFileIsClearedOnlyByItsOwnWord) {

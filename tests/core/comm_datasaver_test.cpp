@@ -118,6 +118,34 @@ TEST_F(DataSaverTest, FailedWriteKeepsTheValueForTheRun) {
     EXPECT_TRUE(loggedContains("cannot write"));
 }
 
+TEST_F(DataSaverTest, ANameThatLeavesTheFolderGetsNoFile) {
+    // Store names are built from outside text such as user ids.
+    auto outside = m_dir.parent_path() / ("vendrix-outside-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(outside);
+    std::ofstream(outside / "victim") << R"({"keep": 1})";
+    const std::string names[] = {"../" + outside.filename().string() + "/victim",
+                                 (outside / "victim").string(),
+                                 "sub/dir",
+                                 "..",
+                                 ".",
+                                 ""};
+    for (auto& name : names) {
+        DataSaver s(name);
+        EXPECT_TRUE(s.data().empty()) << name;
+        EXPECT_FALSE(s.set("coins", 5)) << name;
+        EXPECT_EQ(s.get("coins"), 5) << name << ": the value stays for the run";
+        EXPECT_FALSE(s.clear()) << name;
+        DataSaver::removeFiles(name);
+    }
+    EXPECT_EQ(engine::readFile(outside / "victim"), R"({"keep": 1})");
+    EXPECT_FALSE(std::filesystem::exists(outside / "victim.bak"));
+    std::filesystem::remove_all(outside);
+    std::vector<std::string> left;
+    for (auto& e : std::filesystem::directory_iterator(m_dir))
+        left.push_back(e.path().filename().string());
+    EXPECT_TRUE(left.empty()) << left.front();
+}
+
 TEST_F(DataSaverTest, InvalidUtf8InAValueStillWrites) {
     DataSaver s("fans");
     EXPECT_TRUE(s.set("name", std::string("ab\xD9", 3)));

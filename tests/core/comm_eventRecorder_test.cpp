@@ -17,6 +17,15 @@ TEST_F(EventRecorderTest, NeverRecorded) {
     EXPECT_EQ(R::timesOccured("gcWasRefused"), 0);
 }
 
+TEST_F(EventRecorderTest, CountsADamagedFileCannotHold) {
+    writeDoc("EventRecorder", R"({"a_n": 1e300, "b_n": "3", "c_n": 2.0, "d_n": -1e19})");
+    R::reload();
+    for (auto name : {"a", "b", "d"})
+        EXPECT_EQ(R::timesOccured(name), 0) << name;
+    EXPECT_EQ(R::timesOccured("c"), 2);
+    EXPECT_EQ(R::incTimesOccured("a"), 1);
+}
+
 TEST_F(EventRecorderTest, RecordTwiceKeepsTheSecondTimeAndCountsBoth) {
     auto& clock = Clock::get();
     R::record("appSuspended");

@@ -101,8 +101,8 @@ TEST_F(LimitersTest, EventLimiterWindowAndPersistence) {
 }
 
 TEST_F(LimitersTest, EventLimiterToleratesADamagedFile) {
-    writeDoc("rename", "{\"events\":[1,\"x\",null,2]}");
-    EXPECT_EQ(EventLimiter("rename", 60, 3).events(), (std::vector<long long>{1, 2}));
+    writeDoc("rename", "{\"events\":[1,\"x\",null,2,1e300,-1e300,3.7,18446744073709551615]}");
+    EXPECT_EQ(EventLimiter("rename", 60, 3).events(), (std::vector<long long>{1, 2, 3}));
     writeDoc("rename", "{\"events\":7}");
     EXPECT_TRUE(EventLimiter("rename", 60, 3).events().empty());
 }

@@ -92,6 +92,16 @@ TEST(StringUtilsTest, LengthAndCharAt) {
         EXPECT_FALSE(stringUtils::charAt(word, i)) << i;
 }
 
+TEST(StringUtilsTest, DiacriticIsExactlyOneMark) {
+    const std::string kasratan = "\u064D", superscriptAlef = "\u0670";
+    for (const auto& yes : {fatha, shadda, sukun, kasratan, std::string("\u064B")})
+        EXPECT_TRUE(stringUtils::isDiacritic(yes)) << yes;
+    // A letter, the marks just outside the range, a mark with more after it, a cut mark.
+    for (const auto& no : {kaf, tatweel, superscriptAlef, std::string("\u0653"), fatha + fatha,
+                           fatha.substr(0, 1), std::string(), std::string(" ")})
+        EXPECT_FALSE(stringUtils::isDiacritic(no)) << no;
+}
+
 TEST(StringUtilsTest, ShuffleKeepsTheUnitsAndCoversEveryOrder) {
     engine::Clock::get().seed(42);
     const std::string word = kaf + teh + beh;

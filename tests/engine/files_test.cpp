@@ -52,6 +52,23 @@ TEST_F(FilesTest, AtomicWriteReplacesWholeAndLeavesNoTemporaryFile) {
     EXPECT_EQ(entries, 1);
 }
 
+TEST_F(FilesTest, TemporariesOfDeadWritersAreSweptOnTheNextWrite) {
+    fs::path f = m_dir / "data.json";
+    // A child that dies at once: its pid is free afterwards, as after a kill mid-write.
+    pid_t dead = ::fork();
+    if (dead == 0) ::_exit(0);
+    ::waitpid(dead, nullptr, 0);
+    fs::path litter = f;
+    litter += ".tmp" + std::to_string(dead);
+    fs::path other = m_dir / "other.json.tmp1"; // another file's temporary stays
+    for (const auto& p : {litter, other})
+        ASSERT_TRUE(writeFileAtomic(p, "x"));
+    ASSERT_TRUE(writeFileAtomic(f, "new"));
+    EXPECT_FALSE(fs::exists(litter));
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_EQ(readFile(f), "new");
+}
+
 TEST_F(FilesTest, MissingOrUnwritableFilesReportFailure) {
     EXPECT_FALSE(readFile(m_dir / "absent").has_value());
     EXPECT_FALSE(fileExists(m_dir / "absent"));

@@ -15,6 +15,7 @@
 #include "engine/snapshot.h"
 #include "engine/sprite.h"
 #include "engine/text.h"
+#include "support/scenario.h"
 
 using namespace vendrix;
 using namespace vendrix::engine;
@@ -61,12 +62,7 @@ class Gallery : public ::testing::Test {
         Clock::get().reset();
         out = std::filesystem::path(VENDRIX_BINARY_DIR) / "gallery";
         std::filesystem::create_directories(out);
-        app::Options o;
-        o.headless = true;
-        o.device = "android-phone";
-        o.size = std::make_pair(540, 960);
-        o.dataDir = (out / "data").string();
-        game = std::make_unique<app::App>(o);
+        game = std::make_unique<app::App>(vendrix::testing::headlessOptions(out, 540, 960));
         ASSERT_TRUE(game->init());
         stage = Group::create(game->display().scenes().get());
     }

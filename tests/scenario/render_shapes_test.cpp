@@ -10,9 +10,11 @@
 #include "engine/files.h"
 #include "engine/image.h"
 #include "engine/shapes.h"
+#include "support/scenario.h"
 
 using namespace vendrix;
 using namespace vendrix::engine;
+using namespace vendrix::testing;
 
 namespace {
 
@@ -43,25 +45,11 @@ Rgb pixelAt(const std::vector<uint8_t>& px, int w, int x, int y) {
     return {p[0], p[1], p[2]};
 }
 
-const nlohmann::json* findNamed(const nlohmann::json& node, const std::string& name) {
-    if (node.value("name", "") == name) return &node;
-    if (node.contains("children"))
-        for (auto& c : node["children"])
-            if (auto f = findNamed(c, name)) return f;
-    return nullptr;
-}
-
 } // namespace
 
 TEST(RenderScenario, ShapesAndImagesHeadless) {
-    auto dir = std::filesystem::path(VENDRIX_BINARY_DIR) / "scenario-out" / "render_shapes";
-    std::filesystem::create_directories(dir);
-    app::Options o;
-    o.headless = true;
-    o.device = "android-phone";
-    o.size = std::make_pair(540, 960); // 16:9, content 1080x1920 at scale 0.5
-    o.dataDir = (dir / "data").string();
-    app::App game(o);
+    auto dir = outDir("render_shapes");
+    app::App game(headlessOptions(dir, 540, 960)); // 16:9, content 1080x1920 at scale 0.5
     ASSERT_TRUE(game.init());
     setBaseDir(BaseDir::Temporary, dir);
     writeTestPicture(dir);

@@ -8,43 +8,28 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
+#include "app/dump_sections.h"
 #include "app/runner.h"
+#include "engine/audio.h"
 #include "engine/clock.h"
 #include "engine/composer.h"
 #include "engine/error.h"
 #include "engine/files.h"
+#include "engine/native.h"
 #include "engine/runtime.h"
 #include "engine/shapes.h"
 #include "engine/timer.h"
 #include "engine/transition.h"
+#include "support/scenario.h"
 
 using namespace vendrix;
 using namespace vendrix::engine;
+using namespace vendrix::testing;
 using nlohmann::json;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path outDir(const std::string& name) {
-    auto dir = fs::path(VENDRIX_BINARY_DIR) / "scenario-out" / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
-json readJson(const fs::path& p) {
-    auto text = readFile(p);
-    return text ? json::parse(*text, nullptr, false) : json();
-}
-
-const json* findNamed(const json& node, const std::string& name) {
-    if (node.value("name", "") == name) return &node;
-    if (node.contains("children"))
-        for (auto& c : node["children"])
-            if (auto f = findNamed(c, name)) return f;
-    return nullptr;
-}
 
 // Test fixture scene: a button that pops and leads to the board, and a knob that follows the
 // finger.
@@ -112,11 +97,7 @@ struct TestBoard : Scene {
 class RunnerScenario : public ::testing::Test {
   protected:
     void start(const fs::path& dir) {
-        app::Options o;
-        o.headless = true;
-        o.size = std::make_pair(540, 960);
-        o.dataDir = (dir / "data").string();
-        game = std::make_unique<app::App>(o);
+        game = std::make_unique<app::App>(headlessOptions(dir, 540, 960));
         ASSERT_TRUE(game->init());
         auto& c = Composer::get();
         c.registerScene("testMenu", [this] { return std::make_shared<TestMenu>(&moves); });
@@ -241,6 +222,53 @@ TEST_F(RunnerScenario, FailuresNameTheStep) {
     EXPECT_EQ(r.error().rfind("step 2 (wait_until): unhandled error: the timer went off", 0), 0u)
         << r.error();
     EXPECT_LT(Clock::get().nowMs() - before, 200);
+}
+
+// The game asks to close: the step that asked is the last one, no frame runs after it, and the run
+// counts as finished; the dump lists what played and which addresses were opened.
+TEST_F(RunnerScenario, AnExitRequestEndsTheScriptCleanly) {
+    auto dir = outDir("runner_exit");
+    start(dir);
+    setBaseDir(BaseDir::Resource, fs::path(VENDRIX_BINARY_DIR) / "assets");
+    app::registerStep("leave", [](app::Runner&, const json&) {
+        audio::setMasterVolume(0.5);
+        audio::play(audio::loadSound("res2/sounds/flash.mp3"));
+        native::openURL("https://example.org/help");
+        native::requestExit();
+        return app::StepResult{};
+    });
+    json script = {{{"wait", 100}}, {{"leave", true}}, {{"wait", 1000}}, {{"fly", true}}};
+    ASSERT_TRUE(runner->run(script)) << runner->error();
+    auto frames = Runtime::get().frameCount();
+    EXPECT_NEAR(Clock::get().nowMs(), 100, 1e-6);
+    EXPECT_FALSE(game->frame());
+    EXPECT_EQ(Runtime::get().frameCount(), frames);
+
+    auto dump = app::makeDump();
+    EXPECT_EQ(dump["urls"], json::array({"https://example.org/help"}));
+    json played =
+        json::object({{"file", "res2/sounds/flash.mp3"}, {"volume", 0.5}, {"timeMs", 100.0}});
+    EXPECT_EQ(dump["sounds"], json::array({played}));
+}
+
+// Without a script the headless loop stops at the request too, writes its dump and exits with 0;
+// the next run starts without the request.
+TEST(RunnerLoop, AnExitRequestEndsTheHeadlessFrames) {
+    auto dir = outDir("runner_exit_loop");
+    auto o = headlessOptions(dir, 270, 480);
+    o.frames = 600;
+    o.dumpFile = (dir / "dump.json").string();
+    for (int run = 0; run < 2; ++run) {
+        app::App game(o);
+        ASSERT_TRUE(game.init());
+        EXPECT_FALSE(native::exitRequested());
+        performWithDelay(50, [] { native::requestExit(); });
+        EXPECT_EQ(game.run(), 0);
+        auto dump = readJson(dir / "dump.json");
+        EXPECT_EQ(dump["clock"]["frame"], 3) << run; // 50 ms is the third frame of 1000/60 ms
+        EXPECT_EQ(dump["sounds"], json::array());
+        EXPECT_EQ(dump["urls"], json::array());
+    }
 }
 
 TEST(RunnerBinary, ExitCodeAndMessage) {

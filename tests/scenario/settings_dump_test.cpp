@@ -1,5 +1,6 @@
-// A headless run over a documents folder with saved settings: the dump carries them, and a damaged
-// settings file is read from its previous copy.
+// A headless run over a documents folder with saved settings: the dump carries them, a damaged
+// settings file is read from its previous copy, and a player seen for the first time is placed on
+// a level order at start-up.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,14 +29,70 @@ TEST(SettingsScenario, DumpShowsTheStoredSettings) {
     auto docs = root / "docs";
     fs::remove_all(root);
     fs::create_directories(docs);
-    std::ofstream(docs / "settings2") << R"({"soundKey":false,"maxSolvedLevelKey":12})";
-    std::ofstream(docs / "settings2.bak") << R"({"soundKey":false,"maxSolvedLevelKey":11})";
+    // A player already placed on a level order: start-up writes nothing.
+    const nlohmann::json placed = {{"currPuzzVersion", 2}, {"firstPuzzVersion", 2}};
+    auto stored = [&](int solved) {
+        auto s = placed;
+        s["soundKey"] = false;
+        s["maxSolvedLevelKey"] = solved;
+        return s;
+    };
+    std::ofstream(docs / "settings2") << stored(12).dump();
+    std::ofstream(docs / "settings2.bak") << stored(11).dump();
     auto d = runAndDump(docs);
-    EXPECT_EQ(d["settings"], nlohmann::json({{"soundKey", false}, {"maxSolvedLevelKey", 12}}));
+    EXPECT_EQ(d["settings"], stored(12));
 
     std::ofstream(docs / "settings2", std::ios::trunc) << R"({"soundKey":fal)";
     d = runAndDump(docs, "--config " + (root / "absent.json").string());
-    EXPECT_EQ(d["settings"], nlohmann::json({{"soundKey", false}, {"maxSolvedLevelKey", 11}}));
+    EXPECT_EQ(d["settings"], stored(11));
+}
+
+TEST(SettingsScenario, StartUpPlacesANewPlayerOnALevelOrder) {
+    auto root = fs::path(VENDRIX_BINARY_DIR) / "scenario-out" / "settings_start";
+    struct Case {
+        const char* settings;
+        int version;
+    };
+    for (auto c : {Case{nullptr, 2}, Case{R"({"maxSolvedLevelKey":20})", 1}}) {
+        auto docs = root / "docs";
+        fs::remove_all(root);
+        fs::create_directories(docs);
+        if (c.settings) std::ofstream(docs / "settings2") << c.settings;
+        auto d = runAndDump(docs);
+        EXPECT_EQ(d["settings"]["currPuzzVersion"], c.version) << (c.settings ? c.settings : "");
+        EXPECT_EQ(d["settings"]["firstPuzzVersion"], c.version);
+    }
+}
+
+// The runner's set step names keys by field or stored key, removes a key set to null, and writes
+// "settings2" before the next step; a set step that is not an object fails the run.
+TEST(SettingsScenario, SetStepStoresAndTheDumpShowsIt) {
+    auto root = fs::path(VENDRIX_BINARY_DIR) / "scenario-out" / "settings_set";
+    auto docs = root / "docs";
+    fs::remove_all(root);
+    fs::create_directories(docs);
+    // The level-set versions are already stored, so start-up itself writes nothing.
+    std::ofstream(docs / "settings2")
+        << R"({"maxSolvedLevelKey":12,"volume":0.3,"currPuzzVersion":2,"firstPuzzVersion":2})";
+    auto script = root / "script.json";
+    std::ofstream(script) << nlohmann::json::array(
+        {{{"set",
+           {{"soundOn", false}, {"hintExp", {3, false, false, false}}, {"volume", nullptr}}}},
+         {{"wait", 20}}});
+    auto d = runAndDump(docs, "--script " + script.string());
+    const nlohmann::json expected = {{"maxSolvedLevelKey", 12},
+                                     {"currPuzzVersion", 2},
+                                     {"firstPuzzVersion", 2},
+                                     {"soundKey", false},
+                                     {"hintExp", {3, false, false, false}}};
+    EXPECT_EQ(d["settings"], expected);
+    EXPECT_EQ(nlohmann::json::parse(vendrix::engine::readFile(docs / "settings2").value_or("")),
+              expected);
+
+    std::ofstream(script, std::ios::trunc) << R"([{"set": 5}])";
+    std::string cmd = std::string(VENDRIX_BIN) + " --headless --size 360x640 --data-dir " +
+                      docs.string() + " --script " + script.string() + " > /dev/null 2>&1";
+    EXPECT_NE(std::system(cmd.c_str()), 0);
 }
 
 } // namespace

@@ -34,7 +34,7 @@ void EventLimiter::load() {
     auto list = m_saver.get("events");
     if (!list.is_array()) return;
     for (auto& v : list)
-        if (v.is_number()) m_events.push_back(v.get<long long>());
+        if (auto t = DataSaver::wholeNumber(v)) m_events.push_back(*t);
 }
 
 void EventLimiter::save() {

@@ -1,6 +1,8 @@
 #include "core/comm/comm_datasaver.h"
 
 #include <cerrno>
+#include <cmath>
+#include <limits>
 #include <unistd.h>
 
 #include "core/comm/ioUtils.h"
@@ -23,6 +25,13 @@ std::optional<nlohmann::json> readObject(std::string_view name, std::string* tex
     return j;
 }
 
+// A store's name is one plain file name in the documents folder. Names are often built from
+// outside text (a user id); one that would reach another folder gets no file at all.
+bool isPlainName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
 } // namespace
 
 DataSaver::DataSaver(std::string fileName, bool encrypted)
@@ -30,11 +39,27 @@ DataSaver::DataSaver(std::string fileName, bool encrypted)
     load();
 }
 
+std::optional<long long> DataSaver::wholeNumber(const nlohmann::json& v) {
+    if (v.is_number_unsigned()) {
+        auto u = v.get<unsigned long long>();
+        if (u > static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
+            return std::nullopt;
+        return static_cast<long long>(u);
+    }
+    if (v.is_number_integer()) return v.get<long long>();
+    if (!v.is_number_float()) return std::nullopt;
+    double d = v.get<double>();
+    // 2^63 itself is out of range; every double below it in size converts exactly.
+    if (!std::isfinite(d) || std::fabs(d) >= 9223372036854775808.0) return std::nullopt;
+    return static_cast<long long>(d);
+}
+
 std::string DataSaver::previousCopyName(std::string_view fileName) {
     return std::string(fileName) + ".bak";
 }
 
 void DataSaver::removeFiles(std::string_view fileName) {
+    if (!isPlainName(fileName)) return;
     std::error_code ec;
     std::filesystem::remove(pathForFile(previousCopyName(fileName), BaseDir::Documents), ec);
     std::filesystem::remove(pathForFile(fileName, BaseDir::Documents), ec);
@@ -43,7 +68,13 @@ void DataSaver::removeFiles(std::string_view fileName) {
 void DataSaver::load() {
     m_data = nlohmann::json::object();
     m_goodFileText.clear();
-    if (m_fileName.empty()) return;
+    m_source = Source::Missing;
+    if (!isPlainName(m_fileName)) {
+        if (!m_fileName.empty())
+            engine::logLine("comm_datasaver: a store name that is not a plain file name; "
+                            "its data lives in memory only");
+        return;
+    }
     auto path = pathForFile(m_fileName, BaseDir::Documents);
     if (!engine::fileExists(path)) {
         // A fresh install. A previous copy without its file is data deleted from outside, and
@@ -104,7 +135,7 @@ bool DataSaver::rotatePreviousCopy() {
 }
 
 bool DataSaver::save() {
-    if (m_fileName.empty()) return false;
+    if (!isPlainName(m_fileName)) return false;
     std::string text = ioUtils::encode(m_data);
     if (!m_goodFileText.empty() && m_goodFileText != text && !rotatePreviousCopy())
         engine::logLine("comm_datasaver: cannot keep the previous copy of \"" + m_fileName + "\"");
@@ -119,6 +150,7 @@ bool DataSaver::save() {
 
 bool DataSaver::clear() {
     m_data = nlohmann::json::object();
+    if (!isPlainName(m_fileName)) return false;
     // The copy goes first: if the game stops between the two steps, the file still holds the
     // data (the clear did not happen) but no stale copy can ever come back after it.
     std::error_code ec;

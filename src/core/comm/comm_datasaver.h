@@ -3,6 +3,7 @@
 // becomes the previous copy ("<name>.bak"), so a damaged file falls back to the state one write
 // earlier instead of to an empty store.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,7 @@ class DataSaver {
     enum class Source { Missing, File, PreviousCopy, Nothing };
 
     // Reads the file at once. "encrypted" is kept for callers that pass it; files are plain.
+    // A name that is not one plain file name ("a/b", "..") gives a store in memory only.
     explicit DataSaver(std::string fileName, bool encrypted = false);
 
     // The stored value, or def when the key is absent (a stored false or 0 comes back as is).
@@ -34,6 +36,10 @@ class DataSaver {
     // Where the construction found the data: no file, the file, its previous copy (the file was
     // damaged), or nothing usable at all (both damaged).
     Source loadedFrom() const { return m_source; }
+
+    // A stored number as a whole number (a fraction cut towards zero); nothing for a value that
+    // is not a number or that no 64-bit whole number holds, as a damaged file may have.
+    static std::optional<long long> wholeNumber(const nlohmann::json& value);
 
     static std::string previousCopyName(std::string_view fileName);
     // Deletes a store's file and its previous copy (data deletion outside a running store).

@@ -57,8 +57,7 @@ bool hasOccured(std::string_view name) {
 }
 
 long long timesOccured(std::string_view name) {
-    auto n = store().get(countKey(name));
-    return n.is_number() ? n.get<long long>() : 0;
+    return DataSaver::wholeNumber(store().get(countKey(name))).value_or(0);
 }
 
 long long incTimesOccured(std::string_view name) {

@@ -1,0 +1,37 @@
+#include "app/core_services.h"
+
+#include "app/dump_sections.h"
+#include "core/app_configuration.h"
+#include "core/coinsManager.h"
+#include "core/comm/crash_report.h"
+#include "core/comm/firebase_analytics.h"
+#include "core/comm/remoteConfSetup.h"
+#include "engine/audio.h"
+#include "platform/analytics.h"
+
+namespace vendrix::app {
+
+void startCoreServices() {
+    crash_report::configure();
+    remoteConfSetup::run();
+    if (app_configuration::getBool(app_configuration::fbAnalyInit).value_or(true))
+        firebase_analytics::init();
+    coinsManager::reload();
+
+    registerDumpSection("analytics", [] { return platform::reportRecordJson(); });
+    registerDumpSection("wallet", [] { return coinsManager::dumpSection(); });
+    registerDumpSection("sounds", [] {
+        nlohmann::json plays = nlohmann::json::array();
+        for (const auto& p : engine::audio::plays())
+            plays.push_back({{"file", p.file}, {"volume", p.volume}, {"timeMs", p.timeMs}});
+        return plays;
+    });
+}
+
+void stopCoreServices() {
+    unregisterDumpSection("analytics");
+    unregisterDumpSection("wallet");
+    unregisterDumpSection("sounds");
+}
+
+} // namespace vendrix::app

@@ -1,0 +1,47 @@
+// What the scenario tests share: a fresh output folder per scenario, the options of a headless run
+// at a pixel size, reading a written dump, and finding a named object in a dump's tree.
+#pragma once
+#include <filesystem>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/options.h"
+#include "engine/files.h"
+
+namespace vendrix::testing {
+
+// build/scenario-out/<name>, emptied.
+inline std::filesystem::path outDir(const std::string& name) {
+    auto dir = std::filesystem::path(VENDRIX_BINARY_DIR) / "scenario-out" / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// A headless android-phone run of w x h pixels keeping its documents in dir/data.
+inline app::Options headlessOptions(const std::filesystem::path& dir, int w, int h) {
+    app::Options o;
+    o.headless = true;
+    o.device = "android-phone";
+    o.size = std::make_pair(w, h);
+    o.dataDir = (dir / "data").string();
+    return o;
+}
+
+// The file's JSON: null when it cannot be read, discarded when it does not parse.
+inline nlohmann::json readJson(const std::filesystem::path& p) {
+    auto text = engine::readFile(p);
+    return text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+}
+
+// The first object of a dumped tree with this name, depth first; nullptr when none has it.
+inline const nlohmann::json* findNamed(const nlohmann::json& node, const std::string& name) {
+    if (node.value("name", "") == name) return &node;
+    if (node.contains("children"))
+        for (auto& c : node["children"])
+            if (auto f = findNamed(c, name)) return f;
+    return nullptr;
+}
+
+} // namespace vendrix::testing
