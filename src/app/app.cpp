@@ -153,6 +153,8 @@ bool App::frame() {
     while (SDL_PollEvent(&e))
         if (!m_input.handle(e)) m_quit = true;
     rt.step(static_cast<double>(SDL_GetTicks64() - m_startTicks));
+    // Errors were logged when they happened; only a script run reports them at its end.
+    if (m_options.script.empty()) rt.takeUnhandledErrors();
     renderFrame();
     m_renderer->present();
     return !m_quit && !native::exitRequested();
