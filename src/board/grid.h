@@ -25,6 +25,9 @@ inline constexpr double kPictureHeight = 138.0;
 bool isNeighbour(int row1, int col1, int row2, int col2);
 // In-range neighbour indexes, trying row offsets -1, 0, 1 and for each column offsets -1, 0, 1.
 std::vector<int> getNeighbors(int index, int rows, int cols);
+// Cell {row, col} to index and back, given the column count.
+using vendrix::cellToIndex;
+using vendrix::indexToCell;
 inline int rowColToIndex(int row, int col, int cols) {
     return (row - 1) * cols + col;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "board/GridInfo.h"
 #include "board/grid.h"
 #include "board/userInputHandler.h"
 #include "engine/display.h"
@@ -37,6 +38,22 @@ TEST(Grid, NeighboursFollowColumnParity) {
     }
     EXPECT_FALSE(isNeighbour(2, 3, 1, 2));
     EXPECT_FALSE(isNeighbour(2, 2, 2, 2));
+}
+
+TEST(Grid, FreeNeighboursNextToHoles) {
+    // g8_4_5 has holes 1, 2, 4, 5, 16, 20: the top middle cell and the right edge lose neighbours.
+    const GridShape* s = GridInfo::getGridInfo("g8_4_5");
+    ASSERT_NE(s, nullptr);
+    std::set<int> holes(s->removed.begin(), s->removed.end());
+    auto freeNeighbours = [&](int index) {
+        std::set<int> out;
+        for (int n : getNeighbors(index, s->rows, s->cols))
+            if (!holes.count(n)) out.insert(n);
+        return out;
+    };
+    EXPECT_EQ(freeNeighbours(3), (std::set<int>{7, 8, 9}));         // odd column, row 1
+    EXPECT_EQ(freeNeighbours(15), (std::set<int>{10, 14, 19}));     // odd column, right edge
+    EXPECT_EQ(freeNeighbours(17), (std::set<int>{12, 18, 11, 13})); // even column, bottom row
 }
 
 TEST(Grid, NeighbourRuleIsSymmetricAndInteriorCellsTouchSix) {
