@@ -249,6 +249,12 @@ void Grid::setFocus(bool taken) {
 
 bool Grid::onTouchEvent(engine::Event& e) {
     if (isRemoved() || !m_touchListener) return false;
+    // The one finger the grid follows may have ended on another object that took its touch; a
+    // finger the grid does not hold the focus of must not lock out every later one.
+    auto& rt = engine::Runtime::get();
+    if (auto active = m_layout.activeTouch();
+        active && *active != e.id && rt.focus(*active).get() != this)
+        m_layout.releaseTouch();
     auto local = contentToLocal(e.x, e.y);
     auto report = m_layout.reportTouch(local.x, local.y, e.phase, e.id);
     if (!report) return false;

@@ -94,6 +94,10 @@ class GridLayout {
     std::optional<TouchReport> reportTouch(double x, double y, const std::string& phase,
                                            int touchId = 0);
     void markRemoved() { m_removed = true; }
+    // The finger whose touches are reported (the others are ignored until it ends), and a way to
+    // forget it when its end was delivered elsewhere.
+    std::optional<int> activeTouch() const { return m_activeTouch; }
+    void releaseTouch() { m_activeTouch.reset(); }
 
   private:
     int m_rows, m_cols;

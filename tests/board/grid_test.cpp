@@ -261,3 +261,24 @@ TEST_F(DisplayGridTest, CancelledAndRemovedGridsLeaveNoPath) {
     EXPECT_TRUE(owner.ends.empty());
     EXPECT_EQ(owner.updates.size(), 2u);
 }
+
+TEST_F(DisplayGridTest, AFingerWhoseEndWentElsewhereDoesNotLockTheGrid) {
+    // Finger 1 goes down beside the grid, then ends on a card that takes its touch.
+    auto card = engine::Rect::create(100, 100, 100, 100, display.overlay().get());
+    card->addEventListener("touch", [](engine::Event&) { return true; });
+    touch("began", {9000, 9000}, 1);
+    touch("ended", {100, 100}, 1);
+    // Finger 2 drags over the grid as usual.
+    touch("began", at(1, 1), 2);
+    touch("moved", at(1, 2), 2);
+    touch("ended", at(1, 2), 2);
+    ASSERT_EQ(owner.ends.size(), 1u);
+    EXPECT_EQ(owner.ends[0], (Word{{1, 1}, {1, 2}}));
+    // While finger 2 drags, a second finger is not heard.
+    touch("began", at(1, 1), 2);
+    touch("began", at(2, 3), 3);
+    touch("moved", at(1, 3), 3);
+    touch("ended", at(1, 1), 2);
+    ASSERT_EQ(owner.ends.size(), 2u);
+    EXPECT_EQ(owner.ends[1], (Word{{1, 1}}));
+}
