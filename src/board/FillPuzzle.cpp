@@ -42,6 +42,12 @@ bool decideBlockOthers(const PuzzleRecord& record, const std::string& id, Puzzle
     return false;
 }
 
+// A flag of the record: only a stored true counts, so a flag of another type never throws.
+bool flagOf(const nlohmann::json& record, const char* key) {
+    auto it = record.find(key);
+    return it != record.end() && it->is_boolean() && it->get<bool>();
+}
+
 std::string idText(const nlohmann::json& id) {
     if (id.is_string()) return id.get<std::string>();
     if (id.is_number_integer()) return std::to_string(id.get<long long>());
@@ -97,7 +103,7 @@ Puzzle::BuildResult FillPuzzle::create(const PuzzleRecord& record, bool alreadyH
     if (cluesIt == record.end() || !cluesIt->is_array()) return fail(p->puzzleId + ": no clues");
     nlohmann::json entries = *cluesIt;
     // 3. A level drawn in silhouettes marks every entry before the cards are made.
-    bool levelThel = record.value("thel", false) == true;
+    bool levelThel = flagOf(record, "thel");
 
     // Letters of the cells: a cell named by several entries keeps the letter of the last one.
     for (auto& e : entries) {
@@ -126,8 +132,8 @@ Puzzle::BuildResult FillPuzzle::create(const PuzzleRecord& record, bool alreadyH
         p->title = t->get<std::string>();
     for (const auto& e : entries)
         p->clues.push_back(Clue::create(e));
-    p->listAnswers = record.value("listAns", false) == true;
-    p->solveByOrder = record.value("byOrder", false) == true;
+    p->listAnswers = flagOf(record, "listAns");
+    p->solveByOrder = flagOf(record, "byOrder");
 
     // 5-6. Subtitles and titles that depend on the level.
     if (!p->clues.empty()) {

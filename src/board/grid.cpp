@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/runtime.h"
+
 namespace vendrix::grid {
 
 bool isNeighbour(int r1, int c1, int r2, int c2) {
@@ -152,6 +154,144 @@ std::optional<TouchReport> GridLayout::reportTouch(double x, double y, const std
     TouchReport r{index, phase, -1, -1};
     if (index > 0) std::tie(r.row, r.col) = indexToRowCol(index, m_cols);
     return r;
+}
+
+// ---- the display grid ----
+
+Grid::Grid(int rows, int cols, double cellWidth, double cellHeight, double rowPad, double colPad,
+           GridLayout::Options options)
+    : m_layout(rows, cols, cellWidth, cellHeight, rowPad, colPad, options),
+      m_cellScale(options.cellScale) {}
+
+std::shared_ptr<Grid> Grid::create(double x, double y, int rows, int cols, double cellWidth,
+                                   double cellHeight, double rowPad, double colPad,
+                                   GridLayout::Options options, engine::Group* parent) {
+    std::shared_ptr<Grid> g(new Grid(rows, cols, cellWidth, cellHeight, rowPad, colPad, options));
+    g->x = x;
+    g->y = y;
+    if (parent) parent->insert(g);
+    return g;
+}
+
+void Grid::addTileAtIndex(const engine::DisplayObjectPtr& tile, int index) {
+    m_cells[index] = tile;
+    if (tile) insert(tile);
+}
+
+engine::DisplayObjectPtr Grid::getTileAtIndex(int index) const {
+    auto it = m_cells.find(index);
+    return it == m_cells.end() ? nullptr : it->second;
+}
+
+engine::DisplayObjectPtr Grid::getTileAtRC(int row, int col) const {
+    if (row < 1 || col < 1 || row > rows() || col > cols()) return nullptr;
+    return getTileAtIndex(cellIndex(row, col));
+}
+
+void Grid::layoutCells() {
+    auto placed = m_layout.layoutCells([this](int i) -> std::optional<std::pair<double, double>> {
+        auto t = getTileAtIndex(i);
+        if (!t) return std::nullopt;
+        return std::make_pair(t->width(), t->height());
+    });
+    for (const auto& [i, centre] : placed) {
+        auto t = getTileAtIndex(i);
+        if (!m_layout.options().dontResizeChild) {
+            t->setWidth(m_layout.cellWidth());
+            t->setHeight(m_layout.cellHeight());
+        }
+        t->x = centre.x;
+        t->y = centre.y;
+    }
+}
+
+std::optional<Point> Grid::getCellPosition(Cell c) const {
+    if (m_layout.options().storePositions) return m_layout.getCellPosition(cellIndex(c.row, c.col));
+    auto t = getTileAt(c);
+    if (!t) return std::nullopt;
+    return Point{t->x + t->width() / 2, t->y + t->height() / 2};
+}
+
+void Grid::setTouchListener(PerTouch fn) {
+    m_touchListener = std::move(fn);
+    if (!m_globalListener) {
+        std::weak_ptr<Grid> weak = std::static_pointer_cast<Grid>(shared_from_this());
+        m_globalListener = engine::Runtime::get().addEventListener(
+            "touch",
+            [weak](engine::Event& e) {
+                auto g = weak.lock();
+                // A touch the grid holds the focus of comes through its own listener.
+                return g && engine::Runtime::get().focus(e.id).get() != g.get() &&
+                       g->onTouchEvent(e);
+            },
+            // Owned by the grid: the listener goes when the grid does.
+            std::static_pointer_cast<Grid>(shared_from_this()));
+    }
+    if (!m_ownListener)
+        m_ownListener = addEventListener("touch", [this](engine::Event& e) {
+            return engine::Runtime::get().focus(e.id).get() == this && onTouchEvent(e);
+        });
+}
+
+void Grid::removeListener() {
+    if (m_globalListener) engine::Runtime::get().removeEventListener("touch", m_globalListener);
+    if (m_ownListener) removeEventListener("touch", m_ownListener);
+    m_globalListener = m_ownListener = 0;
+    m_touchListener = nullptr;
+}
+
+void Grid::setFocus(bool taken) {
+    if (taken)
+        engine::Runtime::get().setFocus(shared_from_this(), m_touchId);
+    else if (engine::Runtime::get().focus(m_touchId).get() == this)
+        engine::Runtime::get().setFocus(nullptr, m_touchId);
+}
+
+bool Grid::onTouchEvent(engine::Event& e) {
+    if (isRemoved() || !m_touchListener) return false;
+    // The one finger the grid follows may have ended on another object that took its touch; a
+    // finger the grid does not hold the focus of must not lock out every later one.
+    auto& rt = engine::Runtime::get();
+    if (auto active = m_layout.activeTouch();
+        active && *active != e.id && rt.focus(*active).get() != this)
+        m_layout.releaseTouch();
+    auto local = contentToLocal(e.x, e.y);
+    auto report = m_layout.reportTouch(local.x, local.y, e.phase, e.id);
+    if (!report) return false;
+    m_touchId = e.id;
+    bool hasTile = report->index > 0 && getTileAtIndex(report->index) != nullptr;
+    auto fn = m_touchListener; // the listener may remove itself
+    return fn(hasTile, report->phase, report->row, report->col);
+}
+
+void Grid::addTile(const engine::DisplayObjectPtr& tile) {
+    int next = m_cells.empty() ? 1 : m_cells.rbegin()->first + 1;
+    addTileAtIndex(tile, next);
+}
+
+void Grid::addTileAtPos(const engine::DisplayObjectPtr& tile, int row, int col) {
+    addTileAtIndex(tile, cellIndex(row, col));
+}
+
+void Grid::setTileAtIndex(const engine::DisplayObjectPtr& tile, int index) {
+    m_cells[index] = tile;
+}
+
+void Grid::moveTile(Cell from, Cell to) {
+    auto it = m_cells.find(cellIndex(from.row, from.col));
+    if (it == m_cells.end()) return;
+    auto tile = it->second;
+    m_cells.erase(it);
+    m_cells[cellIndex(to.row, to.col)] = tile;
+}
+
+void Grid::removeTile(Cell c) {
+    m_cells.erase(cellIndex(c.row, c.col));
+}
+
+void Grid::myRemove() {
+    removeListener();
+    removeSelf();
 }
 
 } // namespace vendrix::grid

@@ -9,6 +9,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "board/cell.h"
+#include "board/userInputHandler.h"
+#include "engine/display_object.h"
 
 namespace vendrix::grid {
 
@@ -22,6 +25,9 @@ inline constexpr double kPictureHeight = 138.0;
 bool isNeighbour(int row1, int col1, int row2, int col2);
 // In-range neighbour indexes, trying row offsets -1, 0, 1 and for each column offsets -1, 0, 1.
 std::vector<int> getNeighbors(int index, int rows, int cols);
+// Cell {row, col} to index and back, given the column count.
+using vendrix::cellToIndex;
+using vendrix::indexToCell;
 inline int rowColToIndex(int row, int col, int cols) {
     return (row - 1) * cols + col;
 }
@@ -70,6 +76,7 @@ class GridLayout {
     double gridWidth() const { return m_gridWidth; }
     double gridHeight() const { return m_gridHeight; }
     double hitRadius() const { return m_hitRadius; }
+    const Options& options() const { return m_options; }
     double minX = 10000, maxX = -10000, minY = 10000, maxY = -10000;
 
     // Size of the tile in a cell, or nothing for a cell without a tile (a hole).
@@ -87,6 +94,10 @@ class GridLayout {
     std::optional<TouchReport> reportTouch(double x, double y, const std::string& phase,
                                            int touchId = 0);
     void markRemoved() { m_removed = true; }
+    // The finger whose touches are reported (the others are ignored until it ends), and a way to
+    // forget it when its end was delivered elsewhere.
+    std::optional<int> activeTouch() const { return m_activeTouch; }
+    void releaseTouch() { m_activeTouch.reset(); }
 
   private:
     int m_rows, m_cols;
@@ -104,6 +115,80 @@ class GridLayout {
     int m_lastReportIndex = 0;
     std::string m_lastReportPhase;
     std::optional<int> m_activeTouch;
+};
+
+// The letter grid on the display: a group whose origin is the grid's centre, holding the tiles
+// of its cells. It lays them out, finds the cell under a touch and reports touches cell by cell to
+// one per-touch function (the drag handler's), listening to the global touch events.
+class Grid : public engine::Group, public userInputHandler::TouchSource {
+  public:
+    static std::shared_ptr<Grid> create(double x, double y, int rows, int cols, double cellWidth,
+                                        double cellHeight, double rowPad, double colPad,
+                                        GridLayout::Options options = {},
+                                        engine::Group* parent = nullptr);
+    std::string_view typeName() const override { return "Grid"; }
+
+    GridLayout& geometry() { return m_layout; }
+    const GridLayout& geometry() const { return m_layout; }
+    int rows() const { return m_layout.rows(); }
+    int cols() const { return m_layout.cols(); }
+    double cellScale() const { return m_cellScale; }
+
+    // Stores the tile under the index and inserts it into the group.
+    void addTileAtIndex(const engine::DisplayObjectPtr& tile, int index);
+    // The tile of that cell, or nullptr (holes have none).
+    engine::DisplayObjectPtr getTileAtIndex(int index) const;
+    engine::DisplayObjectPtr getTileAt(Cell c) const { return getTileAtRC(c.row, c.col); }
+    engine::DisplayObjectPtr getTileAtRC(int row, int col) const;
+    int cellIndex(int row, int col) const { return rowColToIndex(row, col, cols()); }
+    double getCellWidth() const { return m_layout.cellWidth(); }
+    double getCellHight() const { return m_layout.cellHeight(); }
+    const std::map<int, engine::DisplayObjectPtr>& cells() const { return m_cells; }
+
+    // Places every tile at its cell's centre (sized to the cell unless dontResizeChild) and
+    // stores the centres.
+    void layoutCells();
+    std::optional<int> getTileIndexAtPos(double x, double y) {
+        return m_layout.getTileIndexAtPos(x, y);
+    }
+    // The stored centre in grid coordinates; without stored positions, from the tile.
+    std::optional<Point> getCellPosition(Cell c) const;
+
+    // Keeps the function and starts listening to the global touch events. The function hears
+    // (has a tile, phase, row, col), row and col -1 for a touch on no cell.
+    void setTouchListener(PerTouch fn) override;
+    void removeListener() override;
+    // Takes (or releases) the touch focus for the touch being reported.
+    void setFocus(bool taken) override;
+
+    double getWidth() const { return m_layout.gridWidth(); }
+    double getHeight() const { return m_layout.gridHeight(); }
+    double left() const { return -m_layout.gridWidth() / 2; }
+    double top() const { return -m_layout.gridHeight() / 2; }
+    double bottom() const { return m_layout.gridHeight() / 2; }
+
+    // Bookkeeping of the cells: append (next index), store by position, store without inserting
+    // into the group, move an entry, clear an entry.
+    void addTile(const engine::DisplayObjectPtr& tile);
+    void addTileAtPos(const engine::DisplayObjectPtr& tile, int row, int col);
+    void setTileAtIndex(const engine::DisplayObjectPtr& tile, int index);
+    void moveTile(Cell from, Cell to);
+    void removeTile(Cell c);
+    // Stops listening, then leaves the display.
+    void myRemove();
+
+  private:
+    Grid(int rows, int cols, double cellWidth, double cellHeight, double rowPad, double colPad,
+         GridLayout::Options options);
+    bool onTouchEvent(engine::Event& e);
+
+    GridLayout m_layout;
+    double m_cellScale = 1;
+    std::map<int, engine::DisplayObjectPtr> m_cells;
+    PerTouch m_touchListener;
+    engine::ListenerId m_globalListener = 0;
+    engine::ListenerId m_ownListener = 0;
+    int m_touchId = 0; // the touch being reported
 };
 
 } // namespace vendrix::grid

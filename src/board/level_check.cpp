@@ -77,7 +77,8 @@ std::string pictureProblem(const nlohmann::json& v) {
     return one(v);
 }
 
-// The word parts of a hidden-words sentence: tokens split by blanks, markers "-" and "^" removed.
+// The word parts of a hidden-words sentence: tokens split by blanks (not by line breaks), the
+// prefix before "-" and the suffix after "^" cut off.
 std::set<std::string> sentenceWords(const std::string& q) {
     std::set<std::string> words;
     std::string token;
@@ -90,7 +91,8 @@ std::set<std::string> sentenceWords(const std::string& q) {
         token.clear();
     };
     for (char ch : q) {
-        if (ch == ' ' || ch == '\t' || ch == '\r' || ch == '\v' || ch == '\f' || ch == '\n')
+        // A line break belongs to its token, as the card cuts the sentence.
+        if (ch == ' ' || ch == '\t' || ch == '\r' || ch == '\v' || ch == '\f')
             flush();
         else
             token += ch;
@@ -130,6 +132,12 @@ void checkRecord(const PuzzleRecord& r, Checker& ck, std::map<std::string, int>&
         }
     }
 
+    for (const char* key : {"bo", "thel", "listAns", "byOrder"})
+        if (r.contains(key) && !r[key].is_boolean())
+            ck.add(0, "bad flag", std::string(key) + " must be true or false");
+    if (r.contains("title") && !r["title"].is_string())
+        ck.add(0, "bad title", "title is not a text");
+
     // Grid.
     std::string gridError;
     auto grid = Puzzle::resolveGrid(r, &gridError);
@@ -165,6 +173,9 @@ void checkRecord(const PuzzleRecord& r, Checker& ck, std::map<std::string, int>&
             continue;
         }
         if (hasKey(e, "q") && !e["q"].is_string()) ck.add(en, "bad question", "q is not a text");
+        for (const char* key : {"comp", "thel", "ml", "plus", "conn"})
+            if (hasKey(e, key) && !e[key].is_boolean())
+                ck.add(en, "bad flag", std::string(key) + " must be true or false");
         if (hasKey(e, "img"))
             if (auto p = pictureProblem(e["img"]); !p.empty()) ck.add(en, "bad picture", p);
         for (const char* key : {"img2", "diff"})

@@ -29,6 +29,7 @@ std::string idOf(const PuzzleRecord& r) {
 } // namespace
 
 Puzzle::Type versionOneType(int n) {
+    if (n < 1) return T::Count; // before the first level: no kind
     if (n <= 20) return kFirst20[n - 1];
     return kBlock[(n - 21) % 20];
 }

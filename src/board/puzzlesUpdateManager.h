@@ -12,7 +12,7 @@ namespace vendrix::puzzlesUpdateManager {
 // Counts by kind, index 0 = Regular ... 5 = Proverb.
 using TypeCounts = std::array<int, 6>;
 
-// The kind of level n (1-based) in the version-1 order.
+// The kind of level n (1-based) in the version-1 order; Count for n below 1.
 Puzzle::Type versionOneType(int n);
 TypeCounts getPuzzleTypeCounts(int n);
 // Position (1-based) -> position of the special level to swap with; stores "puzzVer1TypeCount".

@@ -54,7 +54,7 @@ std::shared_ptr<Clue> Clue::create(const nlohmann::json& entry) {
             c->title = "كلمة و كلمة";
         else if (c->diff)
             c->title = "جد الفرق";
-        else if (c->extra.is_object() && c->extra.value("two", false))
+        else if (flag(c->extra, "two"))
             c->title = "صورتين وكلمة";
     }
     if (!c->subTitle && c->conn) c->subTitle = "خذ أول حرف من كل صورة";

@@ -326,3 +326,19 @@ TEST(FillPuzzle, KindsSetTitlesAndTheFirstCard) {
     EXPECT_FALSE(bad.puzzle);
     EXPECT_NE(bad.error.find("unknown grid shape"), std::string::npos);
 }
+
+TEST(FillPuzzle, FlagsOfAnotherTypeNeitherThrowNorCount) {
+    TempDocs docs;
+    // Content mistakes such as "thel": 1 must give a level, not an exception.
+    auto r = nlohmann::json::parse(R"({"id": "t6", "rows": 3, "cols": 4, "thel": 1,
+        "listAns": "yes", "byOrder": 1, "bo": "no", "clues": [
+        {"q": "س", "a": "اب", "p": [1, 2], "ex": {"two": 1}, "comp": 1},
+        {"a": "تث", "p": [3, 4]}]})");
+    auto p = build(r);
+    ASSERT_TRUE(p);
+    EXPECT_FALSE(p->clues[0]->thel);
+    EXPECT_FALSE(p->listAnswers);
+    EXPECT_FALSE(p->solveByOrder);
+    EXPECT_FALSE(p->clues[0]->title);
+    EXPECT_TRUE(p->isWord(cells({3, 4}, 4))->inTurn);
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -70,15 +71,49 @@ TEST(GridInfo, ShapesGivenInFullKeepTheirHoles) {
 }
 
 TEST(GridInfo, NamedPatternsHoldForTheirShapes) {
-    // Even top cells, odd bottom cells, bottom corners, top corners two deep, the middle top cell.
-    auto holes = [](const char* n) { return GridInfo::getGridInfo(n)->removed; };
-    EXPECT_EQ(holes("g2_3_5"), (std::vector<int>{2, 4}));
-    EXPECT_EQ(holes("g2_7_8"), (std::vector<int>{2, 4, 6, 8}));
-    EXPECT_EQ(holes("g3_3_5"), (std::vector<int>{11, 13, 15}));
-    EXPECT_EQ(holes("g7_4_8"), (std::vector<int>{25, 27, 29, 31}));
-    EXPECT_EQ(holes("g12_6_7"), (std::vector<int>{36, 42}));
-    EXPECT_EQ(holes("g7_6_7"), (std::vector<int>{1, 2, 6, 7}));
-    EXPECT_EQ(holes("g4_7_7"), (std::vector<int>{4}));
+    auto holes = [](const std::string& n) {
+        const GridShape* s = GridInfo::getGridInfo(n);
+        EXPECT_NE(s, nullptr) << n;
+        return s ? std::set<int>(s->removed.begin(), s->removed.end()) : std::set<int>{};
+    };
+    auto size = [](const std::string& n) {
+        const GridShape* s = GridInfo::getGridInfo(n);
+        return s ? std::make_pair(s->rows, s->cols) : std::make_pair(0, 0);
+    };
+    auto evenTop = [&](const std::string& n) {
+        std::set<int> out;
+        for (int c = 2; c <= size(n).second; c += 2)
+            out.insert(c);
+        return out;
+    };
+    auto oddBottom = [&](const std::string& n) {
+        auto [rows, cols] = size(n);
+        std::set<int> out;
+        for (int c = 1; c <= cols; c += 2)
+            out.insert(cols * (rows - 1) + c);
+        return out;
+    };
+    auto includes = [](const std::set<int>& all, const std::set<int>& part) {
+        return std::includes(all.begin(), all.end(), part.begin(), part.end());
+    };
+    // The patterns may combine with others, so each named shape holds at least its pattern.
+    for (const char* n : {"g2_3_5", "g4_4_5", "g2_4_6", "g2_4_7", "g4_5_5", "g2_5_6", "g2_5_7",
+                          "g2_5_8", "g3_6_6", "g2_6_7", "g2_6_8", "g2_7_7", "g2_7_8"})
+        EXPECT_TRUE(includes(holes(n), evenTop(n))) << n << ": even cells of the top row";
+    for (const char* n : {"g3_3_5", "g2_4_5", "g3_4_6", "g4_4_7", "g7_4_8", "g2_5_5", "g3_5_6",
+                          "g3_5_7", "g3_5_8", "g2_6_6", "g3_6_7", "g3_6_8", "g3_7_7", "g3_7_8"})
+        EXPECT_TRUE(includes(holes(n), oddBottom(n))) << n << ": odd cells of the bottom row";
+    // "Only" the two bottom corners.
+    for (const char* n : {"g3_4_5", "g3_4_7", "g3_5_5", "g5_5_7", "g12_6_7"}) {
+        auto [rows, cols] = size(n);
+        EXPECT_EQ(holes(n), (std::set<int>{cols * (rows - 1) + 1, cols * rows})) << n;
+    }
+    for (const char* n : {"g7_4_5", "g7_6_7"}) {
+        int cols = size(n).second;
+        EXPECT_TRUE(includes(holes(n), {1, 2, cols - 1, cols})) << n << ": top corners";
+    }
+    for (const char* n : {"g4_6_7", "g4_7_7"})
+        EXPECT_TRUE(holes(n).count(4)) << n << ": the middle top cell";
 }
 
 TEST(GridInfo, EveryShapeIsOneConnectedPiece) {

@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <set>
 
+#include "board/GridInfo.h"
 #include "board/grid.h"
+#include "board/userInputHandler.h"
+#include "engine/display.h"
+#include "engine/runtime.h"
+#include "engine/shapes.h"
 
 using namespace vendrix;
 using namespace vendrix::grid;
@@ -33,6 +38,22 @@ TEST(Grid, NeighboursFollowColumnParity) {
     }
     EXPECT_FALSE(isNeighbour(2, 3, 1, 2));
     EXPECT_FALSE(isNeighbour(2, 2, 2, 2));
+}
+
+TEST(Grid, FreeNeighboursNextToHoles) {
+    // g8_4_5 has holes 1, 2, 4, 5, 16, 20: the top middle cell and the right edge lose neighbours.
+    const GridShape* s = GridInfo::getGridInfo("g8_4_5");
+    ASSERT_NE(s, nullptr);
+    std::set<int> holes(s->removed.begin(), s->removed.end());
+    auto freeNeighbours = [&](int index) {
+        std::set<int> out;
+        for (int n : getNeighbors(index, s->rows, s->cols))
+            if (!holes.count(n)) out.insert(n);
+        return out;
+    };
+    EXPECT_EQ(freeNeighbours(3), (std::set<int>{7, 8, 9}));         // odd column, row 1
+    EXPECT_EQ(freeNeighbours(15), (std::set<int>{10, 14, 19}));     // odd column, right edge
+    EXPECT_EQ(freeNeighbours(17), (std::set<int>{12, 18, 11, 13})); // even column, bottom row
 }
 
 TEST(Grid, NeighbourRuleIsSymmetricAndInteriorCellsTouchSix) {
@@ -139,4 +160,125 @@ TEST(Grid, TouchReportsOnlyNewCellsOrPhases) {
     EXPECT_EQ(reports, 5);
     g.markRemoved();
     EXPECT_FALSE(touch(a.x, a.y, "ended"));
+}
+
+namespace {
+
+struct DragLog : userInputHandler::Listener {
+    std::vector<Word> updates, ends, cancels;
+    void gridInputUpdate(const Word& path, const Word*) override { updates.push_back(path); }
+    void gridInputEnd(Word path) override { ends.push_back(std::move(path)); }
+    void gridInputCancel(Word path) override { cancels.push_back(std::move(path)); }
+};
+
+class DisplayGridTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        engine::resetEngine();
+        engine::Display::setCurrent(&display);
+        g = Grid::create(540, 960, 2, 3, 151, 138, 0, 0, {}, display.scenes().get());
+        for (int i : {1, 2, 3, 4, 6}) // cell 5 is a hole
+            g->addTileAtIndex(engine::Rect::create(0, 0, 40, 40), i);
+        g->layoutCells();
+        drag.setListener(&owner, g.get());
+    }
+    void TearDown() override {
+        engine::Display::setCurrent(nullptr);
+        engine::resetEngine();
+    }
+    engine::Point at(int row, int col) {
+        auto p = *g->getCellPosition({row, col});
+        return g->localToContent(p.x, p.y);
+    }
+    void touch(const char* phase, engine::Point p, int id = 0) {
+        engine::Runtime::get().injectTouch(phase, p.x, p.y, id);
+    }
+    engine::Display display{engine::currentDevice()};
+    std::shared_ptr<Grid> g;
+    userInputHandler drag;
+    DragLog owner;
+};
+
+} // namespace
+
+TEST_F(DisplayGridTest, TilesAreSizedAndPlacedAtTheirCells) {
+    auto t1 = g->getTileAtRC(1, 1);
+    ASSERT_TRUE(t1);
+    EXPECT_DOUBLE_EQ(t1->width(), 151);
+    EXPECT_DOUBLE_EQ(t1->height(), 138);
+    EXPECT_DOUBLE_EQ(t1->x, g->getCellPosition({1, 1})->x);
+    EXPECT_EQ(g->getTileAtIndex(5), nullptr);
+    EXPECT_EQ(g->getTileAtRC(3, 1), nullptr);
+    EXPECT_EQ(g->cellIndex(2, 3), 6);
+    EXPECT_DOUBLE_EQ(g->bottom(), g->getHeight() / 2);
+    g->moveTile({1, 1}, {2, 2});
+    EXPECT_EQ(g->getTileAtIndex(5), t1);
+    EXPECT_EQ(g->getTileAtIndex(1), nullptr);
+    g->removeTile({2, 2});
+    EXPECT_EQ(g->getTileAtIndex(5), nullptr);
+}
+
+TEST_F(DisplayGridTest, ADragKeepsItsTouchAndEndsWithItsPath) {
+    // An object above the grid that takes every touch it hears.
+    auto cover = engine::Rect::create(0, 0, 5000, 5000, display.overlay().get());
+    cover->isVisible = false;
+    int coverTouches = 0;
+    cover->addEventListener("touch", [&](engine::Event&) {
+        ++coverTouches;
+        return true;
+    });
+    touch("began", at(1, 1)); // the cover is not hit-testable while invisible
+    cover->isHitTestable = true;
+    auto a = at(1, 1), b = at(1, 2);
+    for (int k = 1; k <= 5; ++k) // moving inside the first cell: one report only
+        touch("moved", {a.x + k, a.y});
+    touch("moved", b);
+    touch("moved", {9000, 9000}); // leaving the grid
+    touch("ended", {9000, 9000});
+    EXPECT_EQ(coverTouches, 0); // the grid held the touch
+    ASSERT_EQ(owner.ends.size(), 1u);
+    EXPECT_EQ(owner.ends[0], (Word{{1, 1}, {1, 2}}));
+    EXPECT_EQ(owner.updates.size(), 2u);
+
+    // Without the focus the cover takes the next touch.
+    touch("began", at(1, 3));
+    EXPECT_EQ(coverTouches, 1);
+    cover->removeSelf();
+    touch("ended", at(1, 3));
+}
+
+TEST_F(DisplayGridTest, CancelledAndRemovedGridsLeaveNoPath) {
+    touch("began", at(2, 1));
+    touch("moved", at(2, 2)); // (2, 2) is a hole without a tile, but the fake says available
+    touch("cancelled", at(2, 2));
+    ASSERT_EQ(owner.cancels.size(), 1u);
+    EXPECT_TRUE(owner.ends.empty());
+    EXPECT_TRUE(drag.current().empty());
+
+    g->myRemove();
+    touch("began", at(1, 1));
+    touch("ended", at(1, 1));
+    EXPECT_TRUE(owner.ends.empty());
+    EXPECT_EQ(owner.updates.size(), 2u);
+}
+
+TEST_F(DisplayGridTest, AFingerWhoseEndWentElsewhereDoesNotLockTheGrid) {
+    // Finger 1 goes down beside the grid, then ends on a card that takes its touch.
+    auto card = engine::Rect::create(100, 100, 100, 100, display.overlay().get());
+    card->addEventListener("touch", [](engine::Event&) { return true; });
+    touch("began", {9000, 9000}, 1);
+    touch("ended", {100, 100}, 1);
+    // Finger 2 drags over the grid as usual.
+    touch("began", at(1, 1), 2);
+    touch("moved", at(1, 2), 2);
+    touch("ended", at(1, 2), 2);
+    ASSERT_EQ(owner.ends.size(), 1u);
+    EXPECT_EQ(owner.ends[0], (Word{{1, 1}, {1, 2}}));
+    // While finger 2 drags, a second finger is not heard.
+    touch("began", at(1, 1), 2);
+    touch("began", at(2, 3), 3);
+    touch("moved", at(1, 3), 3);
+    touch("ended", at(1, 1), 2);
+    ASSERT_EQ(owner.ends.size(), 2u);
+    EXPECT_EQ(owner.ends[1], (Word{{1, 1}}));
 }

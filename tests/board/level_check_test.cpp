@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "board/cell.h"
 #include "board/level_check.h"
 #include "board/level_layout.h"
 #include "board/puzzles.h"
@@ -46,6 +47,27 @@ TEST(LevelCheck, ShippedListIsWellFormed) {
         special += Puzzle::isSpecialId(r["id"]) ? 1 : 0;
     }
     EXPECT_EQ(kinds, (std::set<int>{1, 2, 3, 4, 5, 6}));
+
+    // Level 1: four cards, a short first answer and a second one for the walkthrough.
+    int cards = 0;
+    for (const auto& e : levels[0]["clues"])
+        cards += e.contains("q") || e.contains("img") ? 1 : 0;
+    EXPECT_EQ(cards, 4);
+    EXPECT_LE(stringUtils::strLen(levels[0]["clues"][0]["a"].get<std::string>()), 4u);
+    // Level 4: the free paint pick colours the first letter of card 1 (one answer) and the second
+    // letters of "إشاعة" and "لتر". The notes about "ش" and "ت" stand one cell right of the grid's
+    // middle and half a cell left of it one row lower, so the two letters sit there.
+    const auto& l4 = levels[3]["clues"];
+    EXPECT_TRUE(l4[1].contains("q") || l4[1].contains("img")); // card 1 holds one answer
+    auto cellOf = [](const nlohmann::json& e, int k) {
+        return indexToCell(e["p"][static_cast<size_t>(k)].get<int>(), 5);
+    };
+    EXPECT_EQ(stringUtils::strToArr(l4[1]["a"].get<std::string>())[1], "ش");
+    EXPECT_EQ(stringUtils::strToArr(l4[2]["a"].get<std::string>())[1], "ت");
+    Cell sh = cellOf(l4[1], 1), ta = cellOf(l4[2], 1);
+    EXPECT_EQ(sh.col, 4);
+    EXPECT_EQ(ta.col, 2);
+    EXPECT_EQ(ta.row, sh.row + 1);
     EXPECT_GE(special, 2);
 }
 
@@ -83,6 +105,10 @@ TEST(LevelCheck, BrokenRecordsEachGetTheirOwnRule) {
         {"picture outside its folder",
          with("{\"q\": \"سؤال\", \"a\": \"تل\"", "{\"img\": \"../x.png\", \"a\": \"تل\""),
          "bad picture"},
+        {"a flag that is not true or false", with("\"id\": \"r1\"", "\"id\": \"r1\", \"thel\": 1"),
+         "bad flag"},
+        {"an entry flag that is not true or false",
+         with("\"a\": \"تل\"", "\"ml\": \"x\", \"a\": \"تل\""), "bad flag"},
         {"timer on an empty cell",
          with("\"id\": \"r1\"", "\"id\": \"r1\", \"timers\": {\"12\": 30}"), "bad timers"},
     };
@@ -96,6 +122,24 @@ TEST(LevelCheck, BrokenRecordsEachGetTheirOwnRule) {
                           << (v.empty() ? "no violation" : level_check::format(v[0]));
     }
     EXPECT_TRUE(level_check::checkLevels(parse(std::string("[") + kGood + "]")).empty());
+}
+
+TEST(LevelCheck, HiddenWordsAreTokensOfTheSentence) {
+    struct Case {
+        const char* q;
+        bool ok;
+    };
+    // The card cuts at blanks; "-" ends a prefix, "^" starts a suffix; a line break stays inside
+    // its token.
+    const Case cases[] = {{"العلم نور", true},  {"العلم و-نور", true}, {"العلم نور^ه", true},
+                          {"العلم\tنور", true}, {"العلم\nنور", false}, {"العلم منور", false}};
+    for (const auto& c : cases) {
+        nlohmann::json r = nlohmann::json::parse(R"({"id": "c1", "type": 5, "gName": "g1_3_4",
+            "clues": [{"a": "نور", "p": [1, 2, 3]}]})");
+        r["clues"][0]["q"] = c.q;
+        auto v = level_check::checkLevels({r});
+        EXPECT_EQ(v.empty(), c.ok) << c.q << (v.empty() ? "" : ": " + level_check::format(v[0]));
+    }
 }
 
 TEST(LevelCheck, IdsAreUniqueAndCountEachKindWithoutGaps) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "board/Progress.h"
 #include "board/level_layout.h"
 #include "board/puzzles.h"
 #include "board/puzzlesUpdateManager.h"
@@ -151,4 +154,28 @@ TEST(Puzzles, ListLoadsOnceFromTheResourceFolder) {
     EXPECT_EQ(puzzles::count(), 0); // a broken list: no levels, a log line, no crash
     engine::setBaseDir(engine::BaseDir::Resource, oldRes);
     puzzles::resetForTests();
+}
+
+TEST(Progress, LevelValuesAndFoundWordsByLevelNumber) {
+    TempDocs docs;
+    Progress::reloadSaver();
+    EXPECT_FALSE(Progress::loadLevel(3));
+    EXPECT_EQ(Progress::getFoundWords(3), nlohmann::json::array());
+    Progress::saveLevel(3, {{"stars", 2}});
+    Progress::setFoundWords(3, {1, 4});
+    Progress::reloadSaver(); // a new run reads the file
+    EXPECT_EQ(Progress::loadLevel(3), (nlohmann::json{{"stars", 2}}));
+    EXPECT_EQ(Progress::getFoundWords(3), nlohmann::json({1, 4}));
+    EXPECT_EQ(docs.readJson(Progress::kFileName)["foundWords"], nlohmann::json({{"3", {1, 4}}}));
+    EXPECT_EQ(Progress::getFoundWords(4), nlohmann::json::array());
+
+    std::set<int> seen;
+    for (int k = 0; k < 200; ++k) {
+        int n = PlayersProgress::getBookPlayers(1);
+        EXPECT_GE(n, 3000);
+        EXPECT_LE(n, 20000);
+        seen.insert(n);
+    }
+    EXPECT_GT(seen.size(), 1u); // drawn afresh on every call
+    EXPECT_EQ(PlayersProgress::getPagePlayers(7), 10);
 }

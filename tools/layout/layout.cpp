@@ -68,8 +68,10 @@ int main(int argc, char** argv) {
         for (size_t k = 0; k < levels.size(); ++k) {
             std::string error2;
             if (!level_layout::layoutRecord(levels[k], seed + k, relayout, &error2)) {
-                std::fprintf(stderr, "level %zu (%s): %s\n", k + 1,
-                             levels[k].value("id", std::string("?")).c_str(), error2.c_str());
+                auto id = levels[k].find("id");
+                std::string name = id != levels[k].end() && id->is_string() ? id->get<std::string>()
+                                                                            : std::string("?");
+                std::fprintf(stderr, "level %zu (%s): %s\n", k + 1, name.c_str(), error2.c_str());
                 ++failed;
             }
         }
