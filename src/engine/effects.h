@@ -57,6 +57,14 @@ struct FillEffect {
     std::optional<double> get(std::string_view key) const;
     bool set(std::string_view key, double value);
 
+    // An object's property "effect.<param>" names the parameter of its effect; other keys are
+    // the object's own (nullopt).
+    static std::optional<std::string_view> paramOf(std::string_view objectKey) {
+        constexpr std::string_view prefix = "effect.";
+        if (!objectKey.starts_with(prefix)) return std::nullopt;
+        return objectKey.substr(prefix.size());
+    }
+
   private:
     std::optional<double> getOrSet(std::string_view key, const double* value);
 };

@@ -52,12 +52,12 @@ std::shared_ptr<Image> Image::fromSheet(const std::shared_ptr<ImageSheet>& sheet
 }
 
 std::optional<double> Image::getProperty(std::string_view key) const {
-    if (key.starts_with("effect.")) return effect.get(key.substr(7));
+    if (auto param = FillEffect::paramOf(key)) return effect.get(*param);
     return DisplayObject::getProperty(key);
 }
 
 bool Image::setProperty(std::string_view key, double v) {
-    if (key.starts_with("effect.")) return effect.set(key.substr(7), v);
+    if (auto param = FillEffect::paramOf(key)) return effect.set(*param, v);
     return DisplayObject::setProperty(key, v);
 }
 

@@ -68,12 +68,12 @@ void Shape::draw(RenderContext& ctx, const Affine& toPixels, double parentAlpha)
 }
 
 std::optional<double> Shape::getProperty(std::string_view key) const {
-    if (key.starts_with("effect.")) return effect.get(key.substr(7));
+    if (auto param = FillEffect::paramOf(key)) return effect.get(*param);
     return DisplayObject::getProperty(key);
 }
 
 bool Shape::setProperty(std::string_view key, double v) {
-    if (key.starts_with("effect.")) return effect.set(key.substr(7), v);
+    if (auto param = FillEffect::paramOf(key)) return effect.set(*param, v);
     return DisplayObject::setProperty(key, v);
 }
 

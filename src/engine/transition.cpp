@@ -141,6 +141,20 @@ void eraseIf(const std::function<bool(const Tween&)>& pred) {
     l.erase(std::remove_if(l.begin(), l.end(), pred), l.end());
 }
 
+// Which tweens a cancel, pause or resume call picks: the same rules for all three.
+auto withId(TransitionHandle h) {
+    return [id = h.id](const Tween& t) { return t.id == id; };
+}
+auto withKey(const void* key) {
+    return [key](const Tween& t) { return key && t.key == key; };
+}
+auto withTag(const std::string& tag) {
+    return [&tag](const Tween& t) { return t.tag == tag; };
+}
+bool every(const Tween&) {
+    return true;
+}
+
 void pauseTween(Tween& t) {
     if (t.paused) return;
     t.paused = true;
@@ -175,52 +189,52 @@ TransitionHandle from(const std::shared_ptr<TweenProxy>& proxy, TransitionParams
 }
 
 void cancel(TransitionHandle h) {
-    eraseIf([&](const Tween& t) { return t.id == h.id; });
+    eraseIf(withId(h));
 }
 void cancel(const DisplayObject* target) {
-    if (target) eraseIf([&](const Tween& t) { return t.key == target; });
+    eraseIf(withKey(target));
 }
 void cancel(const std::shared_ptr<DisplayObject>& target) {
     cancel(target.get());
 }
 void cancel(const std::shared_ptr<TweenProxy>& proxy) {
-    if (proxy) eraseIf([&](const Tween& t) { return t.key == proxy.get(); });
+    eraseIf(withKey(proxy.get()));
 }
 void cancelTag(const std::string& tag) {
-    eraseIf([&](const Tween& t) { return t.tag == tag; });
+    eraseIf(withTag(tag));
 }
 void cancelAll() {
     tweens().list.clear();
 }
 
 void pause(TransitionHandle h) {
-    forEach([&](const Tween& t) { return t.id == h.id; }, pauseTween);
+    forEach(withId(h), pauseTween);
 }
 void pause(const std::shared_ptr<DisplayObject>& target) {
-    forEach([&](const Tween& t) { return target && t.key == target.get(); }, pauseTween);
+    forEach(withKey(target.get()), pauseTween);
 }
 void pauseTag(const std::string& tag) {
-    forEach([&](const Tween& t) { return t.tag == tag; }, pauseTween);
+    forEach(withTag(tag), pauseTween);
 }
 void pauseAll() {
-    forEach([](const Tween&) { return true; }, pauseTween);
+    forEach(every, pauseTween);
 }
 void resume(TransitionHandle h) {
-    forEach([&](const Tween& t) { return t.id == h.id; }, resumeTween);
+    forEach(withId(h), resumeTween);
 }
 void resume(const std::shared_ptr<DisplayObject>& target) {
-    forEach([&](const Tween& t) { return target && t.key == target.get(); }, resumeTween);
+    forEach(withKey(target.get()), resumeTween);
 }
 void resumeTag(const std::string& tag) {
-    forEach([&](const Tween& t) { return t.tag == tag; }, resumeTween);
+    forEach(withTag(tag), resumeTween);
 }
 void resumeAll() {
-    forEach([](const Tween&) { return true; }, resumeTween);
+    forEach(every, resumeTween);
 }
 
 bool isRunning(TransitionHandle h) {
     auto& l = tweens().list;
-    return std::any_of(l.begin(), l.end(), [&](const Tween& t) { return t.id == h.id; });
+    return std::any_of(l.begin(), l.end(), withId(h));
 }
 
 size_t count() {

@@ -1,10 +1,9 @@
 #include "core/coinsManager.h"
 
-#include <csignal>
+#include <optional>
 #include <random>
-#include <sys/wait.h>
-#include <thread>
 
+#include "support/kill_loop.h"
 #include "services_fixture.h"
 #include "social/PlayerCloudData.h"
 
@@ -233,43 +232,27 @@ TEST_F(WalletTest, KilledWhileWritingNeverLosesOrTearsTheWallet) {
     std::mt19937 rng(4321);
     W::setValues({.coins = 1000000, .bulb = 1});
     long long lastSeen = 0; // hints bought so far
-    for (int run = 0; run < 200; ++run) {
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(fds[0]);
+    ASSERT_NO_FATAL_FAILURE(testing::runKillLoop(
+        200, testing::FirstKill::AfterFirstReport, [&] { return unsigned(rng() % 2000); },
+        [&](const testing::ReportProgress& report) {
             engine::setLogSink([](std::string_view) {});
             W::reload();
             long long bought = W::bulb() - 1;
             if (bought != lastSeen && bought != lastSeen + 1) ::_exit(3);
             for (;;) {
                 W::update(CoinsChange{.coins = -1, .bulb = 1}, std::nullopt, true);
-                ++bought;
-                ssize_t w = ::write(fds[1], &bought, sizeof bought);
-                (void)w;
+                report(++bought);
             }
-        }
-        ::close(fds[1]);
-        long long reported = lastSeen, v;
-        if (::read(fds[0], &v, sizeof v) == static_cast<ssize_t>(sizeof v)) reported = v;
-        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 2000));
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "run " << run << " status " << status;
-        while (::read(fds[0], &v, sizeof v) == static_cast<ssize_t>(sizeof v))
-            reported = v;
-        ::close(fds[0]);
-
-        W::reload();
-        long long bought = W::bulb() - 1;
-        ASSERT_TRUE(bought == reported || bought == reported + 1)
-            << "run " << run << ": found " << bought << ", last completed " << reported;
-        ASSERT_EQ(W::coins(), 1000000 - bought) << "run " << run << ": a torn update";
-        lastSeen = bought;
-    }
+        },
+        [&](int run, std::optional<long long> lastReport) {
+            long long reported = lastReport.value_or(lastSeen);
+            W::reload();
+            long long bought = W::bulb() - 1;
+            ASSERT_TRUE(bought == reported || bought == reported + 1)
+                << "run " << run << ": found " << bought << ", last completed " << reported;
+            ASSERT_EQ(W::coins(), 1000000 - bought) << "run " << run << ": a torn update";
+            lastSeen = bought;
+        }));
     EXPECT_GE(lastSeen, 200);
 }
 

@@ -1,13 +1,10 @@
 #include "core/comm/comm_datasaver.h"
 
-#include <csignal>
+#include <optional>
 #include <random>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <chrono>
-#include <thread>
 
 #include "core_fixture.h"
+#include "support/kill_loop.h"
 
 namespace vendrix::test {
 namespace {
@@ -229,13 +226,9 @@ TEST_F(DataSaverTest, KilledWhileWritingNeverLosesTheSettings) {
     std::mt19937 rng(1234);
     long long lastSeen = 0;
     std::string payload(1500, 'x'); // a file of a few kilobytes widens the window of a write
-    for (int run = 0; run < 200; ++run) {
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(fds[0]);
+    ASSERT_NO_FATAL_FAILURE(testing::runKillLoop(
+        200, testing::FirstKill::AfterFirstReport, [&] { return unsigned(rng() % 3000); },
+        [&](const testing::ReportProgress& report) {
             engine::setLogSink([](std::string_view) {});
             app_settings::reload();
             long long i = app_settings::get(app_settings::maxSolvedLevelKey).get<long long>();
@@ -245,34 +238,21 @@ TEST_F(DataSaverTest, KilledWhileWritingNeverLosesTheSettings) {
                 auto& s = app_settings::store();
                 s.set("padding", payload + std::to_string(i), true);
                 s.set(app_settings::maxSolvedLevelKey, i);
-                ssize_t w = ::write(fds[1], &i, sizeof i);
-                (void)w;
+                report(i);
             }
-        }
-        ::close(fds[1]);
-        // Once the child has written at least once, the kill lands anywhere in its loop.
-        long long reported = lastSeen, v;
-        if (::read(fds[0], &v, sizeof v) == static_cast<ssize_t>(sizeof v)) reported = v;
-        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 3000));
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status))
-            << "the child stopped by itself: run " << run << " status " << status;
-        while (::read(fds[0], &v, sizeof v) == static_cast<ssize_t>(sizeof v))
-            reported = v;
-        ::close(fds[0]);
-
-        app_settings::reload();
-        long long stored = app_settings::get(app_settings::maxSolvedLevelKey).get<long long>();
-        ASSERT_TRUE(stored == reported || stored == reported + 1)
-            << "run " << run << ": stored " << stored << ", last completed write " << reported;
-        ASSERT_NE(app_settings::store().loadedFrom(), DataSaver::Source::Nothing);
-        if (stored > 0) {
-            ASSERT_EQ(app_settings::get("padding"), payload + std::to_string(stored));
-        }
-        lastSeen = stored;
-    }
+        },
+        [&](int run, std::optional<long long> lastReport) {
+            long long reported = lastReport.value_or(lastSeen);
+            app_settings::reload();
+            long long stored = app_settings::get(app_settings::maxSolvedLevelKey).get<long long>();
+            ASSERT_TRUE(stored == reported || stored == reported + 1)
+                << "run " << run << ": stored " << stored << ", last completed write " << reported;
+            ASSERT_NE(app_settings::store().loadedFrom(), DataSaver::Source::Nothing);
+            if (stored > 0) {
+                ASSERT_EQ(app_settings::get("padding"), payload + std::to_string(stored));
+            }
+            lastSeen = stored;
+        }));
     EXPECT_GE(lastSeen, 200);
 }
 

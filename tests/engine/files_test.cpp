@@ -1,7 +1,7 @@
 // Folders and the atomic write: the data files of the whole game rely on a write either landing
 // whole or not at all, even when the process is killed in the middle of it.
-#include <csignal>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "engine/files.h"
+#include "support/kill_loop.h"
 
 using namespace vendrix::engine;
 namespace fs = std::filesystem;
@@ -101,27 +102,22 @@ TEST_F(FilesTest, KilledWriterNeverLeavesATornFile) {
     std::mt19937 rng(20260301);
     std::uniform_int_distribution<int> delayUs(0, 4000);
     int sawNew = 0;
-    for (int round = 0; round < 200; ++round) {
-        pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
+    ASSERT_NO_FATAL_FAILURE(vendrix::testing::runKillLoop(
+        200, vendrix::testing::FirstKill::Anytime, [&] { return unsigned(delayUs(rng)); },
+        [&](const vendrix::testing::ReportProgress&) {
             for (size_t i = 1;; ++i)
                 writeFileAtomic(f, versions[i % versions.size()]);
-        }
-        ::usleep(static_cast<useconds_t>(delayUs(rng)));
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status));
-
-        auto content = readFile(f);
-        ASSERT_TRUE(content.has_value()) << "round " << round;
-        bool whole = false;
-        for (const auto& v : versions)
-            whole = whole || *content == v;
-        ASSERT_TRUE(whole) << "round " << round << ": torn file of " << content->size() << " bytes";
-        if (*content != versions[0]) ++sawNew;
-    }
+        },
+        [&](int round, std::optional<long long>) {
+            auto content = readFile(f);
+            ASSERT_TRUE(content.has_value()) << "round " << round;
+            bool whole = false;
+            for (const auto& v : versions)
+                whole = whole || *content == v;
+            ASSERT_TRUE(whole) << "round " << round << ": torn file of " << content->size()
+                               << " bytes";
+            if (*content != versions[0]) ++sawNew;
+        }));
     // The kills landed while the child was writing, not only before it started.
     EXPECT_GT(sawNew, 0);
 }
