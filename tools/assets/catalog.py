@@ -333,10 +333,11 @@ def sheets(pal):
                                          sy=0.8, rot=6 * i), (1, 1 + 165 * i))
               for i in range(5)]
     S.append(sheet("res/ui2/map/glow", (225, 825), frames))
+    # The turning coin: two rows, filled column by column, top frame first.
     frames = [frame(f"coin_{i + 1}", pic(None, "coin", (50, 51),
                                          **coin_values(50, 51, abs(math.cos(i * math.pi / 8)))),
-                    (50 * i, 0)) for i in range(8)]
-    S.append(sheet("res/ui2/coins_flip", (400, 51), frames, padding=0))
+                    (1 + 52 * (i // 2), 1 + 53 * (i % 2))) for i in range(8)]
+    S.append(sheet("res/ui2/coins_flip", (208, 106), frames))
     return S
 
 
