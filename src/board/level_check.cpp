@@ -416,8 +416,8 @@ void checkFairness(const PuzzleRecord& r, Checker& ck) {
                       kSpaceGap * static_cast<double>(std::count(a.begin(), a.end(), ' '));
         if (need > room.tiles + 1e-9) {
             char buf[160];
-            std::snprintf(buf, sizeof buf, " needs %.2f tiles but the card on %s holds %.2f",
-                          need, room.device.c_str(), room.tiles);
+            std::snprintf(buf, sizeof buf, " needs %.2f tiles but the card on %s holds %.2f", need,
+                          room.device.c_str(), room.tiles);
             ck.add(static_cast<int>(k) + 1, "answer too long for its card", a + buf);
         }
     }
@@ -436,9 +436,9 @@ void checkFairness(const PuzzleRecord& r, Checker& ck) {
     for (size_t k = 0; k < entries.size(); ++k) {
         const auto& e = entries[k];
         int en = static_cast<int>(k) + 1;
-        bool sentence = (hasKey(e, "comp") && e["comp"] == true) ||
-                        (k == 0 && (type == Puzzle::Type::Complete ||
-                                    type == Puzzle::Type::Proverb));
+        bool sentence =
+            (hasKey(e, "comp") && e["comp"] == true) ||
+            (k == 0 && (type == Puzzle::Type::Complete || type == Puzzle::Type::Proverb));
         for (const auto* face : {&e, hasKey(e, "f2") ? &e["f2"] : nullptr}) {
             if (!face || !face->is_object()) continue;
             if (!sentence || face != &e) giveAway(en, *face, "q");
@@ -515,8 +515,8 @@ std::vector<int> findDecoy(const LetterGrid& grid, const std::vector<std::string
         } else {
             const auto& next = letters[path.size()];
             for (int n : grid::getNeighbors(cell, grid.rows, grid.cols))
-                if (!onPath[static_cast<size_t>(n)] && grid.letters[static_cast<size_t>(n)] == next &&
-                    extend(n))
+                if (!onPath[static_cast<size_t>(n)] &&
+                    grid.letters[static_cast<size_t>(n)] == next && extend(n))
                     return true;
         }
         onPath[static_cast<size_t>(cell)] = 0;

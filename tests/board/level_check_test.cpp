@@ -1,3 +1,6 @@
+#include <map>
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "board/cell.h"
@@ -72,6 +75,49 @@ TEST(LevelCheck, ShippedListIsWellFormed) {
     EXPECT_GE(special, 2);
 }
 
+TEST(LevelCheck, ShippedListCoversEveryKindCardAndFlag) {
+    auto text = engine::readFile(std::string(VENDRIX_SOURCE_DIR) + "/assets/levels/levels.json");
+    ASSERT_TRUE(text);
+    auto levels = parse(*text);
+    EXPECT_GE(levels.size(), 40u);
+    // Every rule holds and no grid is sparse enough to warn.
+    for (const auto& v : level_check::checkLevels(levels))
+        ADD_FAILURE() << (v.warning ? "warning: " : "") << level_check::format(v);
+
+    // What each card kind and flag needs to be built and tried on: record flags, entry flags, the
+    // answers table's fields, star timers, special levels and the smallest and largest shapes.
+    std::map<std::string, int> seen;
+    std::set<std::pair<int, int>> sizes;
+    for (const auto& r : levels) {
+        for (const char* k : {"bo", "thel", "timers", "title"})
+            if (r.contains(k)) ++seen[k];
+        if (r.value("listAns", false) && r.value("byOrder", false)) ++seen["listAns+byOrder"];
+        if (r.value("listAns", false)) ++seen["listAns"];
+        if (Puzzle::isSpecialId(r["id"])) ++seen["sp"];
+        auto grid = Puzzle::resolveGrid(r);
+        ASSERT_TRUE(grid);
+        sizes.insert({grid->rows, grid->cols});
+        for (const auto& e : r["clues"]) {
+            for (const char* k : {"comp", "img2", "thel", "ml", "plus", "conn", "diff"})
+                if (e.contains(k)) ++seen[k];
+            if (e.contains("f2") && e.contains("c")) ++seen["f2+c"];
+            if (e.contains("img") && e["img"].is_array() && e["img"].size() == 2 &&
+                e.value("ml", false))
+                ++seen["ml of two"];
+            if (e.contains("ex"))
+                for (const auto& [k, _] : e["ex"].items())
+                    ++seen["ex." + k];
+        }
+    }
+    for (const char* k : {"bo", "thel", "timers", "title", "listAns", "listAns+byOrder", "comp",
+                          "img2", "ml", "ml of two", "plus", "conn", "diff", "f2+c", "ex.two",
+                          "ex.img", "ex.val", "ex.aUnit", "ex.footer"})
+        EXPECT_GT(seen[k], 0) << k;
+    EXPECT_GE(seen["sp"], 3);
+    EXPECT_TRUE(sizes.count({3, 4}));
+    EXPECT_TRUE(sizes.count({7, 9}));
+}
+
 TEST(LevelCheck, BrokenRecordsEachGetTheirOwnRule) {
     struct Case {
         const char* name;
@@ -123,8 +169,8 @@ TEST(LevelCheck, BrokenRecordsEachGetTheirOwnRule) {
          "answer in a clue"},
         {"answer in the level's title",
          with("\"id\": \"r1\"", "\"id\": \"r1\", \"title\": \"نهر وتل\""), "answer in a clue"},
-        {"a sparse grid is a warning", with("\"نهر\", \"p\": [9, 10, 11]", "\"نه\", \"p\": [9, 10]"),
-         "sparse grid"},
+        {"a sparse grid is a warning",
+         with("\"نهر\", \"p\": [9, 10, 11]", "\"نه\", \"p\": [9, 10]"), "sparse grid"},
     };
     for (const auto& c : cases) {
         auto levels = parse("[" + c.record + "]");
@@ -210,12 +256,12 @@ TEST(LevelCheck, DecoysAreFoundAlongAnyOtherPath) {
         bool decoy;
     };
     const Case cases[] = {
-        {"باب", {1, 2, 3}, false},  // a palindrome over its own cells is its own path
-        {"باب", {3, 2, 1}, false},  // in either order
-        {"اب", {2, 3}, true},       // cells 2 and 1 spell it too
-        {"أب", {2, 3}, true},       // the alef form does not matter
-        {"بل", {}, true},           // no cells of its own: any path that spells it is a decoy
-        {"تلن", {5, 6, 9}, false},  // 6 and 9 do not touch, so no path spells it
+        {"باب", {1, 2, 3}, false}, // a palindrome over its own cells is its own path
+        {"باب", {3, 2, 1}, false}, // in either order
+        {"اب", {2, 3}, true},      // cells 2 and 1 spell it too
+        {"أب", {2, 3}, true},      // the alef form does not matter
+        {"بل", {}, true},          // no cells of its own: any path that spells it is a decoy
+        {"تلن", {5, 6, 9}, false}, // 6 and 9 do not touch, so no path spells it
         {"نهر", {9, 10, 11}, false},
     };
     for (const auto& c : cases)
