@@ -60,7 +60,8 @@ constexpr double kSpaceGap = 0.66; // of a tile, at each space of an answer
 std::string plainWord(const std::string& w) {
     std::string out;
     for (const auto& u : stringUtils::strToArr(w))
-        if (u != kTatweel) out += u.substr(0, u.size() >= 2 && (unsigned char)u[0] >= 0xC0 ? 2 : 1);
+        if (u != kTatweel)
+            out += u.substr(0, u.size() >= 2 && static_cast<unsigned char>(u[0]) >= 0xC0 ? 2 : 1);
     return FillPuzzle::normalize(out);
 }
 std::vector<std::string> textWords(const std::string& text) {
