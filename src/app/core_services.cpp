@@ -22,8 +22,11 @@ void startCoreServices() {
     registerDumpSection("wallet", [] { return coinsManager::dumpSection(); });
     registerDumpSection("sounds", [] {
         nlohmann::json plays = nlohmann::json::array();
-        for (const auto& p : engine::audio::plays())
-            plays.push_back({{"file", p.file}, {"volume", p.volume}, {"timeMs", p.timeMs}});
+        for (const auto& p : engine::audio::plays()) {
+            nlohmann::json one = {{"file", p.file}, {"volume", p.volume}, {"timeMs", p.timeMs}};
+            if (!p.label.empty()) one["name"] = p.label;
+            plays.push_back(std::move(one));
+        }
         return plays;
     });
 }
