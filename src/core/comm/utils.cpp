@@ -155,8 +155,7 @@ std::shared_ptr<engine::Rect> addTouchArea(const TouchAreaOptions& o) {
             return false; // the press goes on to what lies beneath
         });
     }
-    if (o.touchEffect && !o.easyTap)
-        addTouchEffects(o.object, false, {.touchSound = std::nullopt, .noSound = true});
+    if (o.touchEffect && !o.easyTap) addTouchEffects(o.object, false, {.noSound = true});
     if (o.easyTap) {
         addEasyTap({.target = area,
                     .animTarget = o.touchEffect ? o.object : nullptr,

@@ -29,7 +29,7 @@ void init();
 
 // The press sound of an object: its own sound, or `tap`; none with noSound.
 struct PressFeel {
-    std::optional<Sounds::Entry> touchSound;
+    std::optional<Sounds::Entry> touchSound{};
     bool noSound = false;
 };
 
@@ -60,11 +60,11 @@ struct TouchAreaOptions {
     double widthMult = 1, heightMult = 1;
     double dx = 0, dy = 0;
     bool visible = false; // black at opacity 0.5, a layout aid
-    std::optional<Sounds::Entry> sound;
+    std::optional<Sounds::Entry> sound{};
     bool noSound = false;
     bool touchEffect = false;
     bool easyTap = false;
-    TapFn onTap;
+    TapFn onTap{};
 };
 // An invisible rectangle over (and larger than) the object that still takes touches.
 std::shared_ptr<engine::Rect> addTouchArea(const TouchAreaOptions& options);
@@ -120,9 +120,9 @@ engine::Easing easeSin(double frequency, double amplitude);
 // ---- attention animations (times in ms) ----
 
 struct ShowupOptions {
-    std::optional<double> time; // default: the transition's 500 ms
+    std::optional<double> time{}; // default: the transition's 500 ms
     double delay = 0;
-    std::function<void()> onComplete;
+    std::function<void()> onComplete{};
     bool fromDismissed = false;
     double xScale = 1, yScale = 1, alpha = 1; // the end values with fromDismissed
 };
@@ -134,8 +134,8 @@ engine::TransitionHandle addShowupTransition(const DisplayObjectPtr& object,
 struct DismissOptions {
     double time = 250;
     double delay = 0;
-    std::string tag;
-    std::function<void()> onComplete;
+    std::string tag{};
+    std::function<void()> onComplete{};
     bool remove = false; // only when there is no onComplete
 };
 // The shrink-away to scale 0.2 and opacity 0 on inBack.
@@ -151,7 +151,7 @@ void smoothBeating(const DisplayObjectPtr& object, double delay = 0, double scal
                    double time = 1000, bool delta = false, std::optional<int> count = {});
 
 struct BeatCallbacks {
-    std::function<void()> onStart, onMiddle, onComplete;
+    std::function<void()> onStart{}, onMiddle{}, onComplete{};
 };
 // One beat to an absolute scale and back to the scales the object had.
 void oneBeatTransition(const DisplayObjectPtr& object, double delay = 0, double time = 200,
