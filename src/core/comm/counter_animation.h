@@ -14,18 +14,18 @@ namespace vendrix::counter_animation {
 struct ShowNumberOptions {
     // Where the text goes: a plain text, or any setter (a layered text) with the owner whose
     // removal ends the count.
-    engine::TextPtr target;
-    std::function<void(const std::string&)> setText;
-    engine::Owner owner;
+    engine::TextPtr target{};
+    std::function<void(const std::string&)> setText{};
+    engine::Owner owner{};
     double startValue = 0;
     double endValue = 0;
-    std::optional<int> decimals; // default: the digits after the "." of the end value as text
-    std::string separator;       // empty: none
-    std::string prefix, suffix;
+    std::optional<int> decimals{}; // default: the digits after the "." of the end value as text
+    std::string separator{}; // empty: none
+    std::string prefix{}, suffix{};
     double duration = 1000;
-    engine::EasingRef easing; // default linear
+    engine::EasingRef easing{}; // default linear
     double delay = 0;
-    std::function<void()> onComplete;
+    std::function<void()> onComplete{};
 };
 
 // The count's transition, so a caller can cancel it.
