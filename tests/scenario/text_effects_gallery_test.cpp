@@ -137,12 +137,15 @@ TEST_F(TextEffectsGallery, LayeredTextsAndEffects) {
     counter_animation::showNumber(
         {.target = plain, .endValue = 12500, .separator = ",", .duration = 1200});
 
-    auto tilted = TiltNumber::create({.parent = stage.get(), .x = 300, .y = 1350, .num = 123,
-                                      .shadow = true});
+    auto tilted = TiltNumber::create(
+        {.parent = stage.get(), .x = 300, .y = 1350, .num = 123, .shadow = true});
     tilted->xScale = tilted->yScale = 3;
-    auto tinted = TiltNumber::create(
-        {.parent = stage.get(), .x = 780, .y = 1350, .num = 4075, .shadow = true,
-         .color = "#ffd34a"});
+    auto tinted = TiltNumber::create({.parent = stage.get(),
+                                      .x = 780,
+                                      .y = 1350,
+                                      .num = 4075,
+                                      .shadow = true,
+                                      .color = "#ffd34a"});
     tinted->xScale = tinted->yScale = 3;
 
     run(500);

@@ -52,15 +52,17 @@ engine::TransitionHandle showNumber(ShowNumberOptions o) {
         };
         owner = o.target;
     }
+    auto show = [write, decimals, sep = o.separator, pre = o.prefix, suf = o.suffix](double v) {
+        if (write) write(pre + formatNumber(v, decimals, sep) + suf);
+    };
     auto proxy = engine::TweenProxy::create(
-        {{"value", o.startValue}},
-        [write, decimals, sep = o.separator, pre = o.prefix, suf = o.suffix](const auto& p) {
-            if (write) write(pre + formatNumber(p.get("value"), decimals, sep) + suf);
-        });
+        {{"value", o.startValue}}, [show](const engine::TweenProxy& p) { show(p.get("value")); });
+    // The start value shows as the count starts, before the first frame has moved it.
     return engine::transition::to(proxy, {.props = {{"value", o.endValue}},
                                           .time = o.duration,
                                           .delay = o.delay,
                                           .easing = o.easing,
+                                          .onStart = [show, v = o.startValue] { show(v); },
                                           .onComplete = std::move(o.onComplete),
                                           .owner = owner});
 }
