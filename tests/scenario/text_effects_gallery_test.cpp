@@ -13,7 +13,7 @@
 #include "engine/runtime.h"
 #include "engine/shapes.h"
 #include "engine/text.h"
-#include "support/scenario.h"
+#include "support/gallery.h"
 #include "ui/DText.h"
 #include "ui/IncValEffect.h"
 #include "ui/IncrementalText.h"
@@ -30,38 +30,18 @@ std::string font(const char* role) {
     return fontForRole(role).value_or("");
 }
 
-class TextEffectsGallery : public ::testing::Test {
+class TextEffectsGallery : public vendrix::testing::GalleryTest {
   protected:
     void SetUp() override {
-        Clock::get().reset();
-        out = std::filesystem::path(VENDRIX_BINARY_DIR) / "gallery";
-        std::filesystem::create_directories(out);
-        game = std::make_unique<app::App>(vendrix::testing::headlessOptions(out, 540, 960));
-        ASSERT_TRUE(game->init());
-        stage = Group::create(game->display().scenes().get());
+        GalleryTest::SetUp();
         auto bg = Rect::create(540, 960, 1080, 1920, stage.get());
         bg->setFillColor(Color::rgb255(0x2a, 0x4f, 0x8c));
     }
-    void TearDown() override { game.reset(); }
-
-    void shot(const std::string& name) {
-        game->renderFrame();
-        pixels = game->renderer()->readPixels();
-        ASSERT_TRUE(game->renderer()->savePng(out / (name + ".png")));
-    }
-    // Brightness of the screen pixel under a content point (the screen is half the content).
     int brightness(double cx, double cy) const {
-        int w = game->renderer()->width();
-        const uint8_t* p =
-            pixels.data() + (static_cast<size_t>(cy * 0.5) * w + static_cast<size_t>(cx * 0.5)) * 4;
+        const uint8_t* p = pixel(cx, cy);
         return p[0] + p[1] + p[2];
     }
     void run(double ms) { Runtime::get().runVirtualFor(ms); }
-
-    std::filesystem::path out;
-    std::unique_ptr<app::App> game;
-    GroupPtr stage;
-    std::vector<uint8_t> pixels;
 };
 
 TEST_F(TextEffectsGallery, LayeredTextsAndEffects) {
