@@ -20,7 +20,7 @@ struct ShowNumberOptions {
     double startValue = 0;
     double endValue = 0;
     std::optional<int> decimals{}; // default: the digits after the "." of the end value as text
-    std::string separator{}; // empty: none
+    std::string separator{};       // empty: none
     std::string prefix{}, suffix{};
     double duration = 1000;
     engine::EasingRef easing{}; // default linear
