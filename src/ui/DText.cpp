@@ -16,7 +16,7 @@ constexpr double kSettleMs = 50;
 
 struct HandlerState {
     bool inUse = false;
-    ArraySet<engine::Snapshot*> snapshots;
+    ArraySet<SnapshotHandler::Entry> snapshots;
 };
 
 HandlerState& handler() {
@@ -69,7 +69,7 @@ void DText::makeSnapshot() {
         snapshot->removeSelf();
     }
     snapshot = fresh;
-    if (SnapshotHandler::inUse()) SnapshotHandler::add(snapshot.get());
+    if (SnapshotHandler::inUse()) SnapshotHandler::add(snapshot);
 }
 
 void DText::placeSnapshot() {
@@ -179,14 +179,16 @@ namespace SnapshotHandler {
 bool inUse() {
     return handler().inUse;
 }
-const ArraySet<engine::Snapshot*>& snapshots() {
+const ArraySet<Entry>& snapshots() {
     return handler().snapshots;
 }
-void add(engine::Snapshot* snapshot) {
-    handler().snapshots.add(snapshot);
+void add(const engine::SnapshotPtr& snapshot) {
+    auto& items = handler().snapshots.items;
+    std::erase_if(items, [](const Entry& e) { return e.snapshot.expired(); });
+    handler().snapshots.add({snapshot.get(), snapshot});
 }
-void remove(engine::Snapshot* snapshot) {
-    handler().snapshots.remove(snapshot);
+void remove(const engine::Snapshot* snapshot) {
+    handler().snapshots.remove({snapshot, {}});
 }
 
 } // namespace SnapshotHandler
@@ -198,8 +200,11 @@ void installDText() {
     if (!h.inUse) return;
     engine::Runtime::get().addEventListener("system", [](engine::Event& e) {
         if (e.type != "applicationResume") return false;
-        handler().snapshots.forEach([](engine::Snapshot* s) {
-            if (s) s->invalidate();
+        auto& set = handler().snapshots;
+        std::erase_if(set.items,
+                      [](const SnapshotHandler::Entry& en) { return en.snapshot.expired(); });
+        set.forEach([](const SnapshotHandler::Entry& en) {
+            if (auto s = en.snapshot.lock()) s->invalidate();
         });
         return false;
     });

@@ -70,11 +70,17 @@ std::shared_ptr<DText> newDText(const DTextOptions& options);
 
 // The live shadow snapshots, rendered again when the application resumes on devices that lose
 // render targets in the background. In use only when the remote flag refreshSnapshots is on.
+// Entries are weak: a text dropped without being removed cannot leave a dangling one behind.
 namespace SnapshotHandler {
+struct Entry {
+    const engine::Snapshot* raw = nullptr;
+    std::weak_ptr<engine::Snapshot> snapshot;
+    bool operator==(const Entry& other) const { return raw == other.raw; }
+};
 bool inUse();
-const ArraySet<engine::Snapshot*>& snapshots();
-void add(engine::Snapshot* snapshot);
-void remove(engine::Snapshot* snapshot);
+const ArraySet<Entry>& snapshots();
+void add(const engine::SnapshotPtr& snapshot);
+void remove(const engine::Snapshot* snapshot);
 } // namespace SnapshotHandler
 
 // What loading the module does at start-up: reads refreshSnapshots once and, when it is on,

@@ -34,6 +34,13 @@ class DTextTest : public CoreTest {
         o.parent = root.get();
         return newDText(o);
     }
+    // The snapshots the handler holds.
+    static std::vector<const engine::Snapshot*> held() {
+        std::vector<const engine::Snapshot*> out;
+        for (const auto& e : SnapshotHandler::snapshots().items)
+            out.push_back(e.raw);
+        return out;
+    }
     engine::GroupPtr root;
 };
 
@@ -120,7 +127,7 @@ TEST_F(DTextTest, TheShadowIsRemadeOnlyWhenItsSizeChanges) {
     install(true);
     auto t = make("9", 60);
     auto first = t->snapshot;
-    EXPECT_EQ(SnapshotHandler::snapshots().items, std::vector<engine::Snapshot*>{first.get()});
+    EXPECT_EQ(held(), std::vector<const engine::Snapshot*>{first.get()});
 
     t->setText("6"); // the same measure: the same snapshot, rendered again
     EXPECT_EQ(t->snapshot, first);
@@ -130,8 +137,7 @@ TEST_F(DTextTest, TheShadowIsRemadeOnlyWhenItsSizeChanges) {
     EXPECT_TRUE(first->isRemoved());
     EXPECT_EQ(t->t3->parent(), &t->snapshot->group());
     EXPECT_EQ(t->child(1), t->snapshot);
-    EXPECT_EQ(SnapshotHandler::snapshots().items,
-              std::vector<engine::Snapshot*>{t->snapshot.get()});
+    EXPECT_EQ(held(), std::vector<const engine::Snapshot*>{t->snapshot.get()});
 
     auto second = t->snapshot;
     t->setText("1000", std::nullopt, true); // forced
@@ -140,6 +146,19 @@ TEST_F(DTextTest, TheShadowIsRemadeOnlyWhenItsSizeChanges) {
 
     // Removing the text (here with its parent) takes its shadow out of the set.
     root->removeSelf();
+    EXPECT_EQ(SnapshotHandler::snapshots().size(), 0u);
+}
+
+TEST_F(DTextTest, ATextDroppedWithoutRemovalLeavesNoShadowBehind) {
+    install(true);
+    {
+        DTextOptions o;
+        o.text = "قياس";
+        o.fontSize = 40;
+        auto measuring = newDText(o); // never in a group, never removed
+        EXPECT_EQ(SnapshotHandler::snapshots().size(), 1u);
+    }
+    engine::Runtime::get().dispatchSystem("applicationResume");
     EXPECT_EQ(SnapshotHandler::snapshots().size(), 0u);
 }
 
