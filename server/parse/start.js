@@ -4,7 +4,7 @@
 //   node server/parse/start.js CONFIG.json
 //
 // CONFIG holds appId, restAPIKey, masterKey, databaseURI, and optionally host (127.0.0.1), port
-// (0 takes a free one), mountPath (/parse), logLevel and push (the cloud functions' settings, see
+// (0 takes a free one), mountPath (/parse), logLevel, logsFolder and push (the cloud functions' settings, see
 // settings.js). The keys stay in that file: nothing here prints them or puts them on a command
 // line. Once the server answers, one JSON line goes to stdout: {"port": N, "url": "..."}.
 // SIGTERM or SIGINT stops it.
@@ -76,6 +76,8 @@ async function main() {
     allowClientClassCreation: false,
     enableAnonymousUsers: false,
     logLevel: config.logLevel || 'warn',
+    // Log files go where the configuration says, or nowhere (the console output stays).
+    logsFolder: config.logsFolder || null,
     verifyServerUrl: false,
     schema: {
       definitions,
