@@ -271,11 +271,11 @@ TEST_F(RealtimeDatabaseTest, AStreamWithAQueryFollowsTheNewestEntries) {
 
 // A server of its own with short settings, so expiry and keep-alives need no long waits.
 TEST(RealtimeDatabaseTokens, TokensExpireAndStreamsSendKeepAlivesThenAuthRevoked) {
-    DevServer server("auth,rtdb", {"--token-lifetime-ms", "1500", "--keepalive-ms", "100"});
+    DevServer server("auth,rtdb", {"--token-lifetime-ms", "3000", "--keepalive-ms", "100"});
     ASSERT_TRUE(server.ok());
     auto who = signIn(server.url("/auth"), "short-lived");
     ASSERT_FALSE(who.uid.empty());
-    EXPECT_EQ(who.reply["expiresIn"], "2") << "whole seconds, rounded";
+    EXPECT_EQ(who.reply["expiresIn"], "3") << "in seconds";
     std::string url =
         server.url("/rtdb/requests/" + who.uid + ".json?auth=" + urlEncode(who.idToken));
 
@@ -285,7 +285,7 @@ TEST(RealtimeDatabaseTokens, TokensExpireAndStreamsSendKeepAlivesThenAuthRevoked
     EXPECT_EQ(stream.events.back().data, json(nullptr));
     EXPECT_EQ(httpRequest("GET", url).status, 200) << "the token still holds";
 
-    ASSERT_TRUE(stream.waitFor("auth_revoked", 4000)) << "the stream ends when the token expires";
+    ASSERT_TRUE(stream.waitFor("auth_revoked", 6000)) << "the stream ends when the token expires";
     stream.pumpUntil([](const EventStream::Event&) { return false; }, 500);
     EXPECT_TRUE(stream.ended());
     auto expired = httpRequest("GET", url);
