@@ -189,9 +189,12 @@ TEST_F(RealtimeDatabaseTest, MalformedRequestsGet400AndTheServerGoesOn) {
     }
     auto badToken = peers().rtdb("GET", inbox(), "not.a.token");
     EXPECT_EQ(badToken.status, 401);
-    auto badPath =
-        httpRequest("GET", peers().setting("realtimeDatabaseUrl") + "/requests/a$b.json");
-    EXPECT_EQ(badPath.status, 400);
+    for (auto path :
+         {"/requests/a$b.json", "/requests/%E0.json", "/requests/a%2Fb.json", "/requests/x"}) {
+        SCOPED_TRACE(path);
+        auto badPath = httpRequest("GET", peers().setting("realtimeDatabaseUrl") + path);
+        EXPECT_EQ(badPath.status, 400) << badPath.body;
+    }
     EXPECT_EQ(peers().rtdb("PATCH", entry(), sender.idToken, R"({"t": 1})").status, 200)
         << "still serving after the bad requests";
 }
