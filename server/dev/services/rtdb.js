@@ -440,11 +440,6 @@ function register(router, context) {
     s.event('put', { path: '/', data: present(query ? s.view : getAt(root, path)) });
   }
 
-  // Writes value (already resolved) at path after the rules allowed it; null deletes.
-  function write(path, value) {
-    root = setAt(root, path, value);
-  }
-
   router.any('/rtdb/*', (req, res, ctx) => {
     const params = ctx.searchParams;
     let method = req.method;
@@ -526,7 +521,7 @@ function register(router, context) {
     for (const [target] of writes) {
       if (!validWrite(after, target)) return denied(res);
     }
-    for (const [target, value] of writes) write(target, value);
+    root = after;
 
     if (method === 'PATCH') {
       const patch = {};
