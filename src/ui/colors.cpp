@@ -17,21 +17,21 @@ int hexDigit(char c) {
 }
 
 // Every kit object converts its colours on creation, so each text is parsed once per run.
-std::unordered_map<std::string, std::array<float, 3>>& memory() {
-    static std::unordered_map<std::string, std::array<float, 3>> m;
+std::unordered_map<std::string, std::array<double, 3>>& memory() {
+    static std::unordered_map<std::string, std::array<double, 3>> m;
     return m;
 }
 
-const std::array<float, 3>& channels(std::string_view hex) {
+const std::array<double, 3>& channels(std::string_view hex) {
     auto& m = memory();
     auto it = m.find(std::string(hex));
     if (it != m.end()) return it->second;
     if (hex.size() != 7 || hex[0] != '#') throw engine::ScriptError(std::string(kHexError));
-    std::array<float, 3> c{};
+    std::array<double, 3> c{};
     for (int i = 0; i < 3; ++i) {
         int hi = hexDigit(hex[1 + 2 * i]), lo = hexDigit(hex[2 + 2 * i]);
         if (hi < 0 || lo < 0) throw engine::ScriptError(std::string(kHexError));
-        c[i] = static_cast<float>(hi * 16 + lo) / 255.f;
+        c[i] = (hi * 16 + lo) / 255.0;
     }
     return m.emplace(std::string(hex), c).first->second;
 }
@@ -40,7 +40,8 @@ const std::array<float, 3>& channels(std::string_view hex) {
 
 engine::Color toRGB(std::string_view hex, double alpha) {
     const auto& c = channels(hex);
-    return {c[0], c[1], c[2], static_cast<float>(alpha)};
+    return {static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]),
+            static_cast<float>(alpha)};
 }
 
 std::array<double, 3> toRGBasTable(std::string_view hex) {
