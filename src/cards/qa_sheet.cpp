@@ -26,7 +26,13 @@ std::shared_ptr<engine::Image> newImageRect(engine::Group* parent, std::string_v
         return nullptr;
     }
     auto img = engine::Image::fromSheet(s, index, width, height, parent);
-    if (img) img->name = name;
+    if (!img) return nullptr;
+    img->name = name;
+    // The frames are drawn stretched (a one-pixel centre across a whole bar): sampling from the
+    // middle of their edge pixels keeps the sheet's transparent padding from bleeding in.
+    const auto g = s->geometry(index);
+    const float hu = 0.5f / s->texture()->width(), hv = 0.5f / s->texture()->height();
+    img->setTextureRect(g.u0 + hu, g.v0 + hv, g.u1 - hu, g.v1 - hv);
     return img;
 }
 

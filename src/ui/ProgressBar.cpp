@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "cards/qa_sheet.h"
 #include "core/app_consts.h"
@@ -16,6 +17,7 @@ using namespace engine;
 namespace {
 // A zero scale would lose the piece's geometry; this is as good as empty.
 constexpr double kEmptyScale = 0.0001;
+const std::string kLeftToRight = "\u200e";
 } // namespace
 
 std::shared_ptr<ProgressBar> ProgressBar::create(const Options& o) {
@@ -52,6 +54,8 @@ std::shared_ptr<ProgressBar> ProgressBar::create(const Options& o) {
         pb->fillLeft->alpha = 0;
     }
     if (pb->fillCenter) {
+        // Hidden with the caps until the first fill, so an empty bar shows no sliver of fill.
+        pb->fillCenter->alpha = 0;
         pb->fillCenter->y = 1;
         pb->fillCenter->xScale = kEmptyScale;
         pb->fillCenter->x = pb->centerX(0);
@@ -63,7 +67,8 @@ std::shared_ptr<ProgressBar> ProgressBar::create(const Options& o) {
     }
 
     TextOptions t;
-    t.text = "/" + std::to_string(pb->steps);
+    // The left-to-right mark keeps the slash before the number on the right-to-left line.
+    t.text = kLeftToRight + "/" + std::to_string(pb->steps);
     t.y = 2;
     t.font = kit_text::fontOf(app_consts::numFont);
     t.fontSize = 56;
@@ -99,7 +104,7 @@ void ProgressBar::fillTo(int n, double startDelay) {
     kit_text::crossFadeTo(solvedText, std::to_string(n), 350, 320);
 
     if (previous == 0 && n > 0)
-        for (auto& cap : {fillLeft, fillRight}) {
+        for (auto& cap : {fillLeft, fillCenter, fillRight}) {
             if (!cap) continue;
             TransitionParams p;
             p.props = {{"alpha", 1.0}};

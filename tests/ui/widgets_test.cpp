@@ -101,10 +101,11 @@ TEST_F(WidgetsTest, TheProgressBarFillsAtZeroHalfAndFull) {
     auto pb = ProgressBar::create(o);
     const double k = std::min(1.0, (16.0 / 9.0) * display.contentWidth() / display.contentHeight());
     const double length = 400 - 58 * k;
-    EXPECT_EQ(pb->totalText->text(), "/4");
+    EXPECT_EQ(pb->totalText->text(), "\u200e/4") << "read left to right";
     EXPECT_EQ(pb->solvedText->text(), "0");
     EXPECT_DOUBLE_EQ(pb->fillLeft->alpha, 0) << "a bar that never filled shows its track only";
     EXPECT_DOUBLE_EQ(pb->fillRight->alpha, 0);
+    EXPECT_DOUBLE_EQ(pb->fillCenter->alpha, 0);
     EXPECT_LT(pb->fillCenter->xScale, 0.001);
     const double emptyEnd = fillEnd(*pb);
 
@@ -152,6 +153,7 @@ TEST_F(WidgetsTest, ProgressOutsideItsRangeIsClamped) {
         EXPECT_EQ(pb->solvedText->text(), std::to_string(c.count));
         EXPECT_NEAR(pb->fillCenter->xScale, c.scale, 1e-9) << c.fill << " of " << c.steps;
         EXPECT_EQ(pb->fillRight->alpha, c.count > 0 ? 1 : 0);
+        EXPECT_EQ(pb->fillCenter->alpha, c.count > 0 ? 1 : 0);
     }
 }
 
