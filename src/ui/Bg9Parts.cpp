@@ -29,6 +29,12 @@ struct Change {
     std::vector<std::pair<std::string, double>> props;
 };
 
+// The dialog frames' margins: 100 more on both sides when asked.
+constexpr double kPopupMargins = 100;
+double withMargins(double size, bool addMargins) {
+    return addMargins ? size + kPopupMargins : size;
+}
+
 void apply(const std::vector<Change>& changes, const Bg9Parts::HeightOptions& o) {
     for (const auto& ch : changes) {
         if (!ch.piece) continue;
@@ -95,10 +101,6 @@ std::shared_ptr<Bg9Parts> Bg9Parts::create(const Options& o) {
 
 std::shared_ptr<Bg9Parts> Bg9Parts::newSimplePopup(engine::Group* parent, double width,
                                                    double height, bool addMargins) {
-    if (addMargins) {
-        width += 100;
-        height += 100;
-    }
     Options o;
     o.parent = parent;
     o.base = "res2/popup/popup_simple_";
@@ -111,8 +113,8 @@ std::shared_ptr<Bg9Parts> Bg9Parts::newSimplePopup(engine::Group* parent, double
     o.c = "center";
     o.bl = o.br = "corner_bottom";
     o.mirror_br = true;
-    o.width = width;
-    o.height = height;
+    o.width = withMargins(width, addMargins);
+    o.height = withMargins(height, addMargins);
     return create(o);
 }
 
@@ -208,18 +210,14 @@ std::shared_ptr<Bg9Parts> create(const Options& o) {
 
 std::shared_ptr<Bg9Parts> newSimplePopup(engine::Group* parent, double width, double height,
                                          bool addMargins) {
-    if (addMargins) {
-        width += 100;
-        height += 100;
-    }
     Options o;
     o.parent = parent;
     o.base = "res2/gameplay/";
     o.corner = "img_corner";
     o.side = "img_side";
     o.center = "img_center";
-    o.width = width;
-    o.height = height;
+    o.width = withMargins(width, addMargins);
+    o.height = withMargins(height, addMargins);
     return create(o);
 }
 

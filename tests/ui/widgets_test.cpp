@@ -7,7 +7,10 @@
 #include "ui/ProgressBar.h"
 #include "ui/TabsToggleSwitch.h"
 #include "ui/Toast.h"
+#include "ui/ToggleButton.h"
 #include "ui/badge.h"
+#include "ui/colors.h"
+#include "ui/utils_widget.h"
 
 namespace vendrix::test {
 namespace {
@@ -216,6 +219,92 @@ TEST_F(WidgetsTest, AToastBoxWrapsItsMessage) {
     auto wt = std::static_pointer_cast<engine::Text>(wrapped->findByName("toastText"));
     EXPECT_GT(wt->numLines(), 1);
     EXPECT_LE(wt->width(), 0.95 * display.contentWidth() + 1e-9);
+}
+
+TEST_F(WidgetsTest, TheOldDialogBackgroundIsTheFirstTallEnough) {
+    struct Case {
+        double width, height;
+        int picture;
+        double bgHeight;
+    };
+    const Case cases[] = {
+        {605, 300, 2, 360}, {605, 284, 2, 360},     {605, 200, 1, 284},
+        {605, 900, 7, 760}, {302.5, 200, 3, 219.5}, {1210, 1000, 4, 1112},
+    };
+    for (const auto& c : cases) {
+        auto g = utils_widget::displayClosestBg(c.width, c.height, "", {});
+        auto bg = std::static_pointer_cast<engine::Image>(g->findByName("dialogBg"));
+        ASSERT_TRUE(bg);
+        EXPECT_EQ(bg->file(), "res/uii/dialog_bg_" + std::to_string(c.picture) + ".png")
+            << c.width << "x" << c.height;
+        EXPECT_DOUBLE_EQ(bg->height(), c.bgHeight);
+        EXPECT_DOUBLE_EQ(bg->width(), c.width);
+    }
+
+    int closed = 0;
+    auto g = utils_widget::displayClosestBg(605, 300, "عنوان", [&](const engine::GroupPtr& which) {
+        EXPECT_EQ(which->findByName("dialogBg")->height(), 360);
+        ++closed;
+    });
+    stage->insert(g);
+    g->x = 540;
+    g->y = 960;
+    auto close = g->findByName("dialogClose");
+    EXPECT_DOUBLE_EQ(close->x, 605.0 / 2 - 0.9 * 67.2);
+    EXPECT_DOUBLE_EQ(close->y, -180 + 51);
+    auto p = close->localToContent(0, 0);
+    engine::Runtime::get().injectTouch("began", p.x, p.y);
+    engine::Runtime::get().injectTouch("ended", p.x, p.y);
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(WidgetsTest, TheOverlayDimsAndSwallowsTouches) {
+    int below = 0;
+    auto button = engine::Rect::create(540, 960, 200, 200, stage.get());
+    button->addEventListener("touch", [&](engine::Event&) { return ++below, true; });
+    auto overlay = utils_widget::showOverlay();
+    EXPECT_EQ(overlay->parent(), display.top().get());
+    EXPECT_DOUBLE_EQ(overlay->width(), display.actualContentWidth());
+    EXPECT_DOUBLE_EQ(overlay->alpha, 0);
+    runFor(520);
+    EXPECT_DOUBLE_EQ(overlay->alpha, 0.6);
+    engine::Runtime::get().injectTouch("began", 540, 960);
+    engine::Runtime::get().injectTouch("ended", 540, 960);
+    EXPECT_EQ(below, 0);
+
+    // In a moved parent's coordinates it still covers the screen.
+    auto moved = engine::Group::create(stage.get());
+    moved->x = 300;
+    moved->y = -200;
+    auto inner = utils_widget::showOverlay({moved.get()});
+    auto b = inner->contentBounds();
+    EXPECT_NEAR(b.xMin, display.screenOriginX(), 1e-9);
+    EXPECT_NEAR(b.yMin, display.screenOriginY(), 1e-9);
+}
+
+TEST_F(WidgetsTest, TogglesShowTheirStatesPicture) {
+    auto tb = ToggleButton::create(stage.get(), "res2/clock/face.png", "res/ui/hint_number_tag.png",
+                                   true, std::string(colors::red));
+    EXPECT_TRUE(tb->onImg->isVisible);
+    EXPECT_FALSE(tb->offImg->isVisible);
+    EXPECT_FLOAT_EQ(tb->onImg->tint.r, colors::toRGB(colors::red).r);
+    tb->toggle();
+    EXPECT_FALSE(tb->state);
+    EXPECT_TRUE(tb->offImg->isVisible);
+    EXPECT_FALSE(tb->onImg->isVisible);
+    EXPECT_FLOAT_EQ(tb->offImg->tint.g, colors::toRGB(colors::red).g) << "tinted again";
+
+    auto on = engine::Rect::create(0, 0, 10, 10), off = engine::Rect::create(0, 0, 10, 10);
+    auto item = ToggleableItem::create(on, off);
+    EXPECT_FALSE(on->isVisible);
+    EXPECT_TRUE(off->isVisible);
+    std::vector<bool> told;
+    item->onToggled = [&](ToggleableItem&, bool s) { told.push_back(s); };
+    item->select();
+    item->toggle();
+    item->deselect();
+    EXPECT_EQ(told, (std::vector<bool>{true, false, false}));
+    EXPECT_TRUE(off->isVisible);
 }
 
 } // namespace
