@@ -19,7 +19,7 @@ std::shared_ptr<countDown> countDown::create(const Options& options) {
     cd->m_ticks = static_cast<int>(ticks);
     // The timer keeps the countdown alive until it ends, as the owner may hold no reference.
     cd->m_timer = engine::performWithDelay(
-        options.tickTime, [cd] { cd->fired(); }, cd->m_ticks);
+        options.tickTime, [cd] { cd->fired(); }, cd->m_ticks, options.owner);
     if (options.onTick) options.onTick(cd->m_ticks);
     return cd;
 }

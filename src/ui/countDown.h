@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/liveness.h"
 #include "engine/timer.h"
 
 namespace vendrix {
@@ -16,6 +17,8 @@ class countDown : public std::enable_shared_from_this<countDown> {
         double tickTime = 1000;
         std::function<void(int remaining)> onTick;
         std::function<void()> elapsedListener;
+        // When set, the countdown stops silently once its owner (a screen's view or token) goes.
+        engine::Owner owner{};
     };
     // ceil(totalTime / tickTime) ticks. A countdown with no positive tick count (a total of 0
     // or less, or a tick time of 0 or less) has ended at once: no tick, elapsedListener is

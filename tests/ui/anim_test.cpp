@@ -87,6 +87,20 @@ TEST_F(AnimTest, ACancelledCountdownIsSilent) {
     EXPECT_FALSE(loggedContains("timerResume"));
 }
 
+TEST_F(AnimTest, ACountdownStopsWithItsOwner) {
+    Log log;
+    auto options = this->options(log, 5000);
+    {
+        engine::Liveness screen;
+        options.owner = screen;
+        countDown::create(options);
+        runTo(1200);
+    }
+    runTo(8000);
+    EXPECT_EQ(log.ticks.size(), 2u) << "no tick after the screen went";
+    EXPECT_LT(log.elapsedAt, 0);
+}
+
 TEST_F(AnimTest, ACountdownWithNoTicksHasEndedAtOnce) {
     struct Case {
         double total, tick;
