@@ -89,7 +89,8 @@ class KitGallery : public ::testing::Test {
             lines += holesAlong(x, b.yMin + edge, x, b.yMax - edge, 1) > 0;
         return lines;
     }
-    void caption(const std::string& s, double x, double y, double size = 34) {
+    void caption(const std::string& s, double x, double y, double size = 34,
+                 std::string_view colour = colors::white) {
         TextOptions t;
         t.text = s;
         t.x = x;
@@ -97,7 +98,7 @@ class KitGallery : public ::testing::Test {
         t.fontSize = size;
         t.align = TextAlign::Center;
         t.font = kit_text::fontOf("system");
-        Text::create(t, stage.get());
+        Text::create(t, stage.get())->setFillColor(colors::toRGB(colour));
     }
 
     static constexpr std::string_view kBackdrop = "#1e6974";
@@ -127,10 +128,10 @@ TEST_F(KitGallery, PanelsAndStripsAtSeveralSizes) {
     grown->y = 620;
     grown->updateHeight(300, {.changeSide = "bottom"});
     panels.push_back(grown);
-    caption("بعد تغيير الارتفاع", 280, 620, 40);
+    caption("بعد تغيير الارتفاع", 280, 620, 40, colors::textBlue);
 
     std::vector<std::shared_ptr<Bg9Parts>> cards;
-    for (auto [w, h, y] : {std::tuple{300.0, 200.0, 640.0}, std::tuple{160.0, 120.0, 820.0}}) {
+    for (auto [w, h, y] : {std::tuple{300.0, 200.0, 670.0}, std::tuple{160.0, 120.0, 850.0}}) {
         auto s = SimpleBg9Parts::newSimplePopup(stage.get(), w, h);
         s->x = 830;
         s->y = y;
