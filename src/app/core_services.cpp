@@ -6,8 +6,11 @@
 #include "core/comm/crash_report.h"
 #include "core/comm/firebase_analytics.h"
 #include "core/comm/remoteConfSetup.h"
+#include "core/comm/utils.h"
 #include "engine/audio.h"
 #include "platform/analytics.h"
+#include "ui/DText.h"
+#include "ui/Sounds.h"
 
 namespace vendrix::app {
 
@@ -17,13 +20,21 @@ void startCoreServices() {
     if (app_configuration::getBool(app_configuration::fbAnalyInit).value_or(true))
         firebase_analytics::init();
     coinsManager::reload();
+    // The curves screens name, the sound player with its ticks and master volume, and the
+    // layered text's resume refresh: all before the first screen is built.
+    comm_utils::init();
+    Sounds::load();
+    installDText();
 
     registerDumpSection("analytics", [] { return platform::reportRecordJson(); });
     registerDumpSection("wallet", [] { return coinsManager::dumpSection(); });
     registerDumpSection("sounds", [] {
         nlohmann::json plays = nlohmann::json::array();
-        for (const auto& p : engine::audio::plays())
-            plays.push_back({{"file", p.file}, {"volume", p.volume}, {"timeMs", p.timeMs}});
+        for (const auto& p : engine::audio::plays()) {
+            nlohmann::json one = {{"file", p.file}, {"volume", p.volume}, {"timeMs", p.timeMs}};
+            if (!p.label.empty()) one["name"] = p.label;
+            plays.push_back(std::move(one));
+        }
         return plays;
     });
 }

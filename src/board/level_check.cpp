@@ -1,13 +1,18 @@
 #include "board/level_check.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 
 #include "board/FillPuzzle.h"
 #include "board/cell.h"
 #include "board/grid.h"
+#include "core/comm/comm_device.h"
 #include "core/stringUtils.h"
+#include "engine/device_profile.h"
+#include "engine/display.h"
 
 namespace vendrix::level_check {
 
@@ -22,7 +27,82 @@ struct Checker {
     void add(int entry, std::string rule, std::string detail) {
         out.push_back(Violation{id, entry, std::move(rule), std::move(detail)});
     }
+    void warn(int entry, std::string rule, std::string detail) {
+        out.push_back(Violation{id, entry, std::move(rule), std::move(detail), true});
+    }
 };
+
+// The narrowest tile row of all devices, in tiles: the card is 0.75 of the content width and a
+// tile 80 units wide on phones, 88 on tablets.
+struct TileRoom {
+    double tiles = 0;
+    std::string device;
+};
+const TileRoom& narrowestTileRow() {
+    static const TileRoom room = [] {
+        TileRoom best{1e9, ""};
+        for (const auto& id : engine::deviceProfileIds()) {
+            auto d = engine::deviceProfile(id);
+            if (!d) continue;
+            double width = engine::computeContentArea(*d, d->pixelWidth, d->pixelHeight).width;
+            double tile = comm_device::computeFacts(*d).isTablet ? 88 : 80;
+            double tiles = 0.75 * width / tile;
+            if (tiles < best.tiles) best = {tiles, id};
+        }
+        return best;
+    }();
+    return room;
+}
+constexpr double kSpaceGap = 0.66; // of a tile, at each space of an answer
+
+// Words of a clue text as a player reads them: split at blanks and punctuation, alef forms made
+// bare, diacritics and tatweel dropped.
+std::string plainWord(const std::string& w) {
+    std::string out;
+    for (const auto& u : stringUtils::strToArr(w))
+        if (u != kTatweel)
+            out += u.substr(0, u.size() >= 2 && static_cast<unsigned char>(u[0]) >= 0xC0 ? 2 : 1);
+    return FillPuzzle::normalize(out);
+}
+std::vector<std::string> textWords(const std::string& text) {
+    static const std::vector<std::string> breaks = {"،", "؛", "؟", "«", "»", "\xE2\x80\xA6"};
+    std::string t = text;
+    for (const auto& b : breaks)
+        for (size_t at; (at = t.find(b)) != std::string::npos;)
+            t.replace(at, b.size(), " ");
+    for (char& c : t)
+        if (std::string_view(".,;:!?\"'()[]-^/\n\t\r").find(c) != std::string_view::npos) c = ' ';
+    std::vector<std::string> words;
+    std::string cur;
+    for (char c : t + " ") {
+        if (c == ' ') {
+            if (!cur.empty()) words.push_back(plainWord(cur));
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    return words;
+}
+// Two words are the same for a player with or without the article.
+bool sameWord(const std::string& a, const std::string& b) {
+    auto bare = [](const std::string& w) {
+        return w.rfind("ال", 0) == 0 && w.size() > 6 ? w.substr(4) : w;
+    };
+    return a == b || bare(a) == bare(b);
+}
+// Whether the words of `answer` stand one after another in `words`.
+bool holdsAnswer(const std::vector<std::string>& words, const std::string& answer) {
+    auto parts = textWords(answer);
+    if (parts.empty() || parts.size() > words.size()) return false;
+    for (size_t i = 0; i + parts.size() <= words.size(); ++i) {
+        size_t k = 0;
+        while (k < parts.size() && sameWord(words[i + k], parts[k]))
+            ++k;
+        if (k == parts.size()) return true;
+    }
+    return false;
+}
 
 bool hasKey(const nlohmann::json& e, const char* k) {
     return e.is_object() && e.contains(k);
@@ -266,6 +346,26 @@ void checkRecord(const PuzzleRecord& r, Checker& ck, std::map<std::string, int>&
         }
     }
 
+    // A card of its own marked comp hides its answers in its question.
+    for (size_t k = 0; k < entries.size(); ++k) {
+        const auto& e = entries[k];
+        bool firstOfKind =
+            k == 0 && (type == Puzzle::Type::Complete || type == Puzzle::Type::Proverb);
+        if (firstOfKind || !hasKey(e, "comp") || e["comp"] != true) continue;
+        if (!hasKey(e, "q") || !e["q"].is_string()) {
+            ck.add(static_cast<int>(k) + 1, "no sentence", "a comp card needs a question sentence");
+            continue;
+        }
+        auto words = sentenceWords(e["q"].get<std::string>());
+        for (size_t j = k; j < entries.size(); ++j) {
+            const auto& x = entries[j];
+            if (j > k && (hasKey(x, "q") || hasKey(x, "img"))) break;
+            if (hasKey(x, "a") && x["a"].is_string() && !words.count(x["a"].get<std::string>()))
+                ck.add(static_cast<int>(k) + 1, "hidden word not in the sentence",
+                       x["a"].get<std::string>() + " does not stand as a word of the sentence");
+        }
+    }
+
     // Hidden-words sentences must hold the words they hide.
     if (type == Puzzle::Type::Complete || type == Puzzle::Type::Proverb) {
         const auto& first = entries[0];
@@ -282,7 +382,152 @@ void checkRecord(const PuzzleRecord& r, Checker& ck, std::map<std::string, int>&
     }
 }
 
+// The rules that keep a level fair to play; run on a record that is otherwise well formed.
+void checkFairness(const PuzzleRecord& r, Checker& ck) {
+    const auto& entries = r["clues"];
+    const auto type = Puzzle::typeOf(r);
+    std::vector<std::string> answers;
+    for (const auto& e : entries)
+        if (hasKey(e, "a") && e["a"].is_string()) answers.push_back(e["a"].get<std::string>());
+
+    // No decoys: at the start every lettered cell can be dragged, so an answer's letters found
+    // along any other path would be refused although they spell the word.
+    auto grid = letterGrid(r);
+    for (size_t k = 0; grid && k < entries.size(); ++k) {
+        const auto& e = entries[k];
+        if (!hasKey(e, "a") || !e["a"].is_string() || !hasKey(e, "p")) continue;
+        auto a = e["a"].get<std::string>();
+        auto own = e["p"].get<std::vector<int>>();
+        auto decoy = findDecoy(*grid, answerLetters(a), own);
+        if (decoy.empty()) continue;
+        std::string cells;
+        for (int c : decoy)
+            cells += (cells.empty() ? "" : ", ") + std::to_string(c);
+        ck.add(static_cast<int>(k) + 1, "decoy",
+               a + " can also be dragged over cells " + cells + ", which are not its own");
+    }
+
+    // Each answer fits the tile row under its card, gaps at spaces included.
+    const auto& room = narrowestTileRow();
+    for (size_t k = 0; k < entries.size(); ++k) {
+        const auto& e = entries[k];
+        if (!hasKey(e, "a") || !e["a"].is_string()) continue;
+        auto a = e["a"].get<std::string>();
+        double need = static_cast<double>(stringUtils::strLen(a)) +
+                      kSpaceGap * static_cast<double>(std::count(a.begin(), a.end(), ' '));
+        if (need > room.tiles + 1e-9) {
+            char buf[160];
+            std::snprintf(buf, sizeof buf, " needs %.2f tiles but the card on %s holds %.2f", need,
+                          room.device.c_str(), room.tiles);
+            ck.add(static_cast<int>(k) + 1, "answer too long for its card", a + buf);
+        }
+    }
+
+    // No question or title gives an answer away; sentences that hide their answers do so on
+    // purpose.
+    auto giveAway = [&](int entry, const nlohmann::json& holder, const char* key) {
+        if (!hasKey(holder, key) || !holder[key].is_string()) return;
+        auto words = textWords(holder[key].get<std::string>());
+        for (const auto& a : answers)
+            if (holdsAnswer(words, a))
+                ck.add(entry, "answer in a clue",
+                       std::string(key) + " \"" + holder[key].get<std::string>() + "\" holds " + a);
+    };
+    giveAway(0, r, "title");
+    for (size_t k = 0; k < entries.size(); ++k) {
+        const auto& e = entries[k];
+        int en = static_cast<int>(k) + 1;
+        bool sentence =
+            (hasKey(e, "comp") && e["comp"] == true) ||
+            (k == 0 && (type == Puzzle::Type::Complete || type == Puzzle::Type::Proverb));
+        for (const auto* face : {&e, hasKey(e, "f2") ? &e["f2"] : nullptr}) {
+            if (!face || !face->is_object()) continue;
+            if (!sentence || face != &e) giveAway(en, *face, "q");
+            giveAway(en, *face, "t");
+            giveAway(en, *face, "st");
+        }
+    }
+
+    // A grid with many empty cells shows where the answers are.
+    if (grid) {
+        auto resolved = Puzzle::resolveGrid(r);
+        std::set<int> holes(resolved->removed.begin(), resolved->removed.end());
+        int free = 0, empty = 0;
+        for (int c = 1; c <= grid->rows * grid->cols; ++c) {
+            if (holes.count(c)) continue;
+            ++free;
+            empty += grid->letters[static_cast<size_t>(c)].empty() ? 1 : 0;
+        }
+        if (empty * 3 > free)
+            ck.warn(0, "sparse grid",
+                    std::to_string(empty) + " of " + std::to_string(free) +
+                        " cells carry no letter, more than a third");
+    }
+}
+
 } // namespace
+
+std::optional<LetterGrid> letterGrid(const PuzzleRecord& record) {
+    auto grid = Puzzle::resolveGrid(record);
+    auto cl = record.find("clues");
+    if (!grid || cl == record.end() || !cl->is_array()) return std::nullopt;
+    LetterGrid out{grid->rows, grid->cols,
+                   std::vector<std::string>(static_cast<size_t>(grid->rows * grid->cols + 1))};
+    std::set<int> holes(grid->removed.begin(), grid->removed.end());
+    for (const auto& e : *cl) {
+        if (!hasKey(e, "a") || !hasKey(e, "p")) continue;
+        if (!e["a"].is_string() || !e["p"].is_array()) return std::nullopt;
+        auto letters = answerLetters(e["a"].get<std::string>());
+        const auto& p = e["p"];
+        if (p.size() != letters.size()) return std::nullopt;
+        for (size_t i = 0; i < p.size(); ++i) {
+            if (!p[i].is_number_integer()) return std::nullopt;
+            int c = p[i].get<int>();
+            if (c < 1 || c > grid->rows * grid->cols) return std::nullopt;
+            if (!holes.count(c)) out.letters[static_cast<size_t>(c)] = letters[i];
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> answerLetters(const std::string& written) {
+    std::vector<std::string> out;
+    for (const auto& u : stringUtils::strToArr(written))
+        out.push_back(FillPuzzle::normalize(u));
+    return out;
+}
+
+std::vector<int> findDecoy(const LetterGrid& grid, const std::vector<std::string>& letters,
+                           const std::vector<int>& own) {
+    if (letters.empty()) return {};
+    std::vector<int> ownSorted = own;
+    std::sort(ownSorted.begin(), ownSorted.end());
+    const int total = grid.rows * grid.cols;
+    std::vector<char> onPath(static_cast<size_t>(total + 1), 0);
+    std::vector<int> path;
+    // Depth first along cells whose letter is the next one of the word.
+    std::function<bool(int)> extend = [&](int cell) -> bool {
+        path.push_back(cell);
+        onPath[static_cast<size_t>(cell)] = 1;
+        if (path.size() == letters.size()) {
+            auto sorted = path;
+            std::sort(sorted.begin(), sorted.end());
+            if (sorted != ownSorted) return true;
+        } else {
+            const auto& next = letters[path.size()];
+            for (int n : grid::getNeighbors(cell, grid.rows, grid.cols))
+                if (!onPath[static_cast<size_t>(n)] &&
+                    grid.letters[static_cast<size_t>(n)] == next && extend(n))
+                    return true;
+        }
+        onPath[static_cast<size_t>(cell)] = 0;
+        path.pop_back();
+        return false;
+    };
+    for (int c = 1; c <= total; ++c)
+        if (grid.letters[static_cast<size_t>(c)] == letters[0] && extend(c)) return path;
+    return {};
+}
 
 std::vector<Violation> checkLevels(const std::vector<PuzzleRecord>& levels) {
     std::vector<Violation> out;
@@ -297,7 +542,10 @@ std::vector<Violation> checkLevels(const std::vector<PuzzleRecord>& levels) {
         }
         if (auto id = r.find("id"); id != r.end() && id->is_string() && !id->empty())
             ck.id = id->get<std::string>();
+        size_t before = out.size();
         checkRecord(r, ck, ids, ordinals);
+        // The fairness rules read cells and answers that the rules above vouch for.
+        if (out.size() == before) checkFairness(r, ck);
     }
     // The ordinals of each kind count 1, 2, 3 ... without a gap.
     for (const auto& [kind, nums] : ordinals) {

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <set>
 
 #include "board/FillPuzzle.h"
 #include "board/GridInfo.h"
 #include "board/grid.h"
+#include "board/level_check.h"
 #include "board/puzzlesUpdateManager.h"
 #include "core/stringUtils.h"
 
@@ -86,10 +88,15 @@ std::string idOf(Puzzle::Type t, int ordinal) {
 
 } // namespace
 
-std::optional<std::vector<std::vector<int>>> placeAnswers(int rows, int cols,
-                                                          const std::vector<int>& removed,
-                                                          const std::vector<int>& lengths,
-                                                          uint64_t seed) {
+namespace {
+
+using Accept = std::function<bool(const std::vector<std::vector<int>>&)>;
+
+// Rounds of placements from one seed; the first that `accept` takes (any, without one) wins.
+std::optional<std::vector<std::vector<int>>> place(int rows, int cols,
+                                                   const std::vector<int>& removed,
+                                                   const std::vector<int>& lengths, uint64_t seed,
+                                                   int rounds, const Accept& accept) {
     Board base{rows, cols, std::vector<char>(static_cast<size_t>(rows * cols + 1), 1), {}};
     base.free[0] = 0;
     for (int h : removed)
@@ -109,7 +116,7 @@ std::optional<std::vector<std::vector<int>>> placeAnswers(int rows, int cols,
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b) { return lengths[a] > lengths[b]; });
     Rng rng(seed);
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         Board b = base;
         std::vector<std::vector<int>> cells(lengths.size());
         bool ok = true;
@@ -118,9 +125,38 @@ std::optional<std::vector<std::vector<int>>> placeAnswers(int rows, int cols,
                 ok = false;
                 break;
             }
-        if (ok) return cells;
+        if (ok && (!accept || accept(cells))) return cells;
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::vector<std::vector<int>>> placeAnswers(int rows, int cols,
+                                                          const std::vector<int>& removed,
+                                                          const std::vector<int>& lengths,
+                                                          uint64_t seed) {
+    return place(rows, cols, removed, lengths, seed, 400, nullptr);
+}
+
+std::optional<std::vector<std::vector<int>>>
+placeWords(int rows, int cols, const std::vector<int>& removed,
+           const std::vector<std::vector<std::string>>& words, uint64_t seed) {
+    std::vector<int> lengths;
+    for (const auto& w : words)
+        lengths.push_back(static_cast<int>(w.size()));
+    // A placement is kept only when no word can be dragged anywhere but on its own cells.
+    auto noDecoy = [&](const std::vector<std::vector<int>>& cells) {
+        level_check::LetterGrid g{rows, cols,
+                                  std::vector<std::string>(static_cast<size_t>(rows * cols + 1))};
+        for (size_t k = 0; k < words.size(); ++k)
+            for (size_t i = 0; i < words[k].size(); ++i)
+                g.letters[static_cast<size_t>(cells[k][i])] = words[k][i];
+        for (size_t k = 0; k < words.size(); ++k)
+            if (!level_check::findDecoy(g, words[k], cells[k]).empty()) return false;
+        return true;
+    };
+    return place(rows, cols, removed, lengths, seed, 5000, noDecoy);
 }
 
 bool layoutRecord(PuzzleRecord& record, uint64_t seed, bool relayout, std::string* error) {
@@ -134,18 +170,18 @@ bool layoutRecord(PuzzleRecord& record, uint64_t seed, bool relayout, std::strin
     auto clues = record.find("clues");
     if (clues == record.end() || !clues->is_array()) return fail("no clues");
     std::vector<size_t> answered;
-    std::vector<int> lengths;
+    std::vector<std::vector<std::string>> words;
     bool complete = true;
     for (size_t i = 0; i < clues->size(); ++i) {
         auto& e = (*clues)[i];
         if (!e.is_object() || !e.contains("a") || !e["a"].is_string()) continue;
         answered.push_back(i);
-        lengths.push_back(static_cast<int>(stringUtils::strLen(e["a"].get<std::string>())));
+        words.push_back(level_check::answerLetters(e["a"].get<std::string>()));
         complete = complete && e.contains("p");
     }
     if (complete && !relayout) return true;
-    auto cells = placeAnswers(grid->rows, grid->cols, grid->removed, lengths, seed);
-    if (!cells) return fail("the answers do not fit on the grid");
+    auto cells = placeWords(grid->rows, grid->cols, grid->removed, words, seed);
+    if (!cells) return fail("the answers do not fit on the grid without a decoy");
     for (size_t k = 0; k < answered.size(); ++k)
         (*clues)[answered[k]]["p"] = (*cells)[k];
     return true;
@@ -177,13 +213,15 @@ std::vector<PuzzleRecord> synthesize(int count, uint64_t seed,
                 shapes[static_cast<size_t>(rng.below(static_cast<int>(shapes.size())))];
             int freeCells = shape.rows * shape.cols - static_cast<int>(shape.removed.size());
             if (freeCells < 14) continue;
-            // Words of 3 to 6 letters filling about two thirds of the grid.
+            // Words of 2 to 6 letters filling more than two thirds of the grid (a sparser grid
+            // gives its answers away) and at most five sixths of it.
             std::vector<std::string> words;
             std::set<std::string> seen;
             int used = 0;
-            while (words.size() < 8) {
-                int len = 3 + rng.below(4);
-                if (used + len > freeCells * 2 / 3) break;
+            const int target = freeCells * 2 / 3 + 1, cap = freeCells * 5 / 6;
+            while (used < target) {
+                int len = std::min(3 + rng.below(4), cap - used);
+                if (len < 2) break;
                 std::string w;
                 for (int k = 0; k < len; ++k)
                     w += kLetters[rng.below(28)];
@@ -191,7 +229,7 @@ std::vector<PuzzleRecord> synthesize(int count, uint64_t seed,
                 words.push_back(w);
                 used += len;
             }
-            if (words.size() < 3) continue;
+            if (words.size() < 3 || used < target) continue;
             PuzzleRecord r{{"id", id}, {"gName", shape.name}};
             if (type != Puzzle::Type::Regular) r["type"] = static_cast<int>(type);
             auto clues = nlohmann::json::array();

@@ -1,5 +1,6 @@
 // Lays a level's answers out on its grid shape: each answer goes on a path of neighbouring free
-// cells, no two answers share a cell, and the cells are written into the entries' `p` lists. A seed
+// cells, no two answers share a cell, no answer can be spelled along other cells than its own, and
+// the cells are written into the entries' `p` lists. A seed
 // fixes the layout, so the same input always gives the same grid. Also makes whole synthetic
 // level lists in the shipped form, for tests and benchmarks.
 #pragma once
@@ -26,6 +27,12 @@ std::optional<std::vector<std::vector<int>>> placeAnswers(int rows, int cols,
                                                           const std::vector<int>& removed,
                                                           const std::vector<int>& lengths,
                                                           uint64_t seed);
+
+// The same for whole words (one letter a cell, alef forms bare): only a layout where no word can
+// be spelled along any path but its own cells is taken.
+std::optional<std::vector<std::vector<int>>>
+placeWords(int rows, int cols, const std::vector<int>& removed,
+           const std::vector<std::vector<std::string>>& words, uint64_t seed);
 
 // Writes the `p` of every entry with an answer. Unless relayout, a record whose answers all have
 // cells is left alone. False with a message when the grid does not resolve or no layout fits.

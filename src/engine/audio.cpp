@@ -110,7 +110,7 @@ SoundPtr loadSound(std::string_view file, BaseDir dir) {
     return sound;
 }
 
-int play(const SoundPtr& sound, int loops) {
+int play(const SoundPtr& sound, int loops, std::string_view label) {
     if (!sound) return 0;
     State& s = state();
     int channel = 0;
@@ -118,7 +118,7 @@ int play(const SoundPtr& sound, int loops) {
         int c = Mix_PlayChannel(-1, sound->chunk(), loops);
         channel = c >= 0 ? c + 1 : 0;
     }
-    record({sound->file(), s.master, Clock::get().nowMs(), channel, loops});
+    record({sound->file(), s.master, Clock::get().nowMs(), channel, loops, std::string(label)});
     return channel;
 }
 

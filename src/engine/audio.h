@@ -40,6 +40,7 @@ struct PlayRecord {
     double timeMs = 0; // frame clock
     int channel = 0;   // 1-based; 0 when it played silently
     int loops = 0;
+    std::string label; // what the caller named the sound (empty when it named none)
 };
 
 // Opens the audio device. Called on first use; calling it again does nothing. Returns whether a
@@ -54,8 +55,9 @@ void shutdown();
 SoundPtr loadSound(std::string_view file, BaseDir dir = BaseDir::Resource);
 
 // Plays on a free channel; loops extra repetitions (-1 forever). Returns the 1-based channel,
-// or 0 when it played silently (no device, no free channel, no sound).
-int play(const SoundPtr& sound, int loops = 0);
+// or 0 when it played silently (no device, no free channel, no sound). The label goes into the
+// record as it is.
+int play(const SoundPtr& sound, int loops = 0, std::string_view label = {});
 void stop(int channel); // 0 stops every channel
 bool isPlaying(int channel);
 

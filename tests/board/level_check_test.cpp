@@ -1,3 +1,6 @@
+#include <map>
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "board/cell.h"
@@ -18,7 +21,8 @@ std::vector<PuzzleRecord> parse(const std::string& text) {
 }
 // A good level on a full 3 x 4 grid; each case below breaks one thing.
 const char* kGood = R"({"id": "r1", "gName": "g1_3_4", "clues": [
-    {"q": "سؤال", "a": "باب", "p": [1, 2, 3]}, {"q": "سؤال", "a": "تل", "p": [5, 6]}]})";
+    {"q": "سؤال", "a": "باب", "p": [1, 2, 3]}, {"q": "سؤال", "a": "تل", "p": [5, 6]},
+    {"q": "سؤال", "a": "نهر", "p": [9, 10, 11]}]})";
 } // namespace
 
 TEST(LevelCheck, ShippedListIsWellFormed) {
@@ -71,6 +75,49 @@ TEST(LevelCheck, ShippedListIsWellFormed) {
     EXPECT_GE(special, 2);
 }
 
+TEST(LevelCheck, ShippedListCoversEveryKindCardAndFlag) {
+    auto text = engine::readFile(std::string(VENDRIX_SOURCE_DIR) + "/assets/levels/levels.json");
+    ASSERT_TRUE(text);
+    auto levels = parse(*text);
+    EXPECT_GE(levels.size(), 40u);
+    // Every rule holds and no grid is sparse enough to warn.
+    for (const auto& v : level_check::checkLevels(levels))
+        ADD_FAILURE() << (v.warning ? "warning: " : "") << level_check::format(v);
+
+    // What each card kind and flag needs to be built and tried on: record flags, entry flags, the
+    // answers table's fields, star timers, special levels and the smallest and largest shapes.
+    std::map<std::string, int> seen;
+    std::set<std::pair<int, int>> sizes;
+    for (const auto& r : levels) {
+        for (const char* k : {"bo", "thel", "timers", "title"})
+            if (r.contains(k)) ++seen[k];
+        if (r.value("listAns", false) && r.value("byOrder", false)) ++seen["listAns+byOrder"];
+        if (r.value("listAns", false)) ++seen["listAns"];
+        if (Puzzle::isSpecialId(r["id"])) ++seen["sp"];
+        auto grid = Puzzle::resolveGrid(r);
+        ASSERT_TRUE(grid);
+        sizes.insert({grid->rows, grid->cols});
+        for (const auto& e : r["clues"]) {
+            for (const char* k : {"comp", "img2", "thel", "ml", "plus", "conn", "diff"})
+                if (e.contains(k)) ++seen[k];
+            if (e.contains("f2") && e.contains("c")) ++seen["f2+c"];
+            if (e.contains("img") && e["img"].is_array() && e["img"].size() == 2 &&
+                e.value("ml", false))
+                ++seen["ml of two"];
+            if (e.contains("ex"))
+                for (const auto& [k, _] : e["ex"].items())
+                    ++seen["ex." + k];
+        }
+    }
+    for (const char* k : {"bo", "thel", "timers", "title", "listAns", "listAns+byOrder", "comp",
+                          "img2", "ml", "ml of two", "plus", "conn", "diff", "f2+c", "ex.two",
+                          "ex.img", "ex.val", "ex.aUnit", "ex.footer"})
+        EXPECT_GT(seen[k], 0) << k;
+    EXPECT_GE(seen["sp"], 3);
+    EXPECT_TRUE(sizes.count({3, 4}));
+    EXPECT_TRUE(sizes.count({7, 9}));
+}
+
 TEST(LevelCheck, BrokenRecordsEachGetTheirOwnRule) {
     struct Case {
         const char* name;
@@ -111,13 +158,27 @@ TEST(LevelCheck, BrokenRecordsEachGetTheirOwnRule) {
          with("\"a\": \"تل\"", "\"ml\": \"x\", \"a\": \"تل\""), "bad flag"},
         {"timer on an empty cell",
          with("\"id\": \"r1\"", "\"id\": \"r1\", \"timers\": {\"12\": 30}"), "bad timers"},
+        // Cells 9 and 10 spell the second answer a second time.
+        {"decoy", with("\"نهر\"", "\"تلم\""), "decoy"},
+        // Seven letters and two gaps are more than the narrowest phone's row of tiles.
+        {"answer too long for its card",
+         with("\"نهر\", \"p\": [9, 10, 11]", "\"كم من مال\", \"p\": [4, 8, 12, 11, 7, 10, 9]"),
+         "answer too long for its card"},
+        {"answer in another card's question",
+         with("{\"q\": \"سؤال\", \"a\": \"تل\"", "{\"q\": \"خلف الباب\", \"a\": \"تل\""),
+         "answer in a clue"},
+        {"answer in the level's title",
+         with("\"id\": \"r1\"", "\"id\": \"r1\", \"title\": \"نهر وتل\""), "answer in a clue"},
+        {"a sparse grid is a warning",
+         with("\"نهر\", \"p\": [9, 10, 11]", "\"نه\", \"p\": [9, 10]"), "sparse grid"},
     };
     for (const auto& c : cases) {
         auto levels = parse("[" + c.record + "]");
         auto v = level_check::checkLevels(levels);
         bool seen = false;
+        // Only a sparse grid is a warning; every other rule fails the level.
         for (const auto& x : v)
-            seen = seen || x.rule == c.rule;
+            seen = seen || (x.rule == c.rule && x.warning == (x.rule == "sparse grid"));
         EXPECT_TRUE(seen) << c.name << ": "
                           << (v.empty() ? "no violation" : level_check::format(v[0]));
     }
@@ -138,8 +199,75 @@ TEST(LevelCheck, HiddenWordsAreTokensOfTheSentence) {
             "clues": [{"a": "نور", "p": [1, 2, 3]}]})");
         r["clues"][0]["q"] = c.q;
         auto v = level_check::checkLevels({r});
+        std::erase_if(v, [](const auto& x) { return x.warning; }); // the grid is sparse here
         EXPECT_EQ(v.empty(), c.ok) << c.q << (v.empty() ? "" : ": " + level_check::format(v[0]));
     }
+}
+
+TEST(LevelCheck, NoClueTextGivesAnAnswerAway) {
+    struct Case {
+        const char* name;
+        const char* field; // of entry 2 (answer "تل"), or "title" of the level
+        const char* text;
+        bool flagged;
+    };
+    // The words of the text are compared with the answers, article, alef forms, diacritics and
+    // punctuation set aside; a sentence that hides its own answers is exempt.
+    const Case cases[] = {
+        {"its own answer", "q", "صعدنا تل القرية", true},
+        {"with the article", "q", "صعدنا التل", true},
+        {"with diacritics and punctuation", "q", "هذا تلٌّ، ثم سهل", true},
+        {"another card's answer", "t", "باب", true},
+        {"in the subtitle", "st", "بابٌ قديم", true},
+        {"the back face's question", "f2", "ما هو النهر؟", true},
+        {"the level title", "title", "نهر وتلال", true},
+        {"a longer word is another word", "q", "صعدنا تلالا ومررنا ببابين", false},
+        {"a hidden-words sentence", "comp", "صعدنا تل القرية", false},
+    };
+    for (const auto& c : cases) {
+        auto r = parse(std::string("[") + kGood + "]")[0];
+        auto& e = r["clues"][1];
+        std::string field = c.field;
+        if (field == "title")
+            r["title"] = c.text;
+        else if (field == "f2")
+            e["f2"] = {{"q", c.text}};
+        else if (field == "comp")
+            e["q"] = c.text, e["comp"] = true;
+        else
+            e[field] = c.text;
+        bool flagged = false;
+        for (const auto& v : level_check::checkLevels({r}))
+            flagged = flagged || v.rule == "answer in a clue";
+        EXPECT_EQ(flagged, c.flagged) << c.name;
+    }
+}
+
+TEST(LevelCheck, DecoysAreFoundAlongAnyOtherPath) {
+    // Row 1: ب ا ب _, row 2: ت ل _ _, row 3: ن ه ر _ (cells 1 to 12).
+    auto r = parse(std::string("[") + kGood + "]")[0];
+    auto grid = level_check::letterGrid(r);
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->letters[6], "ل");
+    EXPECT_EQ(grid->letters[4], "");
+    struct Case {
+        const char* word;
+        std::vector<int> own;
+        bool decoy;
+    };
+    const Case cases[] = {
+        {"باب", {1, 2, 3}, false}, // a palindrome over its own cells is its own path
+        {"باب", {3, 2, 1}, false}, // in either order
+        {"اب", {2, 3}, true},      // cells 2 and 1 spell it too
+        {"أب", {2, 3}, true},      // the alef form does not matter
+        {"بل", {}, true},          // no cells of its own: any path that spells it is a decoy
+        {"تلن", {5, 6, 9}, false}, // 6 and 9 do not touch, so no path spells it
+        {"نهر", {9, 10, 11}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(level_check::findDecoy(*grid, level_check::answerLetters(c.word), c.own).empty(),
+                  !c.decoy)
+            << c.word;
 }
 
 TEST(LevelCheck, IdsAreUniqueAndCountEachKindWithoutGaps) {
@@ -180,6 +308,35 @@ TEST(LevelLayout, SeededLayoutIsReproducibleAndWellFormed) {
     std::string error;
     EXPECT_FALSE(level_layout::layoutRecord(tooMany[0], 5, false, &error));
     EXPECT_FALSE(error.empty());
+}
+
+TEST(LevelLayout, LayoutsLeaveNoDecoy) {
+    // Answers with shared letters on a tight grid: placed blind, some seeds let one answer be
+    // spelled across another's cells; the layout tool tries again until no decoy is left.
+    auto levels = parse(R"([{"id": "r1", "gName": "g6_5_5", "clues": [
+        {"q": "س", "a": "القاهرة"}, {"q": "س", "a": "موز"}, {"q": "س", "a": "حار"},
+        {"q": "س", "a": "ساعة"}]}])");
+    auto hasDecoy = [](const PuzzleRecord& r) {
+        for (const auto& v : level_check::checkLevels({r}))
+            if (v.rule == "decoy") return true;
+        return false;
+    };
+    int blindDecoys = 0;
+    for (uint64_t seed = 1; seed <= 20; ++seed) {
+        auto blind = levels[0];
+        std::vector<int> lengths;
+        for (const auto& e : blind["clues"])
+            lengths.push_back(static_cast<int>(stringUtils::strLen(e["a"].get<std::string>())));
+        auto cells = level_layout::placeAnswers(5, 5, {1, 2, 4, 5, 21, 25}, lengths, seed);
+        ASSERT_TRUE(cells);
+        for (size_t k = 0; k < cells->size(); ++k)
+            blind["clues"][k]["p"] = (*cells)[k];
+        blindDecoys += hasDecoy(blind) ? 1 : 0;
+        auto laid = levels[0];
+        ASSERT_TRUE(level_layout::layoutRecord(laid, seed, true, nullptr)) << seed;
+        EXPECT_FALSE(hasDecoy(laid)) << "seed " << seed;
+    }
+    EXPECT_GT(blindDecoys, 0);
 }
 
 TEST(LevelLayout, SynthesisedListPassesTheChecker) {

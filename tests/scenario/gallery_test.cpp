@@ -15,7 +15,7 @@
 #include "engine/snapshot.h"
 #include "engine/sprite.h"
 #include "engine/text.h"
-#include "support/scenario.h"
+#include "support/gallery.h"
 
 using namespace vendrix;
 using namespace vendrix::engine;
@@ -56,28 +56,10 @@ TexturePtr picture() {
     });
 }
 
-class Gallery : public ::testing::Test {
+class Gallery : public vendrix::testing::GalleryTest {
   protected:
-    void SetUp() override {
-        Clock::get().reset();
-        out = std::filesystem::path(VENDRIX_BINARY_DIR) / "gallery";
-        std::filesystem::create_directories(out);
-        game = std::make_unique<app::App>(vendrix::testing::headlessOptions(out, 540, 960));
-        ASSERT_TRUE(game->init());
-        stage = Group::create(game->display().scenes().get());
-    }
-    void TearDown() override { game.reset(); }
-
-    void shot(const std::string& name) {
-        game->renderFrame();
-        pixels = game->renderer()->readPixels();
-        ASSERT_TRUE(game->renderer()->savePng(out / (name + ".png")));
-    }
-    // The screen pixel under a content point (the screen is half the content size).
     Rgba at(double cx, double cy) const {
-        int w = game->renderer()->width();
-        const uint8_t* p =
-            pixels.data() + (static_cast<size_t>(cy * 0.5) * w + static_cast<size_t>(cx * 0.5)) * 4;
+        const uint8_t* p = pixel(cx, cy);
         return {p[0], p[1], p[2], p[3]};
     }
     TextPtr text(const std::string& s, double x, double y, double size, double width = 0,
@@ -85,11 +67,6 @@ class Gallery : public ::testing::Test {
         auto t = Text::create({s, x, y, width, 0, font, size, align}, stage.get());
         return t;
     }
-
-    std::filesystem::path out;
-    std::unique_ptr<app::App> game;
-    GroupPtr stage;
-    std::vector<uint8_t> pixels;
 };
 
 int brightness(Rgba c) {

@@ -158,11 +158,20 @@ class Builder:
                 if not line or line.startswith("#"):
                     continue
                 name, _, emoji = line.partition(" ")
+                emoji, _, place = emoji.partition("@")
                 if not emoji.strip():
                     fail(f"x2/pictures.txt: no emoji for {name}")
-                entries.append((name, emoji.strip()))
+                try:
+                    # "@x,y,size": the emoji drawn small at that place (fractions of the picture)
+                    # on a transparent picture, e.g. the overlay of a find-the-difference card.
+                    at = [float(v) for v in place.split(",")] if place.strip() else None
+                except ValueError:
+                    at = []
+                if at is not None and (len(at) != 3 or not all(0 <= v <= 1 for v in at)):
+                    fail(f"x2/pictures.txt: {name}: the place is @x,y,size in fractions")
+                entries.append((name, emoji.strip(), at))
         glyphs = []
-        for name, emoji in entries:
+        for name, emoji, _ in entries:
             raw = os.path.join(self.work, "emoji", name + ".png")
             os.makedirs(os.path.dirname(raw), exist_ok=True)
             stamp = raw + ".txt"
@@ -170,13 +179,18 @@ class Builder:
                 glyphs.append([self.tool, "emoji", EMOJI_FONT, emoji, raw])
         n = self.run_all(glyphs, "emoji glyphs")
         jobs = []
-        for name, _ in entries:
+        for name, _, at in entries:
             raw = os.path.join(self.work, "emoji", name + ".png")
             with open(raw, "rb") as f:
                 href = "data:image/png;base64," + base64.b64encode(f.read()).decode()
             m = CLUE_SIZE * 0.06
-            p = catalog.pic(f"x2/{name}.png", "emoji", (CLUE_SIZE, CLUE_SIZE), m=m,
-                            iw=CLUE_SIZE - 2 * m, ih=CLUE_SIZE - 2 * m, href=href)
+            x, y, size = m, m, CLUE_SIZE - 2 * m
+            if at:
+                size = (CLUE_SIZE - 2 * m) * at[2]
+                x = m + (CLUE_SIZE - 2 * m) * at[0] - size / 2
+                y = m + (CLUE_SIZE - 2 * m) * at[1] - size / 2
+            p = catalog.pic(f"x2/{name}.png", "emoji", (CLUE_SIZE, CLUE_SIZE), x=x, y=y,
+                            iw=size, ih=size, href=href)
             cmd = self.render_job(p, os.path.join(self.out, p["out"]))
             if cmd:
                 jobs.append(cmd)

@@ -1,6 +1,6 @@
 // levelcheck FILE...: checks every level of each file (a JSON list of level records) against the
-// rules a level must keep to be built and solved. Prints one line per violation and exits non-zero
-// when there is any.
+// rules a level must keep to be built, solved and played fairly. Prints one line per violation and
+// exits non-zero when there is any; warnings are printed too but pass.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -31,11 +31,14 @@ int main(int argc, char** argv) {
             ++bad;
             continue;
         }
-        auto violations = level_check::checkLevels(levels);
-        for (const auto& v : violations)
-            std::printf("%s: %s\n", argv[i], level_check::format(v).c_str());
-        bad += static_cast<int>(violations.size());
-        if (violations.empty()) std::printf("%s: %zu levels OK\n", argv[i], levels.size());
+        int errors = 0;
+        for (const auto& v : level_check::checkLevels(levels)) {
+            std::printf("%s: %s%s\n", argv[i], v.warning ? "warning: " : "",
+                        level_check::format(v).c_str());
+            errors += v.warning ? 0 : 1;
+        }
+        bad += errors;
+        if (errors == 0) std::printf("%s: %zu levels OK\n", argv[i], levels.size());
     }
     return bad == 0 ? 0 : 1;
 }
