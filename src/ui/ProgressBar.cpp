@@ -6,6 +6,7 @@
 
 #include "cards/qa_sheet.h"
 #include "core/app_consts.h"
+#include "core/comm/utils.h"
 #include "engine/display.h"
 #include "engine/transition.h"
 #include "ui/kit_text.h"
@@ -75,12 +76,16 @@ std::shared_ptr<ProgressBar> ProgressBar::create(const Options& o) {
     t.align = TextAlign::Center;
     pb->totalText = Text::create(t, bar);
     pb->totalText->name = "totalText";
-    double size = kit_text::fitSize(*pb->totalText, 56, 1000, 0.95 * 64 * k);
-    t.text = "0";
-    t.fontSize = size;
-    pb->solvedText = Text::create(t, bar);
+    comm_utils::fixTextSize(*pb->totalText, 56, 1000, 0.95 * 64 * k);
+    LabelOptions count;
+    count.text.text = "0";
+    count.text.font = t.font;
+    count.text.fontSize = pb->totalText->size();
+    count.text.y = 2;
+    count.text.parent = bar;
+    pb->solvedText = MorphingLabel::newLabel(count);
     pb->solvedText->name = "solvedText";
-    pb->totalText->x = pb->solvedText->width() / 2;
+    pb->totalText->x = pb->solvedText->contentWidth() / 2;
     pb->solvedText->x = 4 - pb->totalText->width() / 2;
 
     if (o.parent) o.parent->insert(pb);
@@ -101,7 +106,7 @@ void ProgressBar::fillTo(int n, double startDelay) {
     currentFill = n;
     const double frac = fraction();
 
-    kit_text::crossFadeTo(solvedText, std::to_string(n), 350, 320);
+    solvedText->morphText(std::to_string(n), 320, 350);
 
     if (previous == 0 && n > 0)
         for (auto& cap : {fillLeft, fillCenter, fillRight}) {

@@ -6,6 +6,7 @@
 #include "engine/display_object.h"
 #include "engine/image.h"
 #include "engine/text.h"
+#include "ui/MorphingLabel.h"
 
 namespace vendrix {
 
@@ -35,7 +36,8 @@ class ProgressBar : public engine::Group {
     engine::GroupPtr bar, fillGroup;
     std::shared_ptr<engine::Image> trackLeft, trackCenter, trackRight;
     std::shared_ptr<engine::Image> fillLeft, fillCenter, fillRight;
-    std::shared_ptr<engine::Text> totalText, solvedText;
+    std::shared_ptr<engine::Text> totalText;
+    MorphingLabelPtr solvedText;
 
   private:
     ProgressBar() = default;

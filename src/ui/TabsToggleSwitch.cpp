@@ -24,6 +24,19 @@ std::shared_ptr<Text> label(const std::string& s, double x, double y, Group* par
     t.align = TextAlign::Center;
     return Text::create(t, parent);
 }
+
+// The selected tab's label: a layered text with a light face, seen through the window.
+DTextPtr lightLabel(const std::string& s, double x, Group* parent) {
+    DTextOptions d;
+    d.text = s;
+    d.font = kit_text::fontOf(app_consts::numFont);
+    d.fontSize = 53;
+    d.x = x;
+    d.y = 1;
+    d.t1Color = std::string(colors::simiWhite);
+    d.parent = parent;
+    return newDText(d);
+}
 } // namespace
 
 std::shared_ptr<TabsToggleSwitch> TabsToggleSwitch::create(const Options& o) {
@@ -64,11 +77,8 @@ std::shared_ptr<TabsToggleSwitch> TabsToggleSwitch::create(const Options& o) {
 
     sw->fg = Group::create(sw.get());
     sw->fg->name = "tabLight";
-    const auto light = colors::toRGB(colors::simiWhite);
-    sw->maleTextLight = label(kMale, w / 3.15, 1, sw->fg.get());
-    sw->maleTextLight->setFillColor(light);
-    sw->femaleTextLight = label(kFemale, -w / 3.15, 1, sw->fg.get());
-    sw->femaleTextLight->setFillColor(light);
+    sw->maleTextLight = lightLabel(kMale, w / 3.15, sw->fg.get());
+    sw->femaleTextLight = lightLabel(kFemale, -w / 3.15, sw->fg.get());
     if (auto mask = Mask::load("res2/popup/tab_mask.png")) {
         mask->scaleX = 0.75;
         // The window spans the switch's height, whatever the mask picture's own height.

@@ -8,6 +8,7 @@
 #include "engine/display_object.h"
 #include "engine/text.h"
 #include "ui/Bg3Parts.h"
+#include "ui/DText.h"
 
 namespace vendrix {
 
@@ -31,7 +32,8 @@ class TabsToggleSwitch : public engine::Group {
     int initialState = 1;
     std::shared_ptr<Bg3Parts> bg, front;
     engine::GroupPtr maleGroup, femaleGroup, fg;
-    std::shared_ptr<engine::Text> maleTextDark, maleTextLight, femaleTextDark, femaleTextLight;
+    std::shared_ptr<engine::Text> maleTextDark, femaleTextDark;
+    DTextPtr maleTextLight, femaleTextLight;
 
   private:
     TabsToggleSwitch() = default;

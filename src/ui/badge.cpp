@@ -1,6 +1,7 @@
 #include "ui/badge.h"
 
 #include "core/app_consts.h"
+#include "core/comm/utils.h"
 #include "engine/transition.h"
 #include "ui/kit_text.h"
 
@@ -24,7 +25,7 @@ std::shared_ptr<badge> badge::create(Group& parent, double x, double y, double s
     t.align = TextAlign::Center;
     b->text = Text::create(t, b.get());
     b->text->name = "badgeNumber";
-    kit_text::fitSize(*b->text, size, 2 * size, 2 * size);
+    comm_utils::fixTextSize(*b->text, size, 2 * size, 2 * size);
     parent.insert(b);
     b->setNumber(number);
     return b;
@@ -39,7 +40,7 @@ void badge::setNumber(int n) {
         grow.props = {{"xScale", 1.0}, {"yScale", 1.0}};
         grow.time = 500;
         grow.delay = m_delay;
-        grow.easing = "inOutCubicOvershoot";
+        grow.easing = comm_utils::inOutCubicOvershoot;
         transition::to(self, std::move(grow));
         TransitionParams show;
         show.props = {{"alpha", 1.0}};

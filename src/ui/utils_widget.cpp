@@ -7,6 +7,8 @@
 #include "engine/transition.h"
 #include "ui/Sounds.h"
 #include "ui/colors.h"
+#include "ui/kit_text.h"
+#include "core/app_consts.h"
 
 namespace vendrix::utils_widget {
 
@@ -45,9 +47,9 @@ GroupPtr displayClosestBg(double width, double height, const std::string& title,
         close->name = "dialogClose";
         close->x = bgW / 2 - 0.9 * closeSize;
         close->y = closeY;
+        Sounds::setTapSound(close);
         std::weak_ptr<Group> weak = group;
         close->addEventListener("touch", [weak, onClose](Event& e) {
-            if (e.phase == "began") Sounds::play(Sounds::tap);
             if (e.phase == "ended" && onClose)
                 if (auto g = weak.lock()) onClose(g);
             return true;
@@ -58,7 +60,7 @@ GroupPtr displayClosestBg(double width, double height, const std::string& title,
         t.text = title;
         t.x = -33.6;
         t.y = closeY;
-        t.font = fontForRole("font").value_or("");
+        t.font = kit_text::fontOf(app_consts::font);
         t.fontSize = 38;
         auto text = Text::create(t, group.get());
         text->setFillColor(colors::toRGB(colors::textColor));
