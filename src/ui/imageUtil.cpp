@@ -84,6 +84,11 @@ std::optional<std::string> resizeToFillAndSave(std::string_view file, double w, 
                                                BaseDir dir) {
     namespace fs = std::filesystem;
     const fs::path path = engine::pathForFile(file, dir);
+    if (!(w > 0 && h > 0)) {
+        engine::logLine("resizeToFillAndSave: no picture fits a target of " + std::to_string(w) +
+                        " x " + std::to_string(h));
+        return std::nullopt;
+    }
     // Read from disk, not from the texture cache: the file may have changed since it was shown.
     auto tex = engine::loadTexture(path);
     if (!tex) return std::nullopt;

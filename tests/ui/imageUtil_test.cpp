@@ -183,6 +183,9 @@ TEST_F(ResizeTest, AFailedSaveReturnsNothingAndKeepsTheOldPicture) {
     EXPECT_EQ(imageUtil::resizeToFillAndSave("user.png", 256, 256), std::nullopt);
     EXPECT_EQ(bytesOf(docPath("user.png")), before);
 
+    EXPECT_EQ(imageUtil::resizeToFillAndSave("user.png", 0, 256), std::nullopt);
+    EXPECT_EQ(bytesOf(docPath("user.png")), before) << "an empty target leaves the picture";
+
     EXPECT_EQ(imageUtil::resizeToFillAndSave("missing.png", 256, 256), std::nullopt);
     EXPECT_FALSE(fs::exists(docPath("missing.png")));
 }
