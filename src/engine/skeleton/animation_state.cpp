@@ -376,7 +376,8 @@ void AnimationState::update(double dt) {
             e->next = nullptr;
             n->delay = 0;
             n->trackTime = over;
-            n->mixTime = over;
+            // The crossfade runs from the moment of the switch within this step.
+            n->mixTime = std::min(over, d);
             n->mixingFrom = e;
             notify(Note::Interrupt, e);
             notify(Note::Start, n);

@@ -118,12 +118,10 @@ bool Skeleton::setSkin(std::string_view name) {
 const Attachment* Skeleton::getAttachment(int slot, const std::string& name) const {
     if (m_skin)
         if (auto a = m_skin->find(slot, name)) return a;
-    if (auto def = m_data->defaultSkin())
-        if (auto a = def->find(slot, name)) return a;
-    // A file without a default skin: the first skin that has it.
-    for (auto& s : m_data->skins)
-        if (auto a = s.find(slot, name)) return a;
-    return nullptr;
+    // A file without a skin named "default" uses its first skin as the default.
+    const Skin* def = m_data->defaultSkin();
+    if (!def && !m_data->skins.empty()) def = &m_data->skins.front();
+    return def ? def->find(slot, name) : nullptr;
 }
 
 bool Skeleton::setAttachment(std::string_view slotName, const std::string& name) {

@@ -100,6 +100,18 @@ struct Bad {
     throw Bad{what};
 }
 
+// Runs fn so that any failure inside it names the entry being read.
+template <class F> void within(const std::string& where, F&& fn) {
+    try {
+        fn();
+    } catch (Bad& b) {
+        if (b.what.find(where) == std::string::npos) b.what = where + ": " + b.what;
+        throw;
+    } catch (const nlohmann::json::exception& e) {
+        bad(where + ": malformed (" + e.what() + ")");
+    }
+}
+
 double num(const json& j, const char* key, double def) {
     auto it = j.find(key);
     if (it == j.end() || it->is_null()) return def;
@@ -224,7 +236,14 @@ class Reader {
     }
 
     void readBones(const json& list) {
-        for (auto& b : list) {
+        for (auto& b : list)
+            within("bone \"" + (b.is_object() ? b.value("name", std::string()) : "") + "\"",
+                   [&] { readBone(b); });
+        if (m_d.bones.empty()) bad("no bones");
+    }
+
+    void readBone(const json& b) {
+        {
             BoneData d;
             d.name = str(b, "name");
             if (d.name.empty()) bad("a bone without a name");
@@ -247,11 +266,16 @@ class Reader {
             d.inherit = inheritOf(str(b, "transform", str(b, "inherit")), where);
             m_d.bones.push_back(d);
         }
-        if (m_d.bones.empty()) bad("no bones");
     }
 
     void readSlots(const json& list) {
-        for (auto& s : list) {
+        for (auto& s : list)
+            within("slot \"" + (s.is_object() ? s.value("name", std::string()) : "") + "\"",
+                   [&] { readSlot(s); });
+    }
+
+    void readSlot(const json& s) {
+        {
             SlotData d;
             d.name = str(s, "name");
             if (m_d.findSlot(d.name) >= 0) bad("slot \"" + d.name + "\" listed twice");
@@ -282,6 +306,12 @@ class Reader {
             IkConstraintData d;
             d.name = str(c, "name");
             std::string where = "ik constraint \"" + d.name + "\"";
+            within(where, [&] { readIkEntry(c, d, where); });
+        }
+    }
+
+    void readIkEntry(const json& c, IkConstraintData& d, const std::string& where) {
+        {
             d.order = static_cast<int>(num(c, "order", 0));
             d.bones = bones(c, where);
             if (d.bones.empty() || d.bones.size() > 2) bad(where + ": needs one or two bones");
@@ -303,6 +333,12 @@ class Reader {
             TransformConstraintData d;
             d.name = str(c, "name");
             std::string where = "transform constraint \"" + d.name + "\"";
+            within(where, [&] { readTransformEntry(c, d, where); });
+        }
+    }
+
+    void readTransformEntry(const json& c, TransformConstraintData& d, const std::string& where) {
+        {
             d.order = static_cast<int>(num(c, "order", 0));
             d.bones = bones(c, where);
             d.target = bone(c, "target", where);
@@ -355,7 +391,9 @@ class Reader {
             std::string where = "skin \"" + name + "\"";
             int s = slot(slotName, where);
             for (auto& [attName, a] : entries.items()) {
-                auto att = readAttachment(attName, a, where + ", attachment \"" + attName + "\"");
+                std::string w = where + ", attachment \"" + attName + "\"";
+                std::shared_ptr<Attachment> att;
+                within(w, [&] { att = readAttachment(attName, a, w); });
                 if (att) skin.attachments[{s, attName}] = std::move(att);
             }
         }
@@ -533,7 +571,7 @@ class Reader {
         CurveKeys keys;
         keys.channels = static_cast<int>(fields.size());
         if (!list.is_array()) bad(where + ": keys are not a list");
-        for (auto& key : list) {
+        for (auto& key : list) within(where, [&] {
             CurveKeys::Key k;
             k.time = num(key, "time", 0);
             for (size_t c = 0; c < fields.size(); ++c)
@@ -548,7 +586,7 @@ class Reader {
                 bad(where + ": keys out of time order");
             keys.keys.push_back(k);
             duration = std::max(duration, k.time);
-        }
+        });
         return keys;
     }
 
@@ -687,6 +725,12 @@ class Reader {
         auto anim = std::make_unique<Animation>();
         anim->name = name;
         std::string where = "animation \"" + name + "\"";
+        within(where, [&] { readAnimationBody(*anim, a, where); });
+        m_d.animations.push_back(std::move(anim));
+    }
+
+    void readAnimationBody(Animation& animRef, const json& a, const std::string& where) {
+        Animation* anim = &animRef;
         readBoneTimelines(*anim, objectAt(a, "bones"), where);
         readSlotTimelines(*anim, objectAt(a, "slots"), where);
         if (a.contains("drawOrder") || a.contains("draworder"))
@@ -708,7 +752,6 @@ class Reader {
         if (a.contains("ik") || a.contains("transform") || a.contains("path"))
             skip("constraint timelines");
         if (a.contains("deform") || a.contains("attachments")) skip("deform timelines");
-        m_d.animations.push_back(std::move(anim));
     }
 
     struct Linked {
