@@ -7,12 +7,13 @@ namespace vendrix::engine::skeleton {
 
 ListenerId animateEachFrame(SkeletonPtr skeleton, AnimationStatePtr state, Owner owner,
                             double speed) {
-    double last = Clock::get().nowMs();
+    // Shared: the dispatcher calls copies of its listeners.
+    auto last = std::make_shared<double>(Clock::get().nowMs());
     return Runtime::get().addEventListener(
         "enterFrame",
-        [skeleton = std::move(skeleton), state = std::move(state), last, speed](engine::Event& e) mutable {
-            double dt = (e.time - last) / 1000 * speed;
-            last = e.time;
+        [skeleton = std::move(skeleton), state = std::move(state), last, speed](engine::Event& e) {
+            double dt = (e.time - *last) / 1000 * speed;
+            *last = e.time;
             state->update(dt);
             state->apply(*skeleton);
             skeleton->updateWorldTransform();
