@@ -74,7 +74,7 @@ bool Mesh::hitTest(Point contentPoint) const {
     for (size_t t = 0; t + 2 < m_indices.size(); t += 3) {
         Point a = at(m_indices[t]), b = at(m_indices[t + 1]), c = at(m_indices[t + 2]);
         double d1 = cross(a, b, p), d2 = cross(b, c, p), d3 = cross(c, a, p);
-        bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+        bool neg = d1 < 0 || d2 < 0 || d3<0, pos = d1> 0 || d2 > 0 || d3 > 0;
         if (!(neg && pos) && cross(a, b, c) != 0) return true;
     }
     return false;
@@ -107,10 +107,14 @@ void Mesh::draw(RenderContext& ctx, const Affine& toPixels, double parentAlpha) 
 namespace {
 const char* blendName(BlendMode m) {
     switch (m) {
-    case BlendMode::Add: return "add";
-    case BlendMode::Multiply: return "multiply";
-    case BlendMode::Screen: return "screen";
-    default: return "normal";
+    case BlendMode::Add:
+        return "add";
+    case BlendMode::Multiply:
+        return "multiply";
+    case BlendMode::Screen:
+        return "screen";
+    default:
+        return "normal";
     }
 }
 } // namespace

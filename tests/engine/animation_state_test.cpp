@@ -79,7 +79,8 @@ TEST_F(AnimationStateTest, MixOfTwoAnimationsIsHalfWayAtItsMidpoint) {
     EXPECT_NEAR(x(), 25, 1e-9);
     step(0.05);
     EXPECT_NEAR(x(), 30, 1e-9);
-    EXPECT_EQ(log, (Log{"start:left", "interrupt:left", "start:right", "end:left", "dispose:left"}));
+    EXPECT_EQ(log,
+              (Log{"start:left", "interrupt:left", "start:right", "end:left", "dispose:left"}));
     // A mix set for the pair wins over the default.
     stateData->setMix("right", "left", 1);
     EXPECT_DOUBLE_EQ(state->setAnimation(0, "left", false)->mixDuration, 1);

@@ -51,8 +51,10 @@ old
     struct {
         double s, t;
         float u, v;
-    } corners[] = {{0, 0, 40 / 64.f, 0}, {1, 0, 40 / 64.f, 32 / 64.f},
-                   {1, 1, 32 / 64.f, 32 / 64.f}, {0, 1, 32 / 64.f, 0}};
+    } corners[] = {{0, 0, 40 / 64.f, 0},
+                   {1, 0, 40 / 64.f, 32 / 64.f},
+                   {1, 1, 32 / 64.f, 32 / 64.f},
+                   {0, 1, 32 / 64.f, 0}};
     for (auto& c : corners) {
         float u, v;
         arm.pageUv(c.s, c.t, page, u, v);
@@ -66,10 +68,13 @@ old
     EXPECT_FLOAT_EQ(u, 12 / 64.f);
     EXPECT_FLOAT_EQ(v, (32 + 12) / 64.f);
 
-    const char* bad[] = {"page.png\nsize: 10, 10\nr\n  bounds: 5, 5, 10, 10\n",
-                         "page.png\nsize: 10, x\n", "  size: 1, 1\n", "",
-                         "page.png\nsize: 64, 64\nr\n  bounds: 0, 0, 4, 4\nr\n  bounds: 0, 0, 4, 4\n",
-                         "page.png\nr\n  rotate: sideways\n"};
+    const char* bad[] = {
+        "page.png\nsize: 10, 10\nr\n  bounds: 5, 5, 10, 10\n",
+        "page.png\nsize: 10, x\n",
+        "  size: 1, 1\n",
+        "",
+        "page.png\nsize: 64, 64\nr\n  bounds: 0, 0, 4, 4\nr\n  bounds: 0, 0, 4, 4\n",
+        "page.png\nr\n  rotate: sideways\n"};
     for (const char* text : bad) {
         std::string err;
         EXPECT_EQ(Atlas::parse(text, "bad.atlas", &err), nullptr) << text;
@@ -113,7 +118,8 @@ TEST(SkeletonFileTest, BadFilesNameTheFileAndTheEntry) {
     const std::string bones = R"("bones": [{"name": "root"}, {"name": "b", "parent": "root"}])";
     const std::string slots =
         bones + R"(, "slots": [{"name": "s", "bone": "b", "attachment": "body"}])";
-    const std::string skin = R"(, "skins": [{"name": "default", "attachments": {"s": {"body": {}}}}])";
+    const std::string skin =
+        R"(, "skins": [{"name": "default", "attachments": {"s": {"body": {}}}}])";
     struct {
         std::string text, expect;
     } cases[] = {

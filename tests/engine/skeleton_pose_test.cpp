@@ -47,8 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
         WorldCase{"scaledParentTurnedChild", R"("scaleX": 2, "scaleY": 3)",
                   R"("x": 10, "rotation": 90)", 1, 0, -2, 3, 0, 20, 0},
         // shearY 45 tilts the parent's y axis to 135 degrees.
-        WorldCase{"shearedParent", R"("shearY": 45)", R"("y": 10)", 1, 1, -M_SQRT1_2, 0,
-                  M_SQRT1_2, -10 * M_SQRT1_2, 10 * M_SQRT1_2},
+        WorldCase{"shearedParent", R"("shearY": 45)", R"("y": 10)", 1, 1, -M_SQRT1_2, 0, M_SQRT1_2,
+                  -10 * M_SQRT1_2, 10 * M_SQRT1_2},
         WorldCase{"onlyTranslation", R"("rotation": 90, "scaleX": 2, "scaleY": 2)",
                   R"("x": 10, "transform": "onlyTranslation")", 1, 1, 0, 0, 1, 0, 20},
         WorldCase{"noRotationKeepsUniformScale", R"("rotation": 90, "scaleX": 2, "scaleY": 2)",
@@ -58,15 +58,15 @@ INSTANTIATE_TEST_SUITE_P(
                   R"("x": 10, "transform": "noRotationOrReflection")", 1, 1, 0, 0, 2, 0, 20},
         WorldCase{"noScaleKeepsTurn", R"("rotation": 90, "scaleX": 2, "scaleY": 2)",
                   R"("x": 10, "transform": "noScale")", 1, 0, -1, 1, 0, 0, 20},
-        WorldCase{"noScaleKeepsMirror", R"("scaleX": -1)", R"("transform": "noScale")", 1, -1, 0,
-                  0, 1, 0, 0},
+        WorldCase{"noScaleKeepsMirror", R"("scaleX": -1)", R"("transform": "noScale")", 1, -1, 0, 0,
+                  1, 0, 0},
         WorldCase{"noScaleOrReflectionDropsMirror", R"("scaleX": -1)",
                   R"("transform": "noScaleOrReflection")", 1, -1, 0, 0, -1, 0, 0},
         // Flipped skeleton: the child's turn is the flipped image of the unflipped one.
         WorldCase{"noScaleUnderFlippedSkeleton", R"("rotation": 90, "scaleX": 2, "scaleY": 2)",
                   R"("x": 10, "transform": "noScale")", -1, 0, -1, -1, 0, 0, -20},
-        WorldCase{"normalUnderFlippedSkeleton", R"("rotation": 90)", R"("x": 10)", -1, 0, -1, -1,
-                  0, 0, -10}),
+        WorldCase{"normalUnderFlippedSkeleton", R"("rotation": 90)", R"("x": 10)", -1, 0, -1, -1, 0,
+                  0, -10}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CurveTest, BezierLinearAndSteppedSampling) {
@@ -91,8 +91,8 @@ TEST(CurveTest, BezierLinearAndSteppedSampling) {
     const CurveKeys& keys = a->bones[0].keys;
     struct {
         double t, value;
-    } cases[] = {{0.296875, 14.0625}, {0.5, 45}, {1.5, 90}, {1.999, 90}, {2, 30}, {2.5, 45},
-                 {3, 60}, {7, 60}, {-1, 0}};
+    } cases[] = {{0.296875, 14.0625}, {0.5, 45}, {1.5, 90}, {1.999, 90}, {2, 30},
+                 {2.5, 45},           {3, 60},   {7, 60},   {-1, 0}};
     for (auto& c : cases)
         EXPECT_NEAR(keys.sample(c.t, 0), c.value, 1e-6) << "t=" << c.t;
 }

@@ -65,12 +65,12 @@ class SkeletonRenderTest : public ::testing::Test {
         eng::setBaseDir(eng::BaseDir::Temporary, dir);
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
         SDL_FillRect(s, nullptr, 0);
-        fill(s, 0, 0, 32, 32, 90, 40, 10);  // body border
-        fill(s, 2, 2, 28, 28, 240, 140, 40); // body
-        fill(s, 32, 0, 8, 16, 40, 200, 60);  // arm, shoulder half (turned on the page)
-        fill(s, 32, 16, 8, 16, 40, 90, 230); // arm, hand half
-        fill(s, 0, 32, 24, 24, 250, 220, 40); // head
-        fill(s, 2, 34, 5, 5, 30, 30, 30);     // eye
+        fill(s, 0, 0, 32, 32, 90, 40, 10);     // body border
+        fill(s, 2, 2, 28, 28, 240, 140, 40);   // body
+        fill(s, 32, 0, 8, 16, 40, 200, 60);    // arm, shoulder half (turned on the page)
+        fill(s, 32, 16, 8, 16, 40, 90, 230);   // arm, hand half
+        fill(s, 0, 32, 24, 24, 250, 220, 40);  // head
+        fill(s, 2, 34, 5, 5, 30, 30, 30);      // eye
         fill(s, 40, 32, 24, 24, 170, 60, 220); // band
         ASSERT_EQ(IMG_SavePNG(s, (dir / "data" / "tiny.png").c_str()), 0);
         SDL_FreeSurface(s);
@@ -179,9 +179,9 @@ TEST_F(SkeletonRenderTest, RenderedAtThreeTimesOfItsAnimation) {
     eng::Point body = holder->localToContent(sk->findBone("body")->localToWorld({0, 0}));
     eng::Point px = display->contentToPixels().apply(body);
     auto pixels = renderer->readPixels();
-    const uint8_t* q = pixels.data() + (static_cast<size_t>(px.y) * renderer->width() +
-                                        static_cast<size_t>(px.x)) *
-                                           4;
+    const uint8_t* q =
+        pixels.data() +
+        (static_cast<size_t>(px.y) * renderer->width() + static_cast<size_t>(px.x)) * 4;
     EXPECT_NEAR(q[0], 240, 8);
     EXPECT_NEAR(q[1], 140, 8);
     EXPECT_NEAR(q[2], 40, 8);

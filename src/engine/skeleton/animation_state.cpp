@@ -20,25 +20,39 @@ const Animation& emptyAnimation() {
 
 double& boneValue(Bone& b, BoneProperty p) {
     switch (p) {
-    case BoneProperty::Rotate: return b.rotation;
-    case BoneProperty::X: return b.x;
-    case BoneProperty::Y: return b.y;
-    case BoneProperty::ScaleX: return b.scaleX;
-    case BoneProperty::ScaleY: return b.scaleY;
-    case BoneProperty::ShearX: return b.shearX;
-    default: return b.shearY;
+    case BoneProperty::Rotate:
+        return b.rotation;
+    case BoneProperty::X:
+        return b.x;
+    case BoneProperty::Y:
+        return b.y;
+    case BoneProperty::ScaleX:
+        return b.scaleX;
+    case BoneProperty::ScaleY:
+        return b.scaleY;
+    case BoneProperty::ShearX:
+        return b.shearX;
+    default:
+        return b.shearY;
     }
 }
 
 double setupValue(const BoneData& d, BoneProperty p) {
     switch (p) {
-    case BoneProperty::Rotate: return d.rotation;
-    case BoneProperty::X: return d.x;
-    case BoneProperty::Y: return d.y;
-    case BoneProperty::ScaleX: return d.scaleX;
-    case BoneProperty::ScaleY: return d.scaleY;
-    case BoneProperty::ShearX: return d.shearX;
-    default: return d.shearY;
+    case BoneProperty::Rotate:
+        return d.rotation;
+    case BoneProperty::X:
+        return d.x;
+    case BoneProperty::Y:
+        return d.y;
+    case BoneProperty::ScaleX:
+        return d.scaleX;
+    case BoneProperty::ScaleY:
+        return d.scaleY;
+    case BoneProperty::ShearX:
+        return d.shearX;
+    default:
+        return d.shearY;
     }
 }
 
@@ -49,10 +63,14 @@ double keyedValue(BoneProperty p, double setup, double key) {
 
 float& colorValue(Color& c, ColorChannel ch) {
     switch (ch) {
-    case ColorChannel::R: return c.r;
-    case ColorChannel::G: return c.g;
-    case ColorChannel::B: return c.b;
-    default: return c.a;
+    case ColorChannel::R:
+        return c.r;
+    case ColorChannel::G:
+        return c.g;
+    case ColorChannel::B:
+        return c.b;
+    default:
+        return c.a;
     }
 }
 
@@ -167,7 +185,8 @@ double AnimationStateData::getMix(const Animation* from, const Animation* to) co
 
 // ---- AnimationState ----
 
-AnimationState::AnimationState(std::shared_ptr<AnimationStateData> data) : m_data(std::move(data)) {}
+AnimationState::AnimationState(std::shared_ptr<AnimationStateData> data)
+    : m_data(std::move(data)) {}
 
 const Animation* AnimationState::find(std::string_view name) const {
     const Animation* a = m_data->skeletonData().findAnimation(name);
@@ -289,8 +308,8 @@ TrackEntryPtr AnimationState::setEmptyAnimation(int track, double mixDuration) {
     return e;
 }
 
-TrackEntryPtr AnimationState::addAnimation(int track, std::string_view name, bool loop, double delay,
-                                           bool reverse) {
+TrackEntryPtr AnimationState::addAnimation(int track, std::string_view name, bool loop,
+                                           double delay, bool reverse) {
     return addAnimation(track, find(name), loop, delay, reverse);
 }
 

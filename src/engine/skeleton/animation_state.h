@@ -111,7 +111,8 @@ class AnimationState {
         TrackEntryPtr entry;
         Event event;
     };
-    TrackEntryPtr newEntry(int track, const Animation* animation, bool loop, const TrackEntryPtr& last);
+    TrackEntryPtr newEntry(int track, const Animation* animation, bool loop,
+                           const TrackEntryPtr& last);
     const Animation* find(std::string_view name) const;
     void notify(Note type, const TrackEntryPtr& entry, const Event* event = nullptr);
     void drain();

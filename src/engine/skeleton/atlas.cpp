@@ -186,7 +186,8 @@ std::shared_ptr<Atlas> Atlas::load(std::string_view file, BaseDir dir, std::stri
                 for (size_t i = 0; i + 3 < px.size(); i += 4) {
                     unsigned a = px[i + 3];
                     for (int c = 0; c < 3; ++c)
-                        px[i + c] = static_cast<uint8_t>(a ? std::min(255u, px[i + c] * 255u / a) : 0);
+                        px[i + c] =
+                            static_cast<uint8_t>(a ? std::min(255u, px[i + c] * 255u / a) : 0);
                 }
                 straight->update(straight->width(), straight->height(), std::move(px));
             }
@@ -195,7 +196,8 @@ std::shared_ptr<Atlas> Atlas::load(std::string_view file, BaseDir dir, std::stri
             page.texture = textureForFile(name, dir);
         }
         if (!page.texture) {
-            if (error) *error = std::string(file) + ": page image \"" + name + "\" cannot be loaded";
+            if (error)
+                *error = std::string(file) + ": page image \"" + name + "\" cannot be loaded";
             return nullptr;
         }
         if (page.width == 0) page.width = page.texture->width();

@@ -66,8 +66,9 @@ Skeleton::Skeleton(SkeletonDataPtr data) : m_data(std::move(data)) {
         m_constraints.push_back({true, static_cast<int>(i), m_data->ik[i].order});
     for (size_t i = 0; i < m_data->transforms.size(); ++i)
         m_constraints.push_back({false, static_cast<int>(i), m_data->transforms[i].order});
-    std::stable_sort(m_constraints.begin(), m_constraints.end(),
-                     [](const ConstraintRef& p, const ConstraintRef& q) { return p.order < q.order; });
+    std::stable_sort(
+        m_constraints.begin(), m_constraints.end(),
+        [](const ConstraintRef& p, const ConstraintRef& q) { return p.order < q.order; });
     setToSetupPose();
 }
 
@@ -158,7 +159,8 @@ void Skeleton::computeWorld(Bone& bone) {
     // The parent's linear part in the skeleton's own frame (without its scale and flip).
     double isx = std::abs(sx) > kEps ? 1 / sx : 0, isy = std::abs(sy) > kEps ? 1 / sy : 0;
     double pa = p.a * isx, pb = p.b * isx, pc = p.c * isy, pd = p.d * isy;
-    double ea = 1, eb = 0, ec = 0, ed = 1; // what multiplies the local transform, in the skeleton's own frame
+    double ea = 1, eb = 0, ec = 0,
+           ed = 1; // what multiplies the local transform, in the skeleton's own frame
     switch (bone.data->inherit) {
     case Inherit::Normal:
         bone.m_ea = p.a, bone.m_eb = p.b, bone.m_ec = p.c, bone.m_ed = p.d;
@@ -339,7 +341,8 @@ void Skeleton::applyIk(const IkConstraintData& c, double mix) {
     if (parent.a * parent.d - parent.b * parent.c < 0) bend = -bend; // mirrored on screen
     double toTarget = std::atan2(dy, dx);
     double elbowAngle = toTarget - bend * bendAngle;
-    double ex = parent.worldX + l1 * std::cos(elbowAngle), ey = parent.worldY + l1 * std::sin(elbowAngle);
+    double ex = parent.worldX + l1 * std::cos(elbowAngle),
+           ey = parent.worldY + l1 * std::sin(elbowAngle);
     double rx = parent.worldX + reachDist * std::cos(toTarget),
            ry = parent.worldY + reachDist * std::sin(toTarget);
     // Turn the parent so the child's origin lands on the elbow.

@@ -27,7 +27,9 @@ struct Bone {
     double a = 1, b = 0, c = 0, d = 1, worldX = 0, worldY = 0;
 
     void setToSetupPose();
-    Point localToWorld(Point p) const { return {a * p.x + b * p.y + worldX, c * p.x + d * p.y + worldY}; }
+    Point localToWorld(Point p) const {
+        return {a * p.x + b * p.y + worldX, c * p.x + d * p.y + worldY};
+    }
     // Angle of the bone's x axis in the world, degrees counter-clockwise.
     double worldRotationX() const;
     double worldScaleX() const;

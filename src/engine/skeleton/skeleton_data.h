@@ -15,7 +15,13 @@
 namespace vendrix::engine::skeleton {
 
 // How a bone takes its parent's world transform (its position always follows the parent).
-enum class Inherit { Normal, OnlyTranslation, NoRotationOrReflection, NoScale, NoScaleOrReflection };
+enum class Inherit {
+    Normal,
+    OnlyTranslation,
+    NoRotationOrReflection,
+    NoScale,
+    NoScaleOrReflection
+};
 
 struct BoneData {
     std::string name;

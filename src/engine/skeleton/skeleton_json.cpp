@@ -80,9 +80,12 @@ double CurveKeys::sample(double time, int ch) const {
     const Key& a = *(it - 1);
     const Curve& c = a.curves[ch];
     switch (c.kind) {
-    case Curve::Kind::Stepped: return a.values[ch];
-    case Curve::Kind::Bezier: return bezierValue(time, a.time, a.values[ch], c, b.time, b.values[ch]);
-    default: break;
+    case Curve::Kind::Stepped:
+        return a.values[ch];
+    case Curve::Kind::Bezier:
+        return bezierValue(time, a.time, a.values[ch], c, b.time, b.values[ch]);
+    default:
+        break;
     }
     double k = (time - a.time) / (b.time - a.time);
     return a.values[ch] + (b.values[ch] - a.values[ch]) * k;
@@ -140,9 +143,9 @@ Color hexColor(const std::string& s, const std::string& where) {
         for (size_t k = 0; k < 2; ++k) {
             char ch = s[i * 2 + k];
             int d = std::isdigit(static_cast<unsigned char>(ch)) ? ch - '0'
-                    : (ch >= 'a' && ch <= 'f')                    ? ch - 'a' + 10
-                    : (ch >= 'A' && ch <= 'F')                    ? ch - 'A' + 10
-                                                                  : -1;
+                    : (ch >= 'a' && ch <= 'f')                   ? ch - 'a' + 10
+                    : (ch >= 'A' && ch <= 'F')                   ? ch - 'A' + 10
+                                                                 : -1;
             if (d < 0) bad(where + ": bad colour \"" + s + "\"");
             v = v * 16 + static_cast<unsigned>(d);
         }
@@ -219,8 +222,7 @@ class Reader {
     void readHeader(const json& h) {
         m_d.version = str(h, "spine");
         if (m_d.version.empty()) bad("no \"spine\" version in \"skeleton\"");
-        if (m_d.version.rfind("4.0", 0) != 0 ||
-            (m_d.version.size() > 3 && m_d.version[3] != '.'))
+        if (m_d.version.rfind("4.0", 0) != 0 || (m_d.version.size() > 3 && m_d.version[3] != '.'))
             bad("version " + m_d.version + " is not 4.0");
         m_d.x = num(h, "x", 0) * m_scale;
         m_d.y = num(h, "y", 0) * m_scale;
@@ -538,8 +540,7 @@ class Reader {
     void checkSetupAttachments() {
         for (auto& s : m_d.slots)
             if (!s.attachment.empty() && !anySkinHas(s.index, s.attachment))
-                bad("slot \"" + s.name + "\": attachment \"" + s.attachment +
-                    "\" is in no skin");
+                bad("slot \"" + s.name + "\": attachment \"" + s.attachment + "\" is in no skin");
     }
 
     // ---- animations ----
@@ -571,22 +572,23 @@ class Reader {
         CurveKeys keys;
         keys.channels = static_cast<int>(fields.size());
         if (!list.is_array()) bad(where + ": keys are not a list");
-        for (auto& key : list) within(where, [&] {
-            CurveKeys::Key k;
-            k.time = num(key, "time", 0);
-            for (size_t c = 0; c < fields.size(); ++c)
-                k.values[c] = num(key, fields[c].first, fields[c].second) * valueScale;
-            readCurve(key, k, keys.channels, where);
-            // Handles are in the value's units, so they scale with it.
-            for (size_t c = 0; c < fields.size(); ++c) {
-                k.curves[c].cy1 *= valueScale;
-                k.curves[c].cy2 *= valueScale;
-            }
-            if (!keys.keys.empty() && k.time < keys.keys.back().time)
-                bad(where + ": keys out of time order");
-            keys.keys.push_back(k);
-            duration = std::max(duration, k.time);
-        });
+        for (auto& key : list)
+            within(where, [&] {
+                CurveKeys::Key k;
+                k.time = num(key, "time", 0);
+                for (size_t c = 0; c < fields.size(); ++c)
+                    k.values[c] = num(key, fields[c].first, fields[c].second) * valueScale;
+                readCurve(key, k, keys.channels, where);
+                // Handles are in the value's units, so they scale with it.
+                for (size_t c = 0; c < fields.size(); ++c) {
+                    k.curves[c].cy1 *= valueScale;
+                    k.curves[c].cy2 *= valueScale;
+                }
+                if (!keys.keys.empty() && k.time < keys.keys.back().time)
+                    bad(where + ": keys out of time order");
+                keys.keys.push_back(k);
+                duration = std::max(duration, k.time);
+            });
         return keys;
     }
 
