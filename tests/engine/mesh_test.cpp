@@ -5,26 +5,13 @@
 #include "engine/mesh.h"
 #include "engine/render_context.h"
 #include "engine/runtime.h"
+#include "support/capture_context.h"
 
 using namespace vendrix::engine;
 
 namespace {
 
-struct Recorder : RenderContext {
-    struct Call {
-        const Texture* texture;
-        BlendMode mode;
-        std::vector<Vertex> verts;
-        std::vector<uint16_t> indices;
-    };
-    std::vector<Call> calls;
-    void addTriangles(const Texture* t, BlendMode m, const Vertex* v, size_t nv, const uint16_t* i,
-                      size_t ni) override {
-        calls.push_back({t, m, {v, v + nv}, {i, i + ni}});
-    }
-    void pushClip(const Bounds&) override {}
-    void popClip() override {}
-};
+using Recorder = test_support::CaptureContext;
 
 MeshPtr corner(Group* parent = nullptr) {
     auto tex = std::make_shared<Texture>(2, 2, std::vector<uint8_t>(16, 255));
@@ -41,8 +28,8 @@ TEST(MeshTest, DrawsItsTrianglesWithVertexColoursAndBlendMode) {
     m->setColors(colours, 3);
     Recorder rec;
     m->draw(rec, Affine::translate(100, 200) * Affine::scale(2, 2), 1);
-    ASSERT_EQ(rec.calls.size(), 1u);
-    const auto& call = rec.calls[0];
+    ASSERT_EQ(rec.batches.size(), 1u);
+    const auto& call = rec.batches[0];
     EXPECT_EQ(call.texture, m->texture().get());
     EXPECT_EQ(call.mode, BlendMode::Add);
     EXPECT_EQ(call.indices, (std::vector<uint16_t>{0, 1, 2}));
@@ -66,13 +53,13 @@ TEST(MeshTest, DrawsItsTrianglesWithVertexColoursAndBlendMode) {
     EXPECT_DOUBLE_EQ(m->localBounds().xMax, 11);
 
     // An index past the vertices, or no triangles at all, draws nothing.
-    rec.calls.clear();
+    rec.batches.clear();
     const uint16_t wrong[3] = {0, 1, 7};
     m->setIndices(wrong, 3);
     m->draw(rec, Affine{}, 1);
     m->setIndices(nullptr, 0);
     m->draw(rec, Affine{}, 1);
-    EXPECT_TRUE(rec.calls.empty());
+    EXPECT_TRUE(rec.batches.empty());
 }
 
 TEST(MeshTest, HitTestsItsTrianglesOnlyAndAGroupFollowsIt) {

@@ -18,42 +18,32 @@ const Animation& emptyAnimation() {
     return a;
 }
 
-double& boneValue(Bone& b, BoneProperty p) {
+// The property's field of a bone's pose or of its setup pose (both name them alike).
+template <class Pose> auto& poseField(Pose& pose, BoneProperty p) {
     switch (p) {
     case BoneProperty::Rotate:
-        return b.rotation;
+        return pose.rotation;
     case BoneProperty::X:
-        return b.x;
+        return pose.x;
     case BoneProperty::Y:
-        return b.y;
+        return pose.y;
     case BoneProperty::ScaleX:
-        return b.scaleX;
+        return pose.scaleX;
     case BoneProperty::ScaleY:
-        return b.scaleY;
+        return pose.scaleY;
     case BoneProperty::ShearX:
-        return b.shearX;
+        return pose.shearX;
     default:
-        return b.shearY;
+        return pose.shearY;
     }
 }
 
+double& boneValue(Bone& b, BoneProperty p) {
+    return poseField(b, p);
+}
+
 double setupValue(const BoneData& d, BoneProperty p) {
-    switch (p) {
-    case BoneProperty::Rotate:
-        return d.rotation;
-    case BoneProperty::X:
-        return d.x;
-    case BoneProperty::Y:
-        return d.y;
-    case BoneProperty::ScaleX:
-        return d.scaleX;
-    case BoneProperty::ScaleY:
-        return d.scaleY;
-    case BoneProperty::ShearX:
-        return d.shearX;
-    default:
-        return d.shearY;
-    }
+    return poseField(d, p);
 }
 
 // Keys hold offsets from the setup pose, except scales, which multiply it.
