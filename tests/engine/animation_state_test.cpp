@@ -45,7 +45,7 @@ class AnimationStateTest : public ::testing::Test {
         l.end = rec("end");
         l.dispose = rec("dispose");
         l.complete = rec("complete");
-        l.event = [this](TrackEntry& e, const Event& ev) {
+        l.event = [this](TrackEntry& e, const AnimationEvent& ev) {
             log.push_back("event:" + e.animation->name + ":" + ev.data->name + ":" +
                           std::to_string(ev.intValue));
         };
@@ -182,7 +182,9 @@ TEST_F(AnimationStateTest, LoopsCompleteOncePerPass) {
 
 TEST_F(AnimationStateTest, DroppedNotificationsAreNeverDelivered) {
     AnimationStateListener dropper;
-    dropper.event = [this](TrackEntry&, const Event&) { state->clearListenerNotifications(); };
+    dropper.event = [this](TrackEntry&, const AnimationEvent&) {
+        state->clearListenerNotifications();
+    };
     state->addListener(dropper);
     state->addAnimation(0, "slide", false, 0);
     step(2); // the event and the complete are queued together; the event's listener drops the rest

@@ -205,9 +205,9 @@ TrackEntryPtr AnimationState::newEntry(int track, const Animation* animation, bo
     return e;
 }
 
-void AnimationState::notify(Note type, const TrackEntryPtr& entry, const Event* event) {
+void AnimationState::notify(Note type, const TrackEntryPtr& entry, const AnimationEvent* event) {
     if (!entry || entry->m_silent) return;
-    m_queue.push_back({type, entry, event ? *event : Event{}});
+    m_queue.push_back({type, entry, event ? *event : AnimationEvent{}});
 }
 
 void AnimationState::drain() {

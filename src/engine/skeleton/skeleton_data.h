@@ -101,7 +101,7 @@ struct EventData {
 };
 
 // An event fired by an animation: the defaults of its data, overridden per key.
-struct Event {
+struct AnimationEvent {
     const EventData* data = nullptr;
     double time = 0;
     int intValue = 0;
@@ -159,7 +159,7 @@ struct DrawOrderTimeline {
 };
 
 struct EventTimeline {
-    std::vector<Event> events; // by time
+    std::vector<AnimationEvent> events; // by time
 };
 
 struct Animation {

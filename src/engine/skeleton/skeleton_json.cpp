@@ -738,7 +738,7 @@ class Reader {
         if (a.contains("drawOrder") || a.contains("draworder"))
             readDrawOrder(*anim, a.contains("drawOrder") ? a["drawOrder"] : a["draworder"], where);
         for (auto& e : arrayAt(a, "events")) {
-            Event ev;
+            AnimationEvent ev;
             std::string en = str(e, "name");
             ev.data = m_d.findEvent(en);
             if (!ev.data) bad(where + ": event \"" + en + "\" does not exist");
@@ -749,8 +749,9 @@ class Reader {
             anim->duration = std::max(anim->duration, ev.time);
             anim->events.events.push_back(ev);
         }
-        std::stable_sort(anim->events.events.begin(), anim->events.events.end(),
-                         [](const Event& x, const Event& y) { return x.time < y.time; });
+        std::stable_sort(
+            anim->events.events.begin(), anim->events.events.end(),
+            [](const AnimationEvent& x, const AnimationEvent& y) { return x.time < y.time; });
         if (a.contains("ik") || a.contains("transform") || a.contains("path"))
             skip("constraint timelines");
         if (a.contains("deform") || a.contains("attachments")) skip("deform timelines");
