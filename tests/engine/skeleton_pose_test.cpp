@@ -190,3 +190,27 @@ TEST(AttachmentTest, RegionCornersAndWeightedMeshVertices) {
     sk->computeVertices(mesh, *mesh.attachment, v);
     EXPECT_NEAR(v[0], 10, 1e-5);
 }
+
+TEST(ConstraintTest, TimelinesKeyTheConstraintMixes) {
+    auto data = readSkeleton(R"("bones": [{"name": "root"}, {"name": "arm", "parent": "root"},
+        {"name": "aim", "parent": "root", "y": 5}, {"name": "leader", "parent": "root",
+         "rotation": 60}, {"name": "follower", "parent": "root"}],
+        "ik": [{"name": "point", "bones": ["arm"], "target": "aim", "mix": 0}],
+        "transform": [{"name": "copy", "bones": ["follower"], "target": "leader", "mixX": 0,
+                       "mixScaleX": 0, "mixShearY": 0}],
+        "animations": {"a": {"ik": {"point": [{"mix": 0}, {"time": 1, "mix": 1}]},
+                             "transform": {"copy": [{"mixRotate": 0.5, "mixX": 0, "mixScaleX": 0,
+                                                     "mixShearY": 0}]}}})");
+    ASSERT_TRUE(data);
+    auto sk = Skeleton::create(data);
+    const Animation& a = *data->findAnimation("a");
+    EXPECT_EQ(a.constraints[1].keys.keys[0].values[2], 0); // mixY follows mixX
+    poseAnimation(a, *sk, 0.5);
+    sk->updateWorldTransform();
+    EXPECT_NEAR(sk->findBone("arm")->worldRotationX(), 45, 1e-6);
+    EXPECT_NEAR(sk->findBone("follower")->worldRotationX(), 30, 1e-6);
+    sk->setToSetupPose();
+    sk->updateWorldTransform();
+    EXPECT_NEAR(sk->findBone("arm")->worldRotationX(), 0, 1e-6);
+    EXPECT_NEAR(sk->findBone("follower")->worldRotationX(), 60, 1e-6);
+}

@@ -50,6 +50,7 @@ Skeleton::Skeleton(SkeletonDataPtr data) : m_data(std::move(data)) {
         b.parent = b.data->parent >= 0 ? &m_bones[b.data->parent] : nullptr;
     }
     m_group = Group::create();
+    m_group->name = "skeleton";
     m_drawGroup = Group::create(m_group);
     m_drawGroup->name = "skeletonDrawing";
     m_slots.resize(m_data->slots.size());
@@ -90,12 +91,8 @@ void Skeleton::setToSetupPose() {
 void Skeleton::setBonesToSetupPose() {
     for (auto& b : m_bones)
         b.setToSetupPose();
-    ikMix.resize(m_data->ik.size());
-    for (size_t i = 0; i < ikMix.size(); ++i)
-        ikMix[i] = m_data->ik[i].mix;
-    transformMixRotate.resize(m_data->transforms.size());
-    for (size_t i = 0; i < transformMixRotate.size(); ++i)
-        transformMixRotate[i] = m_data->transforms[i].mixRotate;
+    ik = m_data->ik;
+    transforms = m_data->transforms;
 }
 
 void Skeleton::setSlotsToSetupPose() {
@@ -273,7 +270,8 @@ void Skeleton::updateDescendants(const std::vector<int>& changed) {
     }
 }
 
-void Skeleton::applyIk(const IkConstraintData& c, double mix) {
+void Skeleton::applyIk(const IkConstraintData& c) {
+    const double mix = c.mix;
     if (mix <= 0) return;
     const Bone& target = m_bones[c.target];
     double tx = target.worldX, ty = target.worldY;
@@ -358,7 +356,8 @@ void Skeleton::applyIk(const IkConstraintData& c, double mix) {
     updateDescendants({parent.index, child.index});
 }
 
-void Skeleton::applyTransform(const TransformConstraintData& c, double mixRotate) {
+void Skeleton::applyTransform(const TransformConstraintData& c) {
+    const double mixRotate = c.mixRotate;
     const Bone& t = m_bones[c.target];
     std::vector<int> changed;
     for (int bi : c.bones) {
@@ -445,9 +444,9 @@ void Skeleton::poseWorld() {
     }
     for (auto& ref : m_constraints) {
         if (ref.ik)
-            applyIk(m_data->ik[ref.index], ikMix[ref.index]);
+            applyIk(ik[ref.index]);
         else
-            applyTransform(m_data->transforms[ref.index], transformMixRotate[ref.index]);
+            applyTransform(transforms[ref.index]);
     }
 }
 

@@ -117,12 +117,13 @@ struct Curve {
     double cx1 = 0, cy1 = 0, cx2 = 0, cy2 = 0;
 };
 
-// Keys of up to four numbers each, sampled with the curve of the key before.
+// Keys of up to six numbers each, sampled with the curve of the key before.
 struct CurveKeys {
+    static constexpr int kMaxChannels = 6;
     struct Key {
         double time = 0;
-        std::array<double, 4> values{};
-        std::array<Curve, 4> curves{};
+        std::array<double, kMaxChannels> values{};
+        std::array<Curve, kMaxChannels> curves{};
     };
     int channels = 1;
     std::vector<Key> keys;
@@ -162,12 +163,22 @@ struct EventTimeline {
     std::vector<AnimationEvent> events; // by time
 };
 
+// Keys of a constraint's mixes. IK: mix and softness, with bendPositive, compress and stretch
+// held from key to key. Transform: mixRotate, mixX, mixY, mixScaleX, mixScaleY, mixShearY.
+struct ConstraintTimeline {
+    bool ik = true;
+    int constraint = 0;
+    CurveKeys keys;
+    std::vector<std::array<bool, 3>> flags; // IK only, one per key
+};
+
 struct Animation {
     std::string name;
     double duration = 0;
     std::vector<BoneTimeline> bones;
     std::vector<ColorTimeline> colors;
     std::vector<AttachmentTimeline> attachments;
+    std::vector<ConstraintTimeline> constraints;
     std::optional<DrawOrderTimeline> drawOrder;
     EventTimeline events;
 };

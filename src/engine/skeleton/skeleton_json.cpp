@@ -679,7 +679,7 @@ class Reader {
             CurveKeys::Key k;
             k.time = num(key, "time", 0);
             Color c = hexColor(str(key, "color", "FFFFFFFF"), where);
-            k.values = {c.r, c.g, c.b, c.a};
+            k.values = {c.r, c.g, c.b, c.a, 0, 0};
             readCurve(key, k, channels, where);
             keys.keys.push_back(k);
             duration = std::max(duration, k.time);
@@ -723,6 +723,52 @@ class Reader {
         anim.drawOrder = std::move(t);
     }
 
+    void readConstraintTimelines(Animation& anim, const json& a, const std::string& where) {
+        for (auto& [name, keys] : objectAt(a, "ik").items()) {
+            ConstraintTimeline t;
+            auto it =
+                std::find_if(m_d.ik.begin(), m_d.ik.end(), [&](auto& c) { return c.name == name; });
+            std::string w = where + ", ik constraint \"" + name + "\"";
+            if (it == m_d.ik.end()) bad(w + " does not exist");
+            t.constraint = static_cast<int>(it - m_d.ik.begin());
+            t.keys = readKeys(keys, {{"mix", 1}, {"softness", 0}}, 1, w, anim.duration);
+            for (auto& k : t.keys.keys) {
+                k.values[1] *= m_scale;
+                k.curves[1].cy1 *= m_scale;
+                k.curves[1].cy2 *= m_scale;
+            }
+            for (auto& k : keys)
+                t.flags.push_back({flag(k, "bendPositive", true), flag(k, "compress", false),
+                                   flag(k, "stretch", false)});
+            anim.constraints.push_back(std::move(t));
+        }
+        for (auto& [name, keys] : objectAt(a, "transform").items()) {
+            ConstraintTimeline t;
+            t.ik = false;
+            auto it = std::find_if(m_d.transforms.begin(), m_d.transforms.end(),
+                                   [&](auto& c) { return c.name == name; });
+            std::string w = where + ", transform constraint \"" + name + "\"";
+            if (it == m_d.transforms.end()) bad(w + " does not exist");
+            t.constraint = static_cast<int>(it - m_d.transforms.begin());
+            t.keys = readKeys(keys,
+                              {{"mixRotate", 1},
+                               {"mixX", 1},
+                               {"mixY", -1},
+                               {"mixScaleX", 1},
+                               {"mixScaleY", -1},
+                               {"mixShearY", 1}},
+                              1, w, anim.duration);
+            // An absent mixY or mixScaleY follows mixX or mixScaleX.
+            size_t i = 0;
+            for (auto& k : keys) {
+                auto& v = t.keys.keys[i++].values;
+                if (!k.contains("mixY")) v[2] = v[1];
+                if (!k.contains("mixScaleY")) v[4] = v[3];
+            }
+            anim.constraints.push_back(std::move(t));
+        }
+    }
+
     void readAnimation(const std::string& name, const json& a) {
         auto anim = std::make_unique<Animation>();
         anim->name = name;
@@ -752,8 +798,8 @@ class Reader {
         std::stable_sort(
             anim->events.events.begin(), anim->events.events.end(),
             [](const AnimationEvent& x, const AnimationEvent& y) { return x.time < y.time; });
-        if (a.contains("ik") || a.contains("transform") || a.contains("path"))
-            skip("constraint timelines");
+        readConstraintTimelines(*anim, a, where);
+        if (a.contains("path")) skip("path constraint timelines");
         if (a.contains("deform") || a.contains("attachments")) skip("deform timelines");
     }
 
