@@ -150,6 +150,22 @@ TEST(SkeletonFileTest, BadFilesNameTheFileAndTheEntry) {
          "\"value\""},
         {skeletonFile(bones + R"(, "ik": [{"name": "k", "bones": ["b"], "target": "ghost"}])"),
          "ik constraint \"k\""},
+        // Numbers no file of ours holds, which would overflow on their way to ints and floats.
+        {skeletonFile(slots + skin + R"(, "events": {"e": {"int": 1e30}})"), "\"int\""},
+        {skeletonFile(slots + R"(, "skins": [{"name": "default", "attachments": {"s": {"body":
+            {"type": "mesh", "uvs": [0, 0, 1, 0, 1, 1], "triangles": [0, 1, 2],
+             "vertices": [1e20, 1, 0, 0, 1, 1, 1, 0, 0, 1, 1, 1, 0, 0, 1]}}}}])"),
+         "attachment \"body\""},
+        {skeletonFile(slots + R"(, "skins": [{"name": "default", "attachments": {"s": {"body":
+            {"type": "mesh", "uvs": [0, 0, 1, 0, 1, 1], "triangles": [0, 1, 4e12],
+             "vertices": [0, 0, 1, 0, 1, 1]}}}}])"),
+         "triangle"},
+        {skeletonFile(slots + R"(, "skins": [{"name": "default", "attachments": {"s": {"body":
+            {"width": 1e300}}}}])"),
+         "\"width\""},
+        {skeletonFile(slots + skin + R"(, "animations": {"a": {"drawOrder": [{"offsets":
+            [{"slot": "s", "offset": 1e40}]}]}})"),
+         "offset"},
     };
     for (auto& c : cases) {
         std::string err;

@@ -491,6 +491,7 @@ void AnimationState::applyEntryEvents(const TrackEntryPtr& e) {
             bool inclusive = last < 0;
             double k0 = std::floor(from / d), k1 = std::floor(now / d);
             k0 = std::max(k0, k1 - 1000);
+            if (!(k1 < 1e12)) k0 = k1 + 1; // beyond counting: no events
             for (double k = k0; k <= k1; ++k) {
                 for (auto& ev : a.events.events) {
                     double at = k * d + ev.time;
