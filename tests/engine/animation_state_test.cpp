@@ -208,3 +208,16 @@ TEST_F(AnimationStateTest, UnknownAnimationIsAProgrammingError) {
     EXPECT_THROW(state->setAnimation(0, "nope", true), std::invalid_argument);
     EXPECT_EQ(state->current(0), nullptr); // nothing was queued
 }
+
+TEST_F(AnimationStateTest, OneLongFirstStepStartsAndCompletesAtOnce) {
+    // A state first advanced by the whole app age (30 s) with a 1 s animation queued.
+    stateData->defaultMix = 0.1;
+    state->addAnimation(0, "win", false, 0);
+    state->update(30);
+    EXPECT_EQ(log, (Log{"start:win"})); // starts are delivered by update
+    state->apply(*sk);
+    EXPECT_EQ(log, (Log{"start:win", "complete:win"})); // completes by apply
+    EXPECT_NEAR(x(), 5, 1e-9); // fully mixed in, on its last pose
+    step(1);
+    EXPECT_EQ(log.size(), 2u); // a held, non-looping entry completes once
+}
