@@ -217,7 +217,7 @@ TEST_F(AnimationStateTest, OneLongFirstStepStartsAndCompletesAtOnce) {
     EXPECT_EQ(log, (Log{"start:win"})); // starts are delivered by update
     state->apply(*sk);
     EXPECT_EQ(log, (Log{"start:win", "complete:win"})); // completes by apply
-    EXPECT_NEAR(x(), 5, 1e-9); // fully mixed in, on its last pose
+    EXPECT_NEAR(x(), 5, 1e-9);                          // fully mixed in, on its last pose
     step(1);
     EXPECT_EQ(log.size(), 2u); // a held, non-looping entry completes once
 }

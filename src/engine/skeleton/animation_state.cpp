@@ -103,6 +103,8 @@ double constraintSetup(const Skeleton& sk, const ConstraintTimeline& t, int chan
 
 // Everything an animation keys goes back to the setup pose before the weighted sum.
 void resetKeyed(const Animation& a, Skeleton& sk) {
+    for (auto& t : a.deforms)
+        sk.slots()[t.slot].deform.clear();
     for (auto& t : a.constraints) {
         if (t.ik) {
             sk.ik[t.constraint] = sk.data().ik[t.constraint];
@@ -125,6 +127,15 @@ void resetKeyed(const Animation& a, Skeleton& sk) {
 // Adds weight x (keyed value - setup value) of every numeric timeline at time t.
 void addWeighted(const Animation& a, Skeleton& sk, double t, double weight) {
     if (weight <= 0) return;
+    static thread_local std::vector<float> sampled;
+    for (auto& tl : a.deforms) {
+        Slot& s = sk.slots()[tl.slot];
+        if (s.attachment != tl.attachment) continue; // it deforms only its own mesh
+        tl.sample(t, sampled);
+        if (s.deform.size() != sampled.size()) s.deform.assign(sampled.size(), 0.f);
+        for (size_t i = 0; i < sampled.size(); ++i)
+            s.deform[i] += static_cast<float>(sampled[i] * weight);
+    }
     for (auto& tl : a.constraints) {
         for (int c = 0; c < tl.keys.channels; ++c) {
             double setup = constraintSetup(sk, tl, c);
@@ -197,8 +208,8 @@ double entryWeight(const TrackEntry& e) {
 
 void poseAnimation(const Animation& a, Skeleton& sk, double t) {
     resetKeyed(a, sk);
-    addWeighted(a, sk, t, 1);
     applyDiscrete(a, sk, t);
+    addWeighted(a, sk, t, 1);
 }
 
 double TrackEntry::animationTime() const {
@@ -520,10 +531,11 @@ bool AnimationState::apply(Skeleton& sk) {
         std::reverse(chain.begin(), chain.end());
         for (auto& [e, w] : chain)
             resetKeyed(*e->animation, sk);
-        for (auto& [e, w] : chain)
-            addWeighted(*e->animation, sk, e->animationTime(), w);
+        // Attachments first: a deform applies only to the mesh its slot shows.
         for (auto& [e, w] : chain)
             applyDiscrete(*e->animation, sk, e->animationTime());
+        for (auto& [e, w] : chain)
+            addWeighted(*e->animation, sk, e->animationTime(), w);
         for (auto& [e, w] : chain) {
             if (e == cur) applyEntryEvents(e);
             e->m_lastApplied = e->trackTime;

@@ -101,6 +101,7 @@ void Skeleton::setSlotsToSetupPose() {
         Slot& s = m_slots[i];
         m_drawOrder[i] = static_cast<int>(i);
         s.color = s.data->color;
+        s.deform.clear();
         s.attachment =
             s.data->attachment.empty() ? nullptr : getAttachment(s.data->index, s.data->attachment);
     }
@@ -457,6 +458,18 @@ void Skeleton::updateWorldTransform() {
 
 // ---- drawing ----
 
+size_t deformLength(const Attachment& att) {
+    if (att.type != Attachment::Type::Mesh) return 0;
+    if (!att.weighted) return att.vertices.size();
+    size_t n = 0;
+    for (size_t k = 0; k < att.vertices.size();) {
+        size_t bones = static_cast<size_t>(att.vertices[k]);
+        n += bones * 2;
+        k += 1 + bones * 4;
+    }
+    return n;
+}
+
 void Skeleton::computeVertices(const Slot& slot, const Attachment& att,
                                std::vector<float>& out) const {
     out.resize(static_cast<size_t>(att.vertexCount) * 2);
@@ -469,22 +482,27 @@ void Skeleton::computeVertices(const Slot& slot, const Attachment& att,
         }
         return;
     }
+    const bool deformed = !slot.deform.empty() && slot.deform.size() == deformLength(att);
     if (!att.weighted) {
         for (int i = 0; i < att.vertexCount; ++i) {
-            Point p = bone.localToWorld({att.vertices[i * 2], att.vertices[i * 2 + 1]});
+            double lx = att.vertices[i * 2], ly = att.vertices[i * 2 + 1];
+            if (deformed) lx += slot.deform[i * 2], ly += slot.deform[i * 2 + 1];
+            Point p = bone.localToWorld({lx, ly});
             out[i * 2] = static_cast<float>(p.x);
             out[i * 2 + 1] = static_cast<float>(p.y);
         }
         return;
     }
     // Each weighted vertex is the weighted sum of where each of its bones puts it.
-    size_t k = 0;
+    size_t k = 0, f = 0;
     for (int i = 0; i < att.vertexCount; ++i) {
         int n = static_cast<int>(att.vertices[k++]);
         double wx = 0, wy = 0;
-        for (int j = 0; j < n; ++j, k += 4) {
+        for (int j = 0; j < n; ++j, k += 4, f += 2) {
             const Bone& b = m_bones[static_cast<size_t>(att.vertices[k])];
-            Point p = b.localToWorld({att.vertices[k + 1], att.vertices[k + 2]});
+            double bx = att.vertices[k + 1], by = att.vertices[k + 2];
+            if (deformed) bx += slot.deform[f], by += slot.deform[f + 1];
+            Point p = b.localToWorld({bx, by});
             double w = att.vertices[k + 3];
             wx += p.x * w;
             wy += p.y * w;

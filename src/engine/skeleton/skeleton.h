@@ -46,6 +46,8 @@ struct Slot {
     Bone* bone = nullptr;
     Color color;
     const Attachment* attachment = nullptr;
+    // Offsets of the mesh attachment's vertices set by deform timelines; empty for none.
+    std::vector<float> deform;
     MeshPtr mesh; // child of the skeleton's drawing group
 
   private:

@@ -172,6 +172,18 @@ struct ConstraintTimeline {
     std::vector<std::array<bool, 3>> flags; // IK only, one per key
 };
 
+// Mesh deformation: per key, offsets added to the attachment's vertices (x, y per vertex; for a
+// weighted mesh, per bone influence), blended with the key's curve read as a 0..1 share.
+struct DeformTimeline {
+    int slot = 0;
+    const Attachment* attachment = nullptr;
+    std::vector<double> times;
+    std::vector<std::vector<float>> offsets; // full length per key
+    std::vector<Curve> curves;
+    // The offsets at time t into out (resized to the attachment's length).
+    void sample(double t, std::vector<float>& out) const;
+};
+
 struct Animation {
     std::string name;
     double duration = 0;
@@ -179,6 +191,7 @@ struct Animation {
     std::vector<ColorTimeline> colors;
     std::vector<AttachmentTimeline> attachments;
     std::vector<ConstraintTimeline> constraints;
+    std::vector<DeformTimeline> deforms;
     std::optional<DrawOrderTimeline> drawOrder;
     EventTimeline events;
 };
@@ -205,6 +218,9 @@ struct SkeletonData {
 };
 
 using SkeletonDataPtr = std::shared_ptr<const SkeletonData>;
+
+// How many offsets a deform of the attachment holds (0 for a region).
+size_t deformLength(const Attachment& att);
 
 // Reads skeleton files against one atlas. Failures come back as an error naming the file and the
 // entry at fault; what the runtime cannot draw is skipped with one console line per file.

@@ -70,6 +70,26 @@ double bezierValue(double t, double t0, double v0, const Curve& c, double t1, do
     return cubic((lo + hi) / 2, v0, c.cy1, c.cy2, v1);
 }
 
+void DeformTimeline::sample(double time, std::vector<float>& out) const {
+    size_t len = attachment ? deformLength(*attachment) : 0;
+    out.assign(len, 0.f);
+    if (times.empty()) return;
+    auto it = std::upper_bound(times.begin(), times.end(), time);
+    if (it == times.begin() || it == times.end()) {
+        out = it == times.begin() ? offsets.front() : offsets.back();
+        return;
+    }
+    size_t b = static_cast<size_t>(it - times.begin()), a = b - 1;
+    const Curve& c = curves[a];
+    double share = 0;
+    if (c.kind == Curve::Kind::Linear)
+        share = (time - times[a]) / (times[b] - times[a]);
+    else if (c.kind == Curve::Kind::Bezier)
+        share = bezierValue(time, times[a], 0, c, times[b], 1);
+    for (size_t i = 0; i < len; ++i)
+        out[i] = static_cast<float>(offsets[a][i] + (offsets[b][i] - offsets[a][i]) * share);
+}
+
 double CurveKeys::sample(double time, int ch) const {
     if (keys.empty()) return 0;
     if (time <= keys.front().time) return keys.front().values[ch];
@@ -794,6 +814,44 @@ class Reader {
         }
     }
 
+    void readDeforms(Animation& anim, const json& skins, const std::string& where) {
+        for (auto& [skinName, slots] : skins.items()) {
+            const Skin* skin = m_d.findSkin(skinName);
+            if (!skin) bad(where + ": skin \"" + skinName + "\" does not exist");
+            for (auto& [slotName, atts] : slots.items()) {
+                int s = slot(slotName, where + ", deform");
+                for (auto& [attName, keys] : atts.items()) {
+                    std::string w = where + ", deform of \"" + attName + "\"";
+                    const Attachment* att = skin->find(s, attName);
+                    if (!att || att->type != Attachment::Type::Mesh)
+                        bad(w + ": no such mesh on slot \"" + slotName + "\"");
+                    DeformTimeline t;
+                    t.slot = s;
+                    t.attachment = att;
+                    size_t len = deformLength(*att);
+                    within(w, [&] {
+                        for (auto& key : keys) {
+                            t.times.push_back(num(key, "time", 0));
+                            anim.duration = std::max(anim.duration, t.times.back());
+                            std::vector<float> offsets(len, 0.f);
+                            int start = whole(key, "offset", 0);
+                            auto values = numbers(key, "vertices");
+                            if (start < 0 || start + values.size() > len)
+                                bad("vertices beyond the mesh");
+                            for (size_t i = 0; i < values.size(); ++i)
+                                offsets[start + i] = static_cast<float>(values[i] * m_scale);
+                            t.offsets.push_back(std::move(offsets));
+                            CurveKeys::Key k;
+                            readCurve(key, k, 1, w);
+                            t.curves.push_back(k.curves[0]);
+                        }
+                    });
+                    anim.deforms.push_back(std::move(t));
+                }
+            }
+        }
+    }
+
     void readAnimation(const std::string& name, const json& a) {
         auto anim = std::make_unique<Animation>();
         anim->name = name;
@@ -825,7 +883,7 @@ class Reader {
             [](const AnimationEvent& x, const AnimationEvent& y) { return x.time < y.time; });
         readConstraintTimelines(*anim, a, where);
         if (a.contains("path")) skip("path constraint timelines");
-        if (a.contains("deform") || a.contains("attachments")) skip("deform timelines");
+        readDeforms(*anim, objectAt(a, "deform"), where);
     }
 
     struct Linked {
