@@ -45,16 +45,16 @@ old
     EXPECT_EQ(old->index, 5);
     EXPECT_EQ(atlas->findRegion("missing"), nullptr);
 
-    // The turned arm: the picture's corners land on the turned page rectangle (32..40, 0..32).
+    // The turned arm: its top-right corner is the page rectangle's top-left (32..40, 0..32).
     const AtlasRegion& arm = *atlas->findRegion("arm");
     const AtlasPage& page = atlas->page(arm);
     struct {
         double s, t;
         float u, v;
-    } corners[] = {{0, 0, 40 / 64.f, 0},
-                   {1, 0, 40 / 64.f, 32 / 64.f},
-                   {1, 1, 32 / 64.f, 32 / 64.f},
-                   {0, 1, 32 / 64.f, 0}};
+    } corners[] = {{0, 0, 32 / 64.f, 32 / 64.f},
+                   {1, 0, 32 / 64.f, 0},
+                   {1, 1, 40 / 64.f, 0},
+                   {0, 1, 40 / 64.f, 32 / 64.f}};
     for (auto& c : corners) {
         float u, v;
         arm.pageUv(c.s, c.t, page, u, v);
