@@ -51,6 +51,7 @@ old
     float u, v;
     struct {
         double s, t;
+        float u, v;
     } corners[] = {{0, 0, 32 / 64.f, 32 / 64.f},
                    {1, 0, 32 / 64.f, 0},
                    {1, 1, 40 / 64.f, 0},
