@@ -146,14 +146,22 @@ def eased(keys):
     return out
 
 
+# Every one-shot animation ends on a short hold: an idle view does not draw the frame its
+# animation completes on, so the frame before must already show the final pose.
+HOLD = 0.05
+
+
 def press_anims(lip_drop=8):
-    squash = [key(0, x=1, y=1), key(0.08, x=1.015, y=0.95)]
     press_in = {"bones": {"buttonTop": {
-        "translate": eased([key(0, x=0, y=0), key(0.08, x=0, y=-lip_drop)]),
-        "scale": eased(squash)}}}
+        "translate": eased([key(0, x=0, y=0), key(0.08, x=0, y=-lip_drop),
+                            key(0.08 + HOLD, x=0, y=-lip_drop)]),
+        "scale": eased([key(0, x=1, y=1), key(0.08, x=1.015, y=0.95),
+                        key(0.08 + HOLD, x=1.015, y=0.95)])}}}
     press_out = {"bones": {"buttonTop": {
-        "translate": eased([key(0, x=0, y=-lip_drop), key(0.1, x=0, y=3), key(0.2, x=0, y=0)]),
-        "scale": eased([key(0, x=1.015, y=0.95), key(0.1, x=0.99, y=1.03), key(0.2, x=1, y=1)])}}}
+        "translate": eased([key(0, x=0, y=-lip_drop), key(0.1, x=0, y=3), key(0.2, x=0, y=0),
+                            key(0.2 + HOLD, x=0, y=0)]),
+        "scale": eased([key(0, x=1.015, y=0.95), key(0.1, x=0.99, y=1.03), key(0.2, x=1, y=1),
+                        key(0.2 + HOLD, x=1, y=1)])}}}
     return {"pressIn": press_in, "pressOut": press_out}
 
 
@@ -175,7 +183,8 @@ def wiggle(bone, period=1.0, angle=12):
 def pop(bone, period=0.6):
     return {"bones": {bone: {"scale": eased([key(0, x=1, y=1), key(period * 0.3, x=1.3, y=1.3),
                                              key(period * 0.6, x=0.9, y=0.9),
-                                             key(period, x=1, y=1)])}}}
+                                             key(period, x=1, y=1),
+                                             key(period + HOLD, x=1, y=1)])}}}
 
 
 class Button:
@@ -298,7 +307,7 @@ class Prize:
     def json(self):
         size = 200
         pop_in = eased([key(0, x=0.2, y=0.2), key(0.25, x=1.25, y=1.25), key(0.45, x=0.92, y=0.92),
-                        key(0.6, x=1, y=1)])
+                        key(0.6, x=1, y=1), key(0.6 + HOLD, x=1, y=1)])
         glow_in = {"glow": {"rgba": [key(0, color="ffffff00"), key(0.4, color="ffffffff")]}}
         return {
             "skeleton": {"hash": "", "spine": VERSION, "x": -128, "y": -128, "width": 256,
@@ -315,12 +324,12 @@ class Prize:
                     "icon": {"scale": pop_in,
                              "rotate": eased([key(0, value=-30), key(0.45, value=8),
                                               key(0.6, value=0)])},
-                    "glow": {"rotate": [key(0, value=0), key(0.6, value=-45)]}}},
+                    "glow": {"rotate": [key(0, value=0), key(0.6, value=-60)]}}},
                 "win_on_popup": {"slots": glow_in, "bones": {
                     "icon": {"scale": pop_in,
                              "translate": eased([key(0, x=0, y=-60), key(0.3, x=0, y=16),
                                                  key(0.6, x=0, y=0)])},
-                    "glow": {"rotate": [key(0, value=0), key(0.6, value=-45)]}}},
+                    "glow": {"rotate": [key(0, value=0), key(0.6, value=-60)]}}},
                 "idle": {"bones": {
                     "icon": {"translate": eased([key(0, x=0, y=0), key(1, x=0, y=8),
                                                  key(2, x=0, y=0)])},
