@@ -45,7 +45,7 @@ class AnimationStateTest : public ::testing::Test {
         l.end = rec("end");
         l.dispose = rec("dispose");
         l.complete = rec("complete");
-        l.event = [this](TrackEntry& e, const Event& ev) {
+        l.event = [this](TrackEntry& e, const AnimationEvent& ev) {
             log.push_back("event:" + e.animation->name + ":" + ev.data->name + ":" +
                           std::to_string(ev.intValue));
         };
@@ -182,7 +182,9 @@ TEST_F(AnimationStateTest, LoopsCompleteOncePerPass) {
 
 TEST_F(AnimationStateTest, DroppedNotificationsAreNeverDelivered) {
     AnimationStateListener dropper;
-    dropper.event = [this](TrackEntry&, const Event&) { state->clearListenerNotifications(); };
+    dropper.event = [this](TrackEntry&, const AnimationEvent&) {
+        state->clearListenerNotifications();
+    };
     state->addListener(dropper);
     state->addAnimation(0, "slide", false, 0);
     step(2); // the event and the complete are queued together; the event's listener drops the rest
@@ -205,4 +207,17 @@ TEST_F(AnimationStateTest, UnknownAnimationIsAProgrammingError) {
     }
     EXPECT_THROW(state->setAnimation(0, "nope", true), std::invalid_argument);
     EXPECT_EQ(state->current(0), nullptr); // nothing was queued
+}
+
+TEST_F(AnimationStateTest, OneLongFirstStepStartsAndCompletesAtOnce) {
+    // A state first advanced by the whole app age (30 s) with a 1 s animation queued.
+    stateData->defaultMix = 0.1;
+    state->addAnimation(0, "win", false, 0);
+    state->update(30);
+    EXPECT_EQ(log, (Log{"start:win"})); // starts are delivered by update
+    state->apply(*sk);
+    EXPECT_EQ(log, (Log{"start:win", "complete:win"})); // completes by apply
+    EXPECT_NEAR(x(), 5, 1e-9);                          // fully mixed in, on its last pose
+    step(1);
+    EXPECT_EQ(log.size(), 2u); // a held, non-looping entry completes once
 }

@@ -45,16 +45,16 @@ old
     EXPECT_EQ(old->index, 5);
     EXPECT_EQ(atlas->findRegion("missing"), nullptr);
 
-    // The turned arm: the picture's corners land on the turned page rectangle (32..40, 0..32).
+    // The turned arm: its top-right corner is the page rectangle's top-left (32..40, 0..32).
     const AtlasRegion& arm = *atlas->findRegion("arm");
     const AtlasPage& page = atlas->page(arm);
     struct {
         double s, t;
         float u, v;
-    } corners[] = {{0, 0, 40 / 64.f, 0},
-                   {1, 0, 40 / 64.f, 32 / 64.f},
-                   {1, 1, 32 / 64.f, 32 / 64.f},
-                   {0, 1, 32 / 64.f, 0}};
+    } corners[] = {{0, 0, 32 / 64.f, 32 / 64.f},
+                   {1, 0, 32 / 64.f, 0},
+                   {1, 1, 40 / 64.f, 0},
+                   {0, 1, 40 / 64.f, 32 / 64.f}};
     for (auto& c : corners) {
         float u, v;
         arm.pageUv(c.s, c.t, page, u, v);
@@ -150,6 +150,22 @@ TEST(SkeletonFileTest, BadFilesNameTheFileAndTheEntry) {
          "\"value\""},
         {skeletonFile(bones + R"(, "ik": [{"name": "k", "bones": ["b"], "target": "ghost"}])"),
          "ik constraint \"k\""},
+        // Numbers no file of ours holds, which would overflow on their way to ints and floats.
+        {skeletonFile(slots + skin + R"(, "events": {"e": {"int": 1e30}})"), "\"int\""},
+        {skeletonFile(slots + R"(, "skins": [{"name": "default", "attachments": {"s": {"body":
+            {"type": "mesh", "uvs": [0, 0, 1, 0, 1, 1], "triangles": [0, 1, 2],
+             "vertices": [1e20, 1, 0, 0, 1, 1, 1, 0, 0, 1, 1, 1, 0, 0, 1]}}}}])"),
+         "attachment \"body\""},
+        {skeletonFile(slots + R"(, "skins": [{"name": "default", "attachments": {"s": {"body":
+            {"type": "mesh", "uvs": [0, 0, 1, 0, 1, 1], "triangles": [0, 1, 4e12],
+             "vertices": [0, 0, 1, 0, 1, 1]}}}}])"),
+         "triangle"},
+        {skeletonFile(slots + R"(, "skins": [{"name": "default", "attachments": {"s": {"body":
+            {"width": 1e300}}}}])"),
+         "\"width\""},
+        {skeletonFile(slots + skin + R"(, "animations": {"a": {"drawOrder": [{"offsets":
+            [{"slot": "s", "offset": 1e40}]}]}})"),
+         "offset"},
     };
     for (auto& c : cases) {
         std::string err;

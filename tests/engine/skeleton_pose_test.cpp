@@ -190,3 +190,66 @@ TEST(AttachmentTest, RegionCornersAndWeightedMeshVertices) {
     sk->computeVertices(mesh, *mesh.attachment, v);
     EXPECT_NEAR(v[0], 10, 1e-5);
 }
+
+TEST(ConstraintTest, TimelinesKeyTheConstraintMixes) {
+    auto data = readSkeleton(R"("bones": [{"name": "root"}, {"name": "arm", "parent": "root"},
+        {"name": "aim", "parent": "root", "y": 5}, {"name": "leader", "parent": "root",
+         "rotation": 60}, {"name": "follower", "parent": "root"}],
+        "ik": [{"name": "point", "bones": ["arm"], "target": "aim", "mix": 0}],
+        "transform": [{"name": "copy", "bones": ["follower"], "target": "leader", "mixX": 0,
+                       "mixScaleX": 0, "mixShearY": 0}],
+        "animations": {"a": {"ik": {"point": [{"mix": 0}, {"time": 1, "mix": 1}]},
+                             "transform": {"copy": [{"mixRotate": 0.5, "mixX": 0, "mixScaleX": 0,
+                                                     "mixShearY": 0}]}}})");
+    ASSERT_TRUE(data);
+    auto sk = Skeleton::create(data);
+    const Animation& a = *data->findAnimation("a");
+    EXPECT_EQ(a.constraints[1].keys.keys[0].values[2], 0); // mixY follows mixX
+    poseAnimation(a, *sk, 0.5);
+    sk->updateWorldTransform();
+    EXPECT_NEAR(sk->findBone("arm")->worldRotationX(), 45, 1e-6);
+    EXPECT_NEAR(sk->findBone("follower")->worldRotationX(), 30, 1e-6);
+    sk->setToSetupPose();
+    sk->updateWorldTransform();
+    EXPECT_NEAR(sk->findBone("arm")->worldRotationX(), 0, 1e-6);
+    EXPECT_NEAR(sk->findBone("follower")->worldRotationX(), 60, 1e-6);
+}
+
+TEST(AttachmentTest, DeformTimelinesMoveMeshVertices) {
+    auto data = readSkeleton(R"("bones": [{"name": "root"}, {"name": "a", "parent": "root"},
+        {"name": "b", "parent": "root", "x": 10}],
+        "slots": [{"name": "m", "bone": "a", "attachment": "gem"},
+                  {"name": "w", "bone": "a", "attachment": "gem"}],
+        "skins": [{"name": "default", "attachments": {
+          "m": {"gem": {"type": "mesh", "uvs": [0, 0, 1, 0, 1, 1], "triangles": [0, 1, 2],
+                "vertices": [0, 0, 10, 0, 0, 10]}},
+          "w": {"gem": {"type": "mesh", "uvs": [0, 0, 1, 0, 1, 1], "triangles": [0, 1, 2],
+                "vertices": [2, 1, 0, 0, 0.5, 2, 0, 0, 0.5,  1, 1, 1, 1, 1,  1, 2, 1, 1, 1]}}}}],
+        "animations": {"bend": {"deform": {"default": {
+          "m": {"gem": [{"time": 0}, {"time": 1, "offset": 2, "vertices": [4, 6]}]},
+          "w": {"gem": [{"time": 0}, {"time": 1, "offset": 2, "vertices": [8, 2],
+                         "curve": "stepped"}, {"time": 2}]}}}}})");
+    ASSERT_TRUE(data);
+    auto sk = Skeleton::create(data);
+    const Animation& bend = *data->findAnimation("bend");
+    std::vector<float> v;
+    struct {
+        double t;
+        float mx, my; // the plain mesh's second vertex
+        float wx, wy; // the weighted mesh's first vertex: half a, half b
+    } cases[] = {{0, 10, 0, 5, 0}, {0.5, 12, 3, 7, 0.5}, {1, 14, 6, 9, 1}, {1.5, 14, 6, 9, 1}};
+    for (auto& c : cases) {
+        poseAnimation(bend, *sk, c.t);
+        sk->updateWorldTransform();
+        Slot& m = *sk->findSlot("m");
+        sk->computeVertices(m, *m.attachment, v);
+        EXPECT_NEAR(v[2], c.mx, 1e-5) << c.t;
+        EXPECT_NEAR(v[3], c.my, 1e-5) << c.t;
+        Slot& w = *sk->findSlot("w");
+        sk->computeVertices(w, *w.attachment, v);
+        EXPECT_NEAR(v[0], c.wx, 1e-5) << c.t;
+        EXPECT_NEAR(v[1], c.wy, 1e-5) << c.t;
+    }
+    sk->setToSetupPose();
+    EXPECT_TRUE(sk->findSlot("m")->deform.empty());
+}

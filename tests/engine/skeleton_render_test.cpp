@@ -1,6 +1,7 @@
 // A tiny skeleton of our own drawn by the engine: its slots become meshes of the drawing group,
 // updated in place frame to frame and reordered by the draw order, and rendered headless at three
 // times of its animation (PNGs under build/test_output/skeleton/).
+#include <array>
 #include <filesystem>
 #include <fstream>
 
@@ -67,8 +68,8 @@ class SkeletonRenderTest : public ::testing::Test {
         SDL_FillRect(s, nullptr, 0);
         fill(s, 0, 0, 32, 32, 90, 40, 10);     // body border
         fill(s, 2, 2, 28, 28, 240, 140, 40);   // body
-        fill(s, 32, 0, 8, 16, 40, 200, 60);    // arm, shoulder half (turned on the page)
-        fill(s, 32, 16, 8, 16, 40, 90, 230);   // arm, hand half
+        fill(s, 32, 0, 8, 16, 40, 90, 230);    // arm, hand half (turned on the page)
+        fill(s, 32, 16, 8, 16, 40, 200, 60);   // arm, shoulder half
         fill(s, 0, 32, 24, 24, 250, 220, 40);  // head
         fill(s, 2, 34, 5, 5, 30, 30, 30);      // eye
         fill(s, 40, 32, 24, 24, 170, 60, 220); // band
@@ -175,16 +176,33 @@ TEST_F(SkeletonRenderTest, RenderedAtThreeTimesOfItsAnimation) {
     // The arm swings up (screen y shrinks) from -30 to +60 degrees.
     EXPECT_GT(armTipY[0], armTipY[1]);
     EXPECT_GT(armTipY[1], armTipY[2]);
-    // The body's centre on screen is its orange.
-    eng::Point body = holder->localToContent(sk->findBone("body")->localToWorld({0, 0}));
-    eng::Point px = display->contentToPixels().apply(body);
+    // On screen: the body's centre is its orange; the arm is green at the shoulder and blue at
+    // the hand, so its turned region is read the right way round (the band, which covers the
+    // shoulder, is taken off for the look).
+    ASSERT_TRUE(sk->setAttachment("band", ""));
+    sk->updateWorldTransform();
+    renderer->renderFrame(*display);
     auto pixels = renderer->readPixels();
-    const uint8_t* q =
-        pixels.data() +
-        (static_cast<size_t>(px.y) * renderer->width() + static_cast<size_t>(px.x)) * 4;
-    EXPECT_NEAR(q[0], 240, 8);
-    EXPECT_NEAR(q[1], 140, 8);
-    EXPECT_NEAR(q[2], 40, 8);
+    auto colourAt = [&](const char* bone, double lx, double ly) {
+        eng::Point c = holder->localToContent(sk->findBone(bone)->localToWorld({lx, ly}));
+        eng::Point px = display->contentToPixels().apply(c);
+        const uint8_t* q =
+            pixels.data() +
+            (static_cast<size_t>(px.y) * renderer->width() + static_cast<size_t>(px.x)) * 4;
+        return std::array<int, 3>{q[0], q[1], q[2]};
+    };
+    struct {
+        const char* bone;
+        double x, y;
+        int r, g, b;
+    } looks[] = {
+        {"body", 0, 0, 240, 140, 40}, {"arm", 12, 0, 40, 200, 60}, {"arm", 62, 0, 40, 90, 230}};
+    for (auto& l : looks) {
+        auto c = colourAt(l.bone, l.x, l.y);
+        EXPECT_NEAR(c[0], l.r, 8) << l.bone << " " << l.x;
+        EXPECT_NEAR(c[1], l.g, 8) << l.bone << " " << l.x;
+        EXPECT_NEAR(c[2], l.b, 8) << l.bone << " " << l.x;
+    }
     // The frame listener belongs to the holder: removed with it, the skeleton stops moving.
     holder->removeSelf();
     double y = sk->findBone("arm")->worldY;

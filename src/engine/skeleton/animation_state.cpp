@@ -68,8 +68,50 @@ float colorValue(const Color& c, ColorChannel ch) {
     return colorValue(const_cast<Color&>(c), ch);
 }
 
+// The numbers a constraint timeline keys, channel by channel, of the posed constraint or of its
+// setup in the data.
+template <class Ik> auto& ikField(Ik& c, int channel) {
+    return channel == 0 ? c.mix : c.softness;
+}
+
+template <class Tc> auto& transformField(Tc& c, int channel) {
+    switch (channel) {
+    case 0:
+        return c.mixRotate;
+    case 1:
+        return c.mixX;
+    case 2:
+        return c.mixY;
+    case 3:
+        return c.mixScaleX;
+    case 4:
+        return c.mixScaleY;
+    default:
+        return c.mixShearY;
+    }
+}
+
+double& constraintValue(Skeleton& sk, const ConstraintTimeline& t, int channel) {
+    return t.ik ? ikField(sk.ik[t.constraint], channel)
+                : transformField(sk.transforms[t.constraint], channel);
+}
+
+double constraintSetup(const Skeleton& sk, const ConstraintTimeline& t, int channel) {
+    return t.ik ? ikField(sk.data().ik[t.constraint], channel)
+                : transformField(sk.data().transforms[t.constraint], channel);
+}
+
 // Everything an animation keys goes back to the setup pose before the weighted sum.
 void resetKeyed(const Animation& a, Skeleton& sk) {
+    for (auto& t : a.deforms)
+        sk.slots()[t.slot].deform.clear();
+    for (auto& t : a.constraints) {
+        if (t.ik) {
+            sk.ik[t.constraint] = sk.data().ik[t.constraint];
+        } else {
+            sk.transforms[t.constraint] = sk.data().transforms[t.constraint];
+        }
+    }
     for (auto& t : a.bones) {
         Bone& b = sk.bones()[t.bone];
         for (auto p : t.properties)
@@ -85,6 +127,21 @@ void resetKeyed(const Animation& a, Skeleton& sk) {
 // Adds weight x (keyed value - setup value) of every numeric timeline at time t.
 void addWeighted(const Animation& a, Skeleton& sk, double t, double weight) {
     if (weight <= 0) return;
+    static thread_local std::vector<float> sampled;
+    for (auto& tl : a.deforms) {
+        Slot& s = sk.slots()[tl.slot];
+        if (s.attachment != tl.attachment) continue; // it deforms only its own mesh
+        tl.sample(t, sampled);
+        if (s.deform.size() != sampled.size()) s.deform.assign(sampled.size(), 0.f);
+        for (size_t i = 0; i < sampled.size(); ++i)
+            s.deform[i] += static_cast<float>(sampled[i] * weight);
+    }
+    for (auto& tl : a.constraints) {
+        for (int c = 0; c < tl.keys.channels; ++c) {
+            double setup = constraintSetup(sk, tl, c);
+            constraintValue(sk, tl, c) += (tl.keys.sample(t, c) - setup) * weight;
+        }
+    }
     for (auto& tl : a.bones) {
         Bone& b = sk.bones()[tl.bone];
         for (size_t c = 0; c < tl.properties.size(); ++c) {
@@ -110,8 +167,17 @@ template <class T> int keyBefore(const std::vector<T>& times, double t) {
     return static_cast<int>(it - times.begin()) - 1;
 }
 
-// Attachments and draw order take the key at or before t.
+// Attachments, draw order and the IK switches take the key at or before t.
 void applyDiscrete(const Animation& a, Skeleton& sk, double t) {
+    for (auto& tl : a.constraints) {
+        if (!tl.ik || tl.keys.keys.empty()) continue;
+        auto it = std::upper_bound(tl.keys.keys.begin(), tl.keys.keys.end(), t,
+                                   [](double x, const CurveKeys::Key& k) { return x < k.time; });
+        if (it == tl.keys.keys.begin()) continue;
+        const auto& f = tl.flags[static_cast<size_t>(it - tl.keys.keys.begin()) - 1];
+        IkConstraintData& c = sk.ik[tl.constraint];
+        c.bendPositive = f[0], c.compress = f[1], c.stretch = f[2];
+    }
     for (auto& tl : a.attachments) {
         int k = keyBefore(tl.times, t);
         Slot& s = sk.slots()[tl.slot];
@@ -142,8 +208,8 @@ double entryWeight(const TrackEntry& e) {
 
 void poseAnimation(const Animation& a, Skeleton& sk, double t) {
     resetKeyed(a, sk);
-    addWeighted(a, sk, t, 1);
     applyDiscrete(a, sk, t);
+    addWeighted(a, sk, t, 1);
 }
 
 double TrackEntry::animationTime() const {
@@ -205,9 +271,9 @@ TrackEntryPtr AnimationState::newEntry(int track, const Animation* animation, bo
     return e;
 }
 
-void AnimationState::notify(Note type, const TrackEntryPtr& entry, const Event* event) {
+void AnimationState::notify(Note type, const TrackEntryPtr& entry, const AnimationEvent* event) {
     if (!entry || entry->m_silent) return;
-    m_queue.push_back({type, entry, event ? *event : Event{}});
+    m_queue.push_back({type, entry, event ? *event : AnimationEvent{}});
 }
 
 void AnimationState::drain() {
@@ -436,6 +502,7 @@ void AnimationState::applyEntryEvents(const TrackEntryPtr& e) {
             bool inclusive = last < 0;
             double k0 = std::floor(from / d), k1 = std::floor(now / d);
             k0 = std::max(k0, k1 - 1000);
+            if (!(k1 < 1e12)) k0 = k1 + 1; // beyond counting: no events
             for (double k = k0; k <= k1; ++k) {
                 for (auto& ev : a.events.events) {
                     double at = k * d + ev.time;
@@ -464,10 +531,11 @@ bool AnimationState::apply(Skeleton& sk) {
         std::reverse(chain.begin(), chain.end());
         for (auto& [e, w] : chain)
             resetKeyed(*e->animation, sk);
-        for (auto& [e, w] : chain)
-            addWeighted(*e->animation, sk, e->animationTime(), w);
+        // Attachments first: a deform applies only to the mesh its slot shows.
         for (auto& [e, w] : chain)
             applyDiscrete(*e->animation, sk, e->animationTime());
+        for (auto& [e, w] : chain)
+            addWeighted(*e->animation, sk, e->animationTime(), w);
         for (auto& [e, w] : chain) {
             if (e == cur) applyEntryEvents(e);
             e->m_lastApplied = e->trackTime;

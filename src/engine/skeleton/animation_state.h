@@ -24,7 +24,7 @@ using TrackEntryPtr = std::shared_ptr<TrackEntry>;
 
 struct AnimationStateListener {
     std::function<void(TrackEntry&)> start, interrupt, end, dispose, complete;
-    std::function<void(TrackEntry&, const Event&)> event;
+    std::function<void(TrackEntry&, const AnimationEvent&)> event;
 };
 
 struct TrackEntry {
@@ -109,12 +109,12 @@ class AnimationState {
     struct Pending {
         Note type;
         TrackEntryPtr entry;
-        Event event;
+        AnimationEvent event;
     };
     TrackEntryPtr newEntry(int track, const Animation* animation, bool loop,
                            const TrackEntryPtr& last);
     const Animation* find(std::string_view name) const;
-    void notify(Note type, const TrackEntryPtr& entry, const Event* event = nullptr);
+    void notify(Note type, const TrackEntryPtr& entry, const AnimationEvent* event = nullptr);
     void drain();
     void endChain(const TrackEntryPtr& from);
     void disposeQueue(const TrackEntryPtr& entry);

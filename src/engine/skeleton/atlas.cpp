@@ -50,10 +50,11 @@ void AtlasRegion::pageUv(double s, double t, const AtlasPage& page, float& u, fl
     double pt = height > 0 ? (t * oh - topOffset) / height : 0;
     double pw = std::max(1, page.width), ph = std::max(1, page.height);
     if (degrees == 90) {
-        // Turned clockwise: the picture's top-left is the rectangle's top-right.
+        // Turned counter-clockwise: the picture's top-right is the rectangle's top-left, and its
+        // top edge runs down the rectangle's left side.
         double u0 = x / pw, u1 = (x + height) / pw, v0 = y / ph, v1 = (y + width) / ph;
-        u = static_cast<float>(u1 - pt * (u1 - u0));
-        v = static_cast<float>(v0 + ps * (v1 - v0));
+        u = static_cast<float>(u0 + pt * (u1 - u0));
+        v = static_cast<float>(v0 + (1 - ps) * (v1 - v0));
     } else {
         double u0 = x / pw, u1 = (x + width) / pw, v0 = y / ph, v1 = (y + height) / ph;
         u = static_cast<float>(u0 + ps * (u1 - u0));

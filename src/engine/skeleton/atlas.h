@@ -33,8 +33,8 @@ struct AtlasRegion {
     int x = 0, y = 0, width = 0, height = 0;
     // Trimming: where the packed rectangle sits inside the original picture, from its bottom-left.
     int offsetX = 0, offsetY = 0, originalWidth = 0, originalHeight = 0;
-    // Quarter turns: 90 means the picture lies on the page turned a quarter turn clockwise (its
-    // top edge runs down the right side of its page rectangle). Other angles are not drawn turned.
+    // 90: the picture lies on the page turned a quarter turn counter-clockwise (its top edge runs
+    // down the left side of its page rectangle). Other angles are read but not drawn turned.
     int degrees = 0;
     int index = -1;
 

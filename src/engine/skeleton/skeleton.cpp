@@ -50,6 +50,7 @@ Skeleton::Skeleton(SkeletonDataPtr data) : m_data(std::move(data)) {
         b.parent = b.data->parent >= 0 ? &m_bones[b.data->parent] : nullptr;
     }
     m_group = Group::create();
+    m_group->name = "skeleton";
     m_drawGroup = Group::create(m_group);
     m_drawGroup->name = "skeletonDrawing";
     m_slots.resize(m_data->slots.size());
@@ -90,12 +91,8 @@ void Skeleton::setToSetupPose() {
 void Skeleton::setBonesToSetupPose() {
     for (auto& b : m_bones)
         b.setToSetupPose();
-    ikMix.resize(m_data->ik.size());
-    for (size_t i = 0; i < ikMix.size(); ++i)
-        ikMix[i] = m_data->ik[i].mix;
-    transformMixRotate.resize(m_data->transforms.size());
-    for (size_t i = 0; i < transformMixRotate.size(); ++i)
-        transformMixRotate[i] = m_data->transforms[i].mixRotate;
+    ik = m_data->ik;
+    transforms = m_data->transforms;
 }
 
 void Skeleton::setSlotsToSetupPose() {
@@ -104,6 +101,7 @@ void Skeleton::setSlotsToSetupPose() {
         Slot& s = m_slots[i];
         m_drawOrder[i] = static_cast<int>(i);
         s.color = s.data->color;
+        s.deform.clear();
         s.attachment =
             s.data->attachment.empty() ? nullptr : getAttachment(s.data->index, s.data->attachment);
     }
@@ -273,7 +271,8 @@ void Skeleton::updateDescendants(const std::vector<int>& changed) {
     }
 }
 
-void Skeleton::applyIk(const IkConstraintData& c, double mix) {
+void Skeleton::applyIk(const IkConstraintData& c) {
+    const double mix = c.mix;
     if (mix <= 0) return;
     const Bone& target = m_bones[c.target];
     double tx = target.worldX, ty = target.worldY;
@@ -358,7 +357,8 @@ void Skeleton::applyIk(const IkConstraintData& c, double mix) {
     updateDescendants({parent.index, child.index});
 }
 
-void Skeleton::applyTransform(const TransformConstraintData& c, double mixRotate) {
+void Skeleton::applyTransform(const TransformConstraintData& c) {
+    const double mixRotate = c.mixRotate;
     const Bone& t = m_bones[c.target];
     std::vector<int> changed;
     for (int bi : c.bones) {
@@ -445,9 +445,9 @@ void Skeleton::poseWorld() {
     }
     for (auto& ref : m_constraints) {
         if (ref.ik)
-            applyIk(m_data->ik[ref.index], ikMix[ref.index]);
+            applyIk(ik[ref.index]);
         else
-            applyTransform(m_data->transforms[ref.index], transformMixRotate[ref.index]);
+            applyTransform(transforms[ref.index]);
     }
 }
 
@@ -457,6 +457,18 @@ void Skeleton::updateWorldTransform() {
 }
 
 // ---- drawing ----
+
+size_t deformLength(const Attachment& att) {
+    if (att.type != Attachment::Type::Mesh) return 0;
+    if (!att.weighted) return att.vertices.size();
+    size_t n = 0;
+    for (size_t k = 0; k < att.vertices.size();) {
+        size_t bones = static_cast<size_t>(att.vertices[k]);
+        n += bones * 2;
+        k += 1 + bones * 4;
+    }
+    return n;
+}
 
 void Skeleton::computeVertices(const Slot& slot, const Attachment& att,
                                std::vector<float>& out) const {
@@ -470,22 +482,27 @@ void Skeleton::computeVertices(const Slot& slot, const Attachment& att,
         }
         return;
     }
+    const bool deformed = !slot.deform.empty() && slot.deform.size() == deformLength(att);
     if (!att.weighted) {
         for (int i = 0; i < att.vertexCount; ++i) {
-            Point p = bone.localToWorld({att.vertices[i * 2], att.vertices[i * 2 + 1]});
+            double lx = att.vertices[i * 2], ly = att.vertices[i * 2 + 1];
+            if (deformed) lx += slot.deform[i * 2], ly += slot.deform[i * 2 + 1];
+            Point p = bone.localToWorld({lx, ly});
             out[i * 2] = static_cast<float>(p.x);
             out[i * 2 + 1] = static_cast<float>(p.y);
         }
         return;
     }
     // Each weighted vertex is the weighted sum of where each of its bones puts it.
-    size_t k = 0;
+    size_t k = 0, f = 0;
     for (int i = 0; i < att.vertexCount; ++i) {
         int n = static_cast<int>(att.vertices[k++]);
         double wx = 0, wy = 0;
-        for (int j = 0; j < n; ++j, k += 4) {
+        for (int j = 0; j < n; ++j, k += 4, f += 2) {
             const Bone& b = m_bones[static_cast<size_t>(att.vertices[k])];
-            Point p = b.localToWorld({att.vertices[k + 1], att.vertices[k + 2]});
+            double bx = att.vertices[k + 1], by = att.vertices[k + 2];
+            if (deformed) bx += slot.deform[f], by += slot.deform[f + 1];
+            Point p = b.localToWorld({bx, by});
             double w = att.vertices[k + 3];
             wx += p.x * w;
             wy += p.y * w;

@@ -46,6 +46,8 @@ struct Slot {
     Bone* bone = nullptr;
     Color color;
     const Attachment* attachment = nullptr;
+    // Offsets of the mesh attachment's vertices set by deform timelines; empty for none.
+    std::vector<float> deform;
     MeshPtr mesh; // child of the skeleton's drawing group
 
   private:
@@ -97,16 +99,16 @@ class Skeleton {
     // World positions of the mesh vertices of an attachment on a slot, two floats per vertex.
     void computeVertices(const Slot& slot, const Attachment& att, std::vector<float>& out) const;
 
-    // Animatable mixes of the constraints, in the data's order.
-    std::vector<double> ikMix;
-    std::vector<double> transformMixRotate;
+    // The constraints as posed (the data's setup, changed by animations), in the data's order.
+    std::vector<IkConstraintData> ik;
+    std::vector<TransformConstraintData> transforms;
 
   private:
     explicit Skeleton(SkeletonDataPtr data);
     void computeWorld(Bone& bone);
     void updateAppliedFromWorld(Bone& bone);
-    void applyIk(const IkConstraintData& c, double mix);
-    void applyTransform(const TransformConstraintData& c, double mixRotate);
+    void applyIk(const IkConstraintData& c);
+    void applyTransform(const TransformConstraintData& c);
     void updateDescendants(const std::vector<int>& changed);
 
     SkeletonDataPtr m_data;

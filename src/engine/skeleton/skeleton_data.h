@@ -101,7 +101,7 @@ struct EventData {
 };
 
 // An event fired by an animation: the defaults of its data, overridden per key.
-struct Event {
+struct AnimationEvent {
     const EventData* data = nullptr;
     double time = 0;
     int intValue = 0;
@@ -117,12 +117,13 @@ struct Curve {
     double cx1 = 0, cy1 = 0, cx2 = 0, cy2 = 0;
 };
 
-// Keys of up to four numbers each, sampled with the curve of the key before.
+// Keys of up to six numbers each, sampled with the curve of the key before.
 struct CurveKeys {
+    static constexpr int kMaxChannels = 6;
     struct Key {
         double time = 0;
-        std::array<double, 4> values{};
-        std::array<Curve, 4> curves{};
+        std::array<double, kMaxChannels> values{};
+        std::array<Curve, kMaxChannels> curves{};
     };
     int channels = 1;
     std::vector<Key> keys;
@@ -159,7 +160,28 @@ struct DrawOrderTimeline {
 };
 
 struct EventTimeline {
-    std::vector<Event> events; // by time
+    std::vector<AnimationEvent> events; // by time
+};
+
+// Keys of a constraint's mixes. IK: mix and softness, with bendPositive, compress and stretch
+// held from key to key. Transform: mixRotate, mixX, mixY, mixScaleX, mixScaleY, mixShearY.
+struct ConstraintTimeline {
+    bool ik = true;
+    int constraint = 0;
+    CurveKeys keys;
+    std::vector<std::array<bool, 3>> flags; // IK only, one per key
+};
+
+// Mesh deformation: per key, offsets added to the attachment's vertices (x, y per vertex; for a
+// weighted mesh, per bone influence), blended with the key's curve read as a 0..1 share.
+struct DeformTimeline {
+    int slot = 0;
+    const Attachment* attachment = nullptr;
+    std::vector<double> times;
+    std::vector<std::vector<float>> offsets; // full length per key
+    std::vector<Curve> curves;
+    // The offsets at time t into out (resized to the attachment's length).
+    void sample(double t, std::vector<float>& out) const;
 };
 
 struct Animation {
@@ -168,6 +190,8 @@ struct Animation {
     std::vector<BoneTimeline> bones;
     std::vector<ColorTimeline> colors;
     std::vector<AttachmentTimeline> attachments;
+    std::vector<ConstraintTimeline> constraints;
+    std::vector<DeformTimeline> deforms;
     std::optional<DrawOrderTimeline> drawOrder;
     EventTimeline events;
 };
@@ -194,6 +218,9 @@ struct SkeletonData {
 };
 
 using SkeletonDataPtr = std::shared_ptr<const SkeletonData>;
+
+// How many offsets a deform of the attachment holds (0 for a region).
+size_t deformLength(const Attachment& att);
 
 // Reads skeleton files against one atlas. Failures come back as an error naming the file and the
 // entry at fault; what the runtime cannot draw is skipped with one console line per file.

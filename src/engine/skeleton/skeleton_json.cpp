@@ -70,6 +70,26 @@ double bezierValue(double t, double t0, double v0, const Curve& c, double t1, do
     return cubic((lo + hi) / 2, v0, c.cy1, c.cy2, v1);
 }
 
+void DeformTimeline::sample(double time, std::vector<float>& out) const {
+    size_t len = attachment ? deformLength(*attachment) : 0;
+    out.assign(len, 0.f);
+    if (times.empty()) return;
+    auto it = std::upper_bound(times.begin(), times.end(), time);
+    if (it == times.begin() || it == times.end()) {
+        out = it == times.begin() ? offsets.front() : offsets.back();
+        return;
+    }
+    size_t b = static_cast<size_t>(it - times.begin()), a = b - 1;
+    const Curve& c = curves[a];
+    double share = 0;
+    if (c.kind == Curve::Kind::Linear)
+        share = (time - times[a]) / (times[b] - times[a]);
+    else if (c.kind == Curve::Kind::Bezier)
+        share = bezierValue(time, times[a], 0, c, times[b], 1);
+    for (size_t i = 0; i < len; ++i)
+        out[i] = static_cast<float>(offsets[a][i] + (offsets[b][i] - offsets[a][i]) * share);
+}
+
 double CurveKeys::sample(double time, int ch) const {
     if (keys.empty()) return 0;
     if (time <= keys.front().time) return keys.front().values[ch];
@@ -115,11 +135,41 @@ template <class F> void within(const std::string& where, F&& fn) {
     }
 }
 
+// Anything larger is a broken file, and would overflow on its way to floats and ints.
+constexpr double kLargest = 1e9;
+
 double num(const json& j, const char* key, double def) {
     auto it = j.find(key);
     if (it == j.end() || it->is_null()) return def;
     if (!it->is_number()) bad(std::string("\"") + key + "\" is not a number");
-    return it->get<double>();
+    double v = it->get<double>();
+    if (!(std::abs(v) <= kLargest)) bad(std::string("\"") + key + "\" is out of range");
+    return v;
+}
+
+// A list of numbers, each within range.
+std::vector<double> numbers(const json& j, const char* key) {
+    std::vector<double> out;
+    auto it = j.find(key);
+    if (it == j.end()) return out;
+    if (!it->is_array()) bad(std::string("\"") + key + "\" is not a list");
+    for (auto& v : *it) {
+        if (!v.is_number() || !(std::abs(v.get<double>()) <= kLargest))
+            bad(std::string("\"") + key + "\" holds a bad number");
+        out.push_back(v.get<double>());
+    }
+    return out;
+}
+
+// A whole number that fits an int (counts, indices, offsets).
+int wholeOf(double v, const char* what) {
+    if (!(v >= -1e9 && v <= 1e9) || v != std::floor(v))
+        bad(std::string(what) + " is not a whole number");
+    return static_cast<int>(v);
+}
+
+int whole(const json& j, const char* key, int def) {
+    return wholeOf(num(j, key, def), key);
 }
 
 bool flag(const json& j, const char* key, bool def) {
@@ -205,7 +255,7 @@ class Reader {
         for (auto& [name, e] : objectAt(root, "events").items()) {
             auto ev = std::make_unique<EventData>();
             ev->name = name;
-            ev->intValue = static_cast<int>(num(e, "int", 0));
+            ev->intValue = whole(e, "int", 0);
             ev->floatValue = num(e, "float", 0);
             ev->stringValue = str(e, "string");
             m_d.events.push_back(std::move(ev));
@@ -245,29 +295,27 @@ class Reader {
     }
 
     void readBone(const json& b) {
-        {
-            BoneData d;
-            d.name = str(b, "name");
-            if (d.name.empty()) bad("a bone without a name");
-            if (m_d.findBone(d.name) >= 0) bad("bone \"" + d.name + "\" listed twice");
-            d.index = static_cast<int>(m_d.bones.size());
-            std::string where = "bone \"" + d.name + "\"";
-            if (b.contains("parent")) {
-                d.parent = bone(b, "parent", where);
-            } else if (d.index > 0) {
-                bad(where + ": only the first bone may lack a parent");
-            }
-            d.length = num(b, "length", 0) * m_scale;
-            d.x = num(b, "x", 0) * m_scale;
-            d.y = num(b, "y", 0) * m_scale;
-            d.rotation = num(b, "rotation", 0);
-            d.scaleX = num(b, "scaleX", 1);
-            d.scaleY = num(b, "scaleY", 1);
-            d.shearX = num(b, "shearX", 0);
-            d.shearY = num(b, "shearY", 0);
-            d.inherit = inheritOf(str(b, "transform", str(b, "inherit")), where);
-            m_d.bones.push_back(d);
+        BoneData d;
+        d.name = str(b, "name");
+        if (d.name.empty()) bad("a bone without a name");
+        if (m_d.findBone(d.name) >= 0) bad("bone \"" + d.name + "\" listed twice");
+        d.index = static_cast<int>(m_d.bones.size());
+        std::string where = "bone \"" + d.name + "\"";
+        if (b.contains("parent")) {
+            d.parent = bone(b, "parent", where);
+        } else if (d.index > 0) {
+            bad(where + ": only the first bone may lack a parent");
         }
+        d.length = num(b, "length", 0) * m_scale;
+        d.x = num(b, "x", 0) * m_scale;
+        d.y = num(b, "y", 0) * m_scale;
+        d.rotation = num(b, "rotation", 0);
+        d.scaleX = num(b, "scaleX", 1);
+        d.scaleY = num(b, "scaleY", 1);
+        d.shearX = num(b, "shearX", 0);
+        d.shearY = num(b, "shearY", 0);
+        d.inherit = inheritOf(str(b, "transform", str(b, "inherit")), where);
+        m_d.bones.push_back(d);
     }
 
     void readSlots(const json& list) {
@@ -277,19 +325,17 @@ class Reader {
     }
 
     void readSlot(const json& s) {
-        {
-            SlotData d;
-            d.name = str(s, "name");
-            if (m_d.findSlot(d.name) >= 0) bad("slot \"" + d.name + "\" listed twice");
-            d.index = static_cast<int>(m_d.slots.size());
-            std::string where = "slot \"" + d.name + "\"";
-            d.bone = bone(s, "bone", where);
-            d.color = hexColor(str(s, "color", "FFFFFFFF"), where);
-            if (s.contains("dark")) skip("two-colour tint");
-            d.attachment = str(s, "attachment");
-            d.blend = blendOf(str(s, "blend", "normal"));
-            m_d.slots.push_back(d);
-        }
+        SlotData d;
+        d.name = str(s, "name");
+        if (m_d.findSlot(d.name) >= 0) bad("slot \"" + d.name + "\" listed twice");
+        d.index = static_cast<int>(m_d.slots.size());
+        std::string where = "slot \"" + d.name + "\"";
+        d.bone = bone(s, "bone", where);
+        d.color = hexColor(str(s, "color", "FFFFFFFF"), where);
+        if (s.contains("dark")) skip("two-colour tint");
+        d.attachment = str(s, "attachment");
+        d.blend = blendOf(str(s, "blend", "normal"));
+        m_d.slots.push_back(d);
     }
 
     std::vector<int> bones(const json& j, const std::string& where) {
@@ -313,21 +359,19 @@ class Reader {
     }
 
     void readIkEntry(const json& c, IkConstraintData& d, const std::string& where) {
-        {
-            d.order = static_cast<int>(num(c, "order", 0));
-            d.bones = bones(c, where);
-            if (d.bones.empty() || d.bones.size() > 2) bad(where + ": needs one or two bones");
-            if (d.bones.size() == 2 && m_d.bones[d.bones[1]].parent != d.bones[0])
-                bad(where + ": the second bone must be a child of the first");
-            d.target = bone(c, "target", where);
-            d.mix = num(c, "mix", 1);
-            d.softness = num(c, "softness", 0) * m_scale;
-            d.bendPositive = flag(c, "bendPositive", true);
-            d.compress = flag(c, "compress", false);
-            d.stretch = flag(c, "stretch", false);
-            d.uniform = flag(c, "uniform", false);
-            m_d.ik.push_back(d);
-        }
+        d.order = whole(c, "order", 0);
+        d.bones = bones(c, where);
+        if (d.bones.empty() || d.bones.size() > 2) bad(where + ": needs one or two bones");
+        if (d.bones.size() == 2 && m_d.bones[d.bones[1]].parent != d.bones[0])
+            bad(where + ": the second bone must be a child of the first");
+        d.target = bone(c, "target", where);
+        d.mix = num(c, "mix", 1);
+        d.softness = num(c, "softness", 0) * m_scale;
+        d.bendPositive = flag(c, "bendPositive", true);
+        d.compress = flag(c, "compress", false);
+        d.stretch = flag(c, "stretch", false);
+        d.uniform = flag(c, "uniform", false);
+        m_d.ik.push_back(d);
     }
 
     void readTransforms(const json& list) {
@@ -340,26 +384,24 @@ class Reader {
     }
 
     void readTransformEntry(const json& c, TransformConstraintData& d, const std::string& where) {
-        {
-            d.order = static_cast<int>(num(c, "order", 0));
-            d.bones = bones(c, where);
-            d.target = bone(c, "target", where);
-            d.local = flag(c, "local", false);
-            d.relative = flag(c, "relative", false);
-            d.offsetRotation = num(c, "rotation", 0);
-            d.offsetX = num(c, "x", 0) * m_scale;
-            d.offsetY = num(c, "y", 0) * m_scale;
-            d.offsetScaleX = num(c, "scaleX", 0);
-            d.offsetScaleY = num(c, "scaleY", 0);
-            d.offsetShearY = num(c, "shearY", 0);
-            d.mixRotate = num(c, "mixRotate", 1);
-            d.mixX = num(c, "mixX", 1);
-            d.mixY = num(c, "mixY", d.mixX);
-            d.mixScaleX = num(c, "mixScaleX", 1);
-            d.mixScaleY = num(c, "mixScaleY", d.mixScaleX);
-            d.mixShearY = num(c, "mixShearY", 1);
-            m_d.transforms.push_back(d);
-        }
+        d.order = whole(c, "order", 0);
+        d.bones = bones(c, where);
+        d.target = bone(c, "target", where);
+        d.local = flag(c, "local", false);
+        d.relative = flag(c, "relative", false);
+        d.offsetRotation = num(c, "rotation", 0);
+        d.offsetX = num(c, "x", 0) * m_scale;
+        d.offsetY = num(c, "y", 0) * m_scale;
+        d.offsetScaleX = num(c, "scaleX", 0);
+        d.offsetScaleY = num(c, "scaleY", 0);
+        d.offsetShearY = num(c, "shearY", 0);
+        d.mixRotate = num(c, "mixRotate", 1);
+        d.mixX = num(c, "mixX", 1);
+        d.mixY = num(c, "mixY", d.mixX);
+        d.mixScaleX = num(c, "mixScaleX", 1);
+        d.mixScaleY = num(c, "mixScaleY", d.mixScaleX);
+        d.mixShearY = num(c, "mixShearY", 1);
+        m_d.transforms.push_back(d);
     }
 
     int slot(const std::string& name, const std::string& where) {
@@ -471,18 +513,19 @@ class Reader {
     }
 
     void readMesh(Attachment& a, const json& j, const std::string& where) {
-        auto uvs = arrayAt(j, "uvs").get<std::vector<double>>();
-        auto verts = arrayAt(j, "vertices").get<std::vector<double>>();
-        auto tris = arrayAt(j, "triangles").get<std::vector<int>>();
+        auto uvs = numbers(j, "uvs");
+        auto verts = numbers(j, "vertices");
+        auto tris = numbers(j, "triangles");
         if (uvs.size() % 2 || uvs.empty()) bad(where + ": bad \"uvs\"");
         a.vertexCount = static_cast<int>(uvs.size() / 2);
         if (a.vertexCount > 65535) bad(where + ": too many vertices");
-        for (int t : tris) {
+        for (double td : tris) {
+            int t = wholeOf(td, "a triangle's vertex");
             if (t < 0 || t >= a.vertexCount) bad(where + ": a triangle names a missing vertex");
             a.triangles.push_back(static_cast<uint16_t>(t));
         }
         if (tris.size() % 3) bad(where + ": \"triangles\" is not whole triangles");
-        a.hullLength = static_cast<int>(num(j, "hull", 0));
+        a.hullLength = whole(j, "hull", 0);
         a.weighted = verts.size() != uvs.size();
         if (!a.weighted) {
             for (double v : verts)
@@ -491,12 +534,12 @@ class Reader {
             size_t i = 0;
             for (int v = 0; v < a.vertexCount; ++v) {
                 if (i >= verts.size()) bad(where + ": weighted vertices end early");
-                int n = static_cast<int>(verts[i++]);
+                int n = wholeOf(verts[i++], "a weighted vertex's bone count");
                 if (n < 1 || i + static_cast<size_t>(n) * 4 > verts.size())
                     bad(where + ": bad weighted vertex");
                 a.vertices.push_back(static_cast<float>(n));
                 for (int k = 0; k < n; ++k, i += 4) {
-                    int b = static_cast<int>(verts[i]);
+                    int b = wholeOf(verts[i], "a weighted vertex's bone");
                     if (b < 0 || b >= static_cast<int>(m_d.bones.size()))
                         bad(where + ": a vertex is weighted to a missing bone");
                     a.vertices.push_back(static_cast<float>(b));
@@ -560,10 +603,12 @@ class Reader {
         for (int c = 0; c < channels; ++c) {
             Curve& cv = k.curves[c];
             cv.kind = Curve::Kind::Bezier;
-            cv.cx1 = (*it)[c * 4].get<double>();
-            cv.cy1 = (*it)[c * 4 + 1].get<double>();
-            cv.cx2 = (*it)[c * 4 + 2].get<double>();
-            cv.cy2 = (*it)[c * 4 + 3].get<double>();
+            double h[4];
+            for (int q = 0; q < 4; ++q) {
+                h[q] = (*it)[c * 4 + q].get<double>();
+                if (!(std::abs(h[q]) <= kLargest)) bad(where + ": a curve handle is out of range");
+            }
+            cv.cx1 = h[0], cv.cy1 = h[1], cv.cx2 = h[2], cv.cy2 = h[3];
         }
     }
 
@@ -679,7 +724,7 @@ class Reader {
             CurveKeys::Key k;
             k.time = num(key, "time", 0);
             Color c = hexColor(str(key, "color", "FFFFFFFF"), where);
-            k.values = {c.r, c.g, c.b, c.a};
+            k.values = {c.r, c.g, c.b, c.a, 0, 0};
             readCurve(key, k, channels, where);
             keys.keys.push_back(k);
             duration = std::max(duration, k.time);
@@ -707,7 +752,7 @@ class Reader {
                 if (s < original) bad(where + ": draw order offsets out of slot order");
                 while (original < s)
                     unchanged.push_back(original++);
-                int at = original + static_cast<int>(num(o, "offset", 0));
+                int at = original + whole(o, "offset", 0);
                 if (at < 0 || at >= n || order[at] != -1)
                     bad(where + ": draw order offset of slot \"" + m_d.slots[s].name +
                         "\" out of range");
@@ -721,6 +766,90 @@ class Reader {
             t.orders.push_back(std::move(order));
         }
         anim.drawOrder = std::move(t);
+    }
+
+    void readConstraintTimelines(Animation& anim, const json& a, const std::string& where) {
+        for (auto& [name, keys] : objectAt(a, "ik").items()) {
+            ConstraintTimeline t;
+            auto it =
+                std::find_if(m_d.ik.begin(), m_d.ik.end(), [&](auto& c) { return c.name == name; });
+            std::string w = where + ", ik constraint \"" + name + "\"";
+            if (it == m_d.ik.end()) bad(w + " does not exist");
+            t.constraint = static_cast<int>(it - m_d.ik.begin());
+            t.keys = readKeys(keys, {{"mix", 1}, {"softness", 0}}, 1, w, anim.duration);
+            for (auto& k : t.keys.keys) {
+                k.values[1] *= m_scale;
+                k.curves[1].cy1 *= m_scale;
+                k.curves[1].cy2 *= m_scale;
+            }
+            for (auto& k : keys)
+                t.flags.push_back({flag(k, "bendPositive", true), flag(k, "compress", false),
+                                   flag(k, "stretch", false)});
+            anim.constraints.push_back(std::move(t));
+        }
+        for (auto& [name, keys] : objectAt(a, "transform").items()) {
+            ConstraintTimeline t;
+            t.ik = false;
+            auto it = std::find_if(m_d.transforms.begin(), m_d.transforms.end(),
+                                   [&](auto& c) { return c.name == name; });
+            std::string w = where + ", transform constraint \"" + name + "\"";
+            if (it == m_d.transforms.end()) bad(w + " does not exist");
+            t.constraint = static_cast<int>(it - m_d.transforms.begin());
+            t.keys = readKeys(keys,
+                              {{"mixRotate", 1},
+                               {"mixX", 1},
+                               {"mixY", -1},
+                               {"mixScaleX", 1},
+                               {"mixScaleY", -1},
+                               {"mixShearY", 1}},
+                              1, w, anim.duration);
+            // An absent mixY or mixScaleY follows mixX or mixScaleX.
+            size_t i = 0;
+            for (auto& k : keys) {
+                auto& v = t.keys.keys[i++].values;
+                if (!k.contains("mixY")) v[2] = v[1];
+                if (!k.contains("mixScaleY")) v[4] = v[3];
+            }
+            anim.constraints.push_back(std::move(t));
+        }
+    }
+
+    void readDeforms(Animation& anim, const json& skins, const std::string& where) {
+        for (auto& [skinName, slots] : skins.items()) {
+            const Skin* skin = m_d.findSkin(skinName);
+            if (!skin) bad(where + ": skin \"" + skinName + "\" does not exist");
+            for (auto& [slotName, atts] : slots.items()) {
+                int s = slot(slotName, where + ", deform");
+                for (auto& [attName, keys] : atts.items()) {
+                    std::string w = where + ", deform of \"" + attName + "\"";
+                    const Attachment* att = skin->find(s, attName);
+                    if (!att || att->type != Attachment::Type::Mesh)
+                        bad(w + ": no such mesh on slot \"" + slotName + "\"");
+                    DeformTimeline t;
+                    t.slot = s;
+                    t.attachment = att;
+                    size_t len = deformLength(*att);
+                    within(w, [&] {
+                        for (auto& key : keys) {
+                            t.times.push_back(num(key, "time", 0));
+                            anim.duration = std::max(anim.duration, t.times.back());
+                            std::vector<float> offsets(len, 0.f);
+                            int start = whole(key, "offset", 0);
+                            auto values = numbers(key, "vertices");
+                            if (start < 0 || start + values.size() > len)
+                                bad("vertices beyond the mesh");
+                            for (size_t i = 0; i < values.size(); ++i)
+                                offsets[start + i] = static_cast<float>(values[i] * m_scale);
+                            t.offsets.push_back(std::move(offsets));
+                            CurveKeys::Key k;
+                            readCurve(key, k, 1, w);
+                            t.curves.push_back(k.curves[0]);
+                        }
+                    });
+                    anim.deforms.push_back(std::move(t));
+                }
+            }
+        }
     }
 
     void readAnimation(const std::string& name, const json& a) {
@@ -738,22 +867,23 @@ class Reader {
         if (a.contains("drawOrder") || a.contains("draworder"))
             readDrawOrder(*anim, a.contains("drawOrder") ? a["drawOrder"] : a["draworder"], where);
         for (auto& e : arrayAt(a, "events")) {
-            Event ev;
+            AnimationEvent ev;
             std::string en = str(e, "name");
             ev.data = m_d.findEvent(en);
             if (!ev.data) bad(where + ": event \"" + en + "\" does not exist");
             ev.time = num(e, "time", 0);
-            ev.intValue = static_cast<int>(num(e, "int", ev.data->intValue));
+            ev.intValue = whole(e, "int", ev.data->intValue);
             ev.floatValue = num(e, "float", ev.data->floatValue);
             ev.stringValue = str(e, "string", ev.data->stringValue);
             anim->duration = std::max(anim->duration, ev.time);
             anim->events.events.push_back(ev);
         }
-        std::stable_sort(anim->events.events.begin(), anim->events.events.end(),
-                         [](const Event& x, const Event& y) { return x.time < y.time; });
-        if (a.contains("ik") || a.contains("transform") || a.contains("path"))
-            skip("constraint timelines");
-        if (a.contains("deform") || a.contains("attachments")) skip("deform timelines");
+        std::stable_sort(
+            anim->events.events.begin(), anim->events.events.end(),
+            [](const AnimationEvent& x, const AnimationEvent& y) { return x.time < y.time; });
+        readConstraintTimelines(*anim, a, where);
+        if (a.contains("path")) skip("path constraint timelines");
+        readDeforms(*anim, objectAt(a, "deform"), where);
     }
 
     struct Linked {
