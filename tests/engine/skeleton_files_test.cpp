@@ -48,6 +48,7 @@ old
     // The turned arm: its top-right corner is the page rectangle's top-left (32..40, 0..32).
     const AtlasRegion& arm = *atlas->findRegion("arm");
     const AtlasPage& page = atlas->page(arm);
+    float u, v;
     struct {
         double s, t;
         float u, v;
@@ -56,14 +57,22 @@ old
                    {1, 1, 40 / 64.f, 0},
                    {0, 1, 40 / 64.f, 32 / 64.f}};
     for (auto& c : corners) {
-        float u, v;
         arm.pageUv(c.s, c.t, page, u, v);
         EXPECT_FLOAT_EQ(u, c.u) << c.s << "," << c.t;
         EXPECT_FLOAT_EQ(v, c.v) << c.s << "," << c.t;
     }
+    // Half and three quarter turns of the same 32x8 picture.
+    AtlasRegion turned = arm;
+    turned.degrees = 180;
+    turned.pageUv(0, 0, page, u, v); // top-left lands bottom-right of a 32x8 rectangle
+    EXPECT_FLOAT_EQ(u, 64 / 64.f);
+    EXPECT_FLOAT_EQ(v, 8 / 64.f);
+    turned.degrees = 270;
+    turned.pageUv(0, 0, page, u, v); // top-left lands top-right of an 8x32 rectangle
+    EXPECT_FLOAT_EQ(u, 40 / 64.f);
+    EXPECT_FLOAT_EQ(v, 0);
     // The trimmed head: the original picture's centre is 12 px into the packed rectangle.
     const AtlasRegion& head = *atlas->findRegion("head");
-    float u, v;
     head.pageUv(0.5, 0.5, page, u, v);
     EXPECT_FLOAT_EQ(u, 12 / 64.f);
     EXPECT_FLOAT_EQ(v, (32 + 12) / 64.f);

@@ -49,17 +49,26 @@ void AtlasRegion::pageUv(double s, double t, const AtlasPage& page, float& u, fl
     double ps = width > 0 ? (s * ow - offsetX) / width : 0;
     double pt = height > 0 ? (t * oh - topOffset) / height : 0;
     double pw = std::max(1, page.width), ph = std::max(1, page.height);
-    if (degrees == 90) {
-        // Turned counter-clockwise: the picture's top-right is the rectangle's top-left, and its
-        // top edge runs down the rectangle's left side.
-        double u0 = x / pw, u1 = (x + height) / pw, v0 = y / ph, v1 = (y + width) / ph;
-        u = static_cast<float>(u0 + pt * (u1 - u0));
-        v = static_cast<float>(v0 + (1 - ps) * (v1 - v0));
-    } else {
-        double u0 = x / pw, u1 = (x + width) / pw, v0 = y / ph, v1 = (y + height) / ph;
-        u = static_cast<float>(u0 + ps * (u1 - u0));
-        v = static_cast<float>(v0 + pt * (v1 - v0));
+    // Where the point lies in the page rectangle, 0..1 from its top-left, after the turn the
+    // packer gave the picture (counter-clockwise, in quarter turns).
+    double rs = ps, rt = pt;
+    bool sideways = false;
+    switch (((degrees % 360) + 360) % 360) {
+    case 90:
+        rs = pt, rt = 1 - ps, sideways = true;
+        break;
+    case 180:
+        rs = 1 - ps, rt = 1 - pt;
+        break;
+    case 270:
+        rs = 1 - pt, rt = ps, sideways = true;
+        break;
+    default:
+        break;
     }
+    double rw = sideways ? height : width, rh = sideways ? width : height;
+    u = static_cast<float>((x + rs * rw) / pw);
+    v = static_cast<float>((y + rt * rh) / ph);
 }
 
 std::shared_ptr<Atlas> Atlas::parse(std::string_view text, const std::string& source,
@@ -158,7 +167,8 @@ std::shared_ptr<Atlas> Atlas::parse(std::string_view text, const std::string& so
         if (r.originalWidth == 0) r.originalWidth = r.width;
         if (r.originalHeight == 0) r.originalHeight = r.height;
         const AtlasPage& p = atlas->m_pages[r.page];
-        int w = r.degrees == 90 ? r.height : r.width, h = r.degrees == 90 ? r.width : r.height;
+        bool sideways = (((r.degrees % 360) + 360) % 360) % 180 == 90;
+        int w = sideways ? r.height : r.width, h = sideways ? r.width : r.height;
         if (p.width > 0 && p.height > 0 &&
             (r.x < 0 || r.y < 0 || r.x + w > p.width || r.y + h > p.height))
             return fail(0, "region \"" + r.name + "\" lies outside page \"" + p.name + "\"");

@@ -33,8 +33,8 @@ struct AtlasRegion {
     int x = 0, y = 0, width = 0, height = 0;
     // Trimming: where the packed rectangle sits inside the original picture, from its bottom-left.
     int offsetX = 0, offsetY = 0, originalWidth = 0, originalHeight = 0;
-    // 90: the picture lies on the page turned a quarter turn counter-clockwise (its top edge runs
-    // down the left side of its page rectangle). Other angles are read but not drawn turned.
+    // How far the packer turned the picture counter-clockwise, in degrees ("true" is 90: its top
+    // edge then runs down the left side of its page rectangle). Quarter turns only.
     int degrees = 0;
     int index = -1;
 
