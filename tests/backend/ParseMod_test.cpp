@@ -12,12 +12,14 @@
 #include "engine/clock.h"
 #include "engine/http.h"
 #include "engine/runtime.h"
+#include "support/frames.h"
 #include "support/recorder.h"
 #include "support/remote_values.h"
 
 using namespace vendrix;
 using json = nlohmann::json;
 using vendrix::testing::Recorder;
+namespace vt = vendrix::testing;
 
 namespace {
 
@@ -45,29 +47,13 @@ class ParseModTest : public test::CoreTest {
     }
     static ParseMod& mod() { return ParseMod::getInstance(); }
 
-    // Frames with their HTTP poll until done holds (or the real-time budget runs out).
-    static bool pumpUntil(const std::function<bool()>& done, int budgetMs = 8000) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(budgetMs);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            engine::http::poll(5);
-            engine::Runtime::get().stepVirtual();
-        }
-        return true;
-    }
-    // Runs one row call and waits for its answer.
     static ParseReply await(const std::function<void(ParseMod::ReplyCallback)>& call) {
-        std::optional<ParseReply> got;
-        call([&](const ParseReply& r) { got = r; });
-        EXPECT_TRUE(pumpUntil([&] { return got.has_value(); })) << "no answer";
-        return got.value_or(ParseReply::failure(Status::UNKNOWN_ERROR, "test: no answer"));
+        return vt::awaitAnswer<ParseReply>(
+            call, ParseReply::failure(Status::UNKNOWN_ERROR, "test: no answer"));
     }
     static ParseModBase::RawReply
     awaitRaw(const std::function<void(ParseModBase::RawCallback)>& call) {
-        std::optional<ParseModBase::RawReply> got;
-        call([&](const ParseModBase::RawReply& r) { got = r; });
-        EXPECT_TRUE(pumpUntil([&] { return got.has_value(); })) << "no answer";
-        return got.value_or(ParseModBase::RawReply{});
+        return vt::awaitAnswer<ParseModBase::RawReply>(call, {});
     }
     static json rows(std::vector<json> r) {
         json list = json::array();
@@ -429,7 +415,7 @@ TEST_F(ParseModTest, CloudAnswersFollowTheirRules) {
                             got = r;
                         });
         EXPECT_FALSE(answered);
-        ASSERT_TRUE(pumpUntil([&] { return answered; }));
+        ASSERT_TRUE(vt::pumpUntil([&] { return answered; }));
         EXPECT_EQ(got, c.result);
         EXPECT_EQ(json::parse(rec->requests()[0]["body"].get<std::string>())["userId"], "u1");
     }
@@ -471,7 +457,7 @@ TEST_F(ParseModTest, WithoutAServerEveryCallAnswersLaterAsANetworkError) {
         got = r;
     });
     EXPECT_FALSE(answered) << "never inside the call";
-    ASSERT_TRUE(pumpUntil([&] { return answered; }));
+    ASSERT_TRUE(vt::pumpUntil([&] { return answered; }));
     EXPECT_EQ(got.status, Status::NETWORK_ERROR);
     EXPECT_TRUE(rec->requests().empty());
 }

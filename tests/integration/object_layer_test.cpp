@@ -14,6 +14,7 @@
 #include "engine/http.h"
 #include "engine/runtime.h"
 #include "support/peers.h"
+#include "support/frames.h"
 #include "support/recorder.h"
 #include "support/remote_values.h"
 
@@ -58,20 +59,9 @@ class ObjectLayerTest : public test::CoreTest {
     static const vt::Peers& peers() { return vt::Peers::get(); }
     static ParseMod& mod() { return ParseMod::getInstance(); }
 
-    static bool pumpUntil(const std::function<bool()>& done, int budgetMs = 15000) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(budgetMs);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            engine::http::poll(5);
-            engine::Runtime::get().stepVirtual();
-        }
-        return true;
-    }
     static ParseReply await(const std::function<void(ParseMod::ReplyCallback)>& call) {
-        std::optional<ParseReply> got;
-        call([&](const ParseReply& r) { got = r; });
-        EXPECT_TRUE(pumpUntil([&] { return got.has_value(); })) << "no answer";
-        return got.value_or(ParseReply::failure(Status::UNKNOWN_ERROR, "test: no answer"));
+        return vt::awaitAnswer<ParseReply>(
+            call, ParseReply::failure(Status::UNKNOWN_ERROR, "test: no answer"));
     }
     static ParseReply update(const std::string& cls, const std::string& uid, const json& data) {
         return await([&](auto cb) { mod().updateObjectWithUserId(cls, uid, data, cb); });
@@ -302,7 +292,7 @@ TEST_F(ObjectLayerTest, TwoFirstWritesAtOnceMakeOneRow) {
                                  [&](const ParseReply& r) { a = r; });
     mod().updateObjectWithUserId("QZ_User", uid, {{"level", 7}},
                                  [&](const ParseReply& r) { b = r; });
-    ASSERT_TRUE(pumpUntil([&] { return a && b; }));
+    ASSERT_TRUE(vt::pumpUntil([&] { return a && b; }));
     EXPECT_EQ(a->status, Status::SUCCESS) << a->msg;
     EXPECT_EQ(b->status, Status::SUCCESS) << b->msg;
     EXPECT_EQ(a->objectId, b->objectId);
@@ -362,7 +352,7 @@ TEST_F(ObjectLayerTest, CloudFunctionAnswersItsResultOrItsError) {
                         got = r;
                         answered = true;
                     });
-    ASSERT_TRUE(pumpUntil([&] { return answered; }));
+    ASSERT_TRUE(vt::pumpUntil([&] { return answered; }));
     ASSERT_TRUE(got);
     EXPECT_EQ((*got)["friends"], json::array());
 
@@ -371,7 +361,7 @@ TEST_F(ObjectLayerTest, CloudFunctionAnswersItsResultOrItsError) {
         got = r;
         answered = true;
     });
-    ASSERT_TRUE(pumpUntil([&] { return answered; }));
+    ASSERT_TRUE(vt::pumpUntil([&] { return answered; }));
     ASSERT_TRUE(got && got->is_object());
     EXPECT_TRUE(got->contains("code"));
     EXPECT_TRUE(got->contains("error"));
