@@ -304,7 +304,9 @@ TEST_F(ObjectLayerTest, TwoFirstWritesAtOnceMakeOneRow) {
     int posts = 0;
     for (auto& r : rec->requests())
         posts += r["method"] == "POST";
-    EXPECT_EQ(posts, 2);
+    // Both creates go out when both look-ups finish first; a slow second look-up finds the row.
+    EXPECT_GE(posts, 1);
+    EXPECT_LE(posts, 2);
 }
 
 TEST_F(ObjectLayerTest, RequestCountsOfTheRowCalls) {
