@@ -36,6 +36,15 @@ const json& manifest() {
     return m;
 }
 
+// Every picture with its size, from each section of plain pictures.
+std::vector<std::pair<std::string, json>> allPictures() {
+    std::vector<std::pair<std::string, json>> out;
+    for (const char* section : {"pictures", "map_pictures"})
+        for (auto& [path, size] : manifest()[section].items())
+            out.emplace_back(path, size);
+    return out;
+}
+
 struct Surface {
     SDL_Surface* s = nullptr;
     explicit Surface(const fs::path& p) {
@@ -75,7 +84,7 @@ class Assets : public ::testing::Test {
 
 TEST_F(Assets, EveryPictureHasItsSize) {
     std::ostringstream bad;
-    for (auto& [path, size] : manifest()["pictures"].items()) {
+    for (auto& [path, size] : allPictures()) {
         Surface s(kAssets / path);
         if (!s.s)
             bad << path << ": missing or unreadable\n";
@@ -225,7 +234,7 @@ TEST_F(Assets, ParticleFilesNameTheirTextures) {
 // list means the two have drifted apart.
 TEST_F(Assets, NothingBuiltIsUnlisted) {
     std::set<std::string> known;
-    for (auto& [path, _] : manifest()["pictures"].items())
+    for (auto& [path, _] : allPictures())
         known.insert(path);
     for (auto& [sheet, _] : manifest()["sheets"].items())
         known.insert(sheet + ".png"), known.insert(sheet + ".json");

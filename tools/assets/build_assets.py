@@ -196,6 +196,36 @@ class Builder:
                 jobs.append(cmd)
         return n + self.run_all(jobs, "clue pictures")
 
+    def emoji_pictures(self):
+        """Pictures drawn from one emoji each (the map items), at their size."""
+        import catalog_map
+        entries = catalog_map.emoji_pictures()
+        glyphs, seen = [], set()
+        for _, emoji, _ in entries:
+            key = hashlib.sha1(emoji.encode()).hexdigest()[:12]
+            raw = os.path.join(self.work, "emoji-map", key + ".png")
+            if key in seen:
+                continue
+            seen.add(key)
+            os.makedirs(os.path.dirname(raw), exist_ok=True)
+            stamp = raw + ".txt"
+            if write_if_changed(stamp, emoji) or newer(raw, stamp):
+                glyphs.append([self.tool, "emoji", EMOJI_FONT, emoji, raw])
+        n = self.run_all(glyphs, "emoji glyphs")
+        jobs = []
+        for out, emoji, size in entries:
+            raw = os.path.join(self.work, "emoji-map",
+                               hashlib.sha1(emoji.encode()).hexdigest()[:12] + ".png")
+            with open(raw, "rb") as f:
+                href = "data:image/png;base64," + base64.b64encode(f.read()).decode()
+            m = size * 0.04
+            p = catalog.pic(out, "emoji", (size, size), x=m, y=m, iw=size - 2 * m,
+                            ih=size - 2 * m, href=href)
+            cmd = self.render_job(p, os.path.join(self.out, out))
+            if cmd:
+                jobs.append(cmd)
+        return n + self.run_all(jobs, "emoji pictures")
+
     def sounds(self):
         jobs = []
         folder = os.path.join(self.out, "res2", "sounds")
@@ -262,6 +292,7 @@ def main():
             fail(f"{exe} is missing (scripts/deps installs it)")
     b = Builder(args)
     made = {"pictures": b.pictures(), "sheet steps": b.sheets(), "clue steps": b.clue_pictures(),
+            "emoji picture steps": b.emoji_pictures(),
             "sounds": b.sounds(), "fonts": b.fonts(), "particle files": b.particles()}
     print("assets: " + ", ".join(f"{v} {k}" for k, v in made.items()))
     if args.stamp:
