@@ -120,7 +120,8 @@ TEST(PageData, EveryLayoutKeepsItsPlacesInsideTheirBounds) {
             EXPECT_TRUE(in(dist(s, h), 76, 102)) << dist(s, h);
             above += h.y < s.y;
             EXPECT_TRUE(in(n.x, -120, 111) && in(n.y, -128, 83));
-            EXPECT_GE(std::hypot(n.x, n.y), 70) << "a name label over its own head";
+            EXPECT_TRUE(in(std::hypot(n.x, n.y), 70, 120))
+                << "a name label on or away from its head";
             for (int j = 0; j < i; ++j)
                 EXPECT_GT(dist(s, t.levels[j]), 140) << "spots touch";
         }

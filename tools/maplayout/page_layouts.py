@@ -52,7 +52,8 @@ ITEM_X, ITEM_Y = (-290, 300), (-420, 540)
 ITEM_SCALE = (0.9, 1.15)
 # What "clear" means, in page units (a spot is about 140 across, a head tile about 100, a name
 # label about 110 x 44, an item up to 240 tall).
-NAME_FROM_HEAD = 70   # label centre from its head's centre
+NAME_FROM_HEAD = (70, 120)  # label centre from its head's centre
+LABEL_X, LABEL_Y = 395, (-640, 600)  # where label centres stay on the page
 ITEM_FROM_SPOT = 150  # item centre from any spot centre
 CHEST_FROM_SPOT = 130
 ITEM_FROM_HEAD = 115
@@ -161,13 +162,15 @@ def place_names(spots, heads, trail):
         for dx in range(NAME_DX[0], NAME_DX[1] + 1, 6):
             for dy in range(NAME_DY[0], NAME_DY[1] + 1, 6):
                 c = (h[0] + dx, h[1] + dy)
-                if math.hypot(dx, dy) < NAME_FROM_HEAD + 6 or abs(c[0]) > 400 - 55:
+                if (not NAME_FROM_HEAD[0] + 6 <= math.hypot(dx, dy) <= NAME_FROM_HEAD[1] - 4 or
+                        abs(c[0]) > LABEL_X or
+                        not LABEL_Y[0] <= c[1] <= LABEL_Y[1]):
                     continue
                 t = min(label_box_dist(c, q) for q in trail[::2]) - 20
                 sp = min(label_box_dist(c, s) for s in spots) - 70
                 hd = min(label_box_dist(c, o) for j, o in enumerate(heads) if j != i) - 50
                 lb = min([dist(c, o) - 100 for o in labels] + [999])
-                score = min(t, sp, hd, lb) - 0.15 * math.hypot(dx, dy)
+                score = min(t, sp, hd, lb) - 0.3 * math.hypot(dx, dy)
                 if best is None or score > best[0]:
                     best = (score, (dx, dy), c)
         names.append(best[1])
@@ -261,8 +264,10 @@ def check(layouts):
             above += hy < sy
             if not (inside(dx, NAME_DX) and inside(dy, NAME_DY)):
                 bad.append(f"{where}: name offset out of bounds")
-            if math.hypot(dx, dy) < NAME_FROM_HEAD:
-                bad.append(f"{where}: name label over its head")
+            if not inside(math.hypot(dx, dy), NAME_FROM_HEAD):
+                bad.append(f"{where}: name label over its head or away from it")
+            if abs(hx + dx) > LABEL_X or not inside(hy + dy, LABEL_Y):
+                bad.append(f"{where}: name label off the page")
         if above < MOST_ABOVE:
             bad.append(f"layout {k}: only {above} heads above their spots")
         for n, (x, y, s) in enumerate(I):
