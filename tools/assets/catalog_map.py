@@ -55,7 +55,22 @@ PLACEHOLDER_ITEMS = {
                        "sword_helmet", "sword_shield", "sword_sword"]),
 }
 
-# Flags of the made-up players and of the country table: three bands and an emblem.
+# Every country of the country table, by the English name that is its flag's file stem.
+COUNTRIES = [
+    "afghanistan", "albania", "algeria", "argentina", "armenia", "australia", "austria", "bahrain",
+    "bangladesh", "belgium", "bolivia", "bosnia", "brazil", "bulgaria", "canada", "chile", "china",
+    "colombia", "costarica", "croatia", "cuba", "czechia", "denmark", "djibouti", "ecuador",
+    "egypt", "eritrea", "estonia", "ethiopia", "finland", "france", "georgia", "germany", "ghana",
+    "greece", "hongkong", "hungary", "india", "indonesia", "iran", "iraq", "ireland", "italy",
+    "jamaica", "japan", "jordan", "kuwait", "latvia", "lebanon", "libya", "malaysia", "mexico",
+    "morocco", "netherlands", "new zealand", "nigeria", "norway", "oman", "pakistan", "palestine",
+    "paraguay", "poland", "portugal", "qatar", "romania", "russia", "rwanda", "saudia", "senegal",
+    "serbia", "singapore", "slovakia", "slovenia", "somalia", "south africa", "south korea",
+    "spain", "sudan", "sweden", "switzerland", "syria", "thailand", "tunisia", "turkey", "uae",
+    "uk", "ukraine", "uruguay", "usa", "yemen", "zambia", "zimbabwe",
+]
+# Flags drawn in their own colours: three bands and an emblem; the other countries get bands in
+# colours of their own name.
 FLAGS = {
     "palestine": ("#000000", "#ffffff", "#149954", "#e4312b", "M0 0 L30 32 L0 64 Z"),
     "egypt": ("#ce1126", "#ffffff", "#000000", "#c09300", "M27 27 h10 v10 h-10 Z"),
@@ -75,10 +90,18 @@ FLAGS = {
     "uae": ("#00732f", "#ffffff", "#000000", "#ff0000", "M0 0 H18 V64 H0 Z"),
     "oman": ("#db161b", "#ffffff", "#008000", "#db161b", "M0 0 H20 V64 H0 Z"),
     "yemen": ("#ce1126", "#ffffff", "#000000", "#ce1126", "M0 0 Z"),
-    "mauritania": ("#00a95c", "#00a95c", "#00a95c", "#ffd700", "M32 24 L35 32 H29 Z"),
     "somalia": ("#4189dd", "#4189dd", "#4189dd", "#ffffff", "M32 20 L35 30 H45 L37 36 L40 46 L32 40 L24 46 L27 36 L19 30 H29 Z"),
-    "other": ("#587aa3", "#afd4df", "#587aa3", "#ffffff", "M26 26 h12 v12 h-12 Z"),
 }
+
+
+def name_flag(name):
+    """Bands in colours taken from the name, so each country keeps its own look."""
+    import hashlib
+    h = hashlib.sha1(name.encode()).digest()
+    col = ["#%02x%02x%02x" % (h[i], h[i + 1], h[i + 2]) for i in (0, 3, 6, 9)]
+    emblems = ["M32 22 a10 10 0 1 0 0.1 0 Z", "M22 26 h20 v12 h-20 Z", "M32 20 L44 42 H20 Z",
+               "M0 0 L26 32 L0 64 Z"]
+    return (col[0], col[1], col[2], col[3], emblems[h[12] % 4])
 
 
 def fill_blob(seed):
@@ -185,7 +208,8 @@ def pictures(pal):
         P.append(pic(f"res2/friends/friend_info_{name}.png", "panel", (93, 99),
                      **panel_values(93, 99, m=4, r=40, c1=c1, c2=c2, edge=edge, ew=3,
                                     shadow=0.3, blur=2, drop=1)))
-    for country, (a, b, c, e, emblem) in FLAGS.items():
+    for country in COUNTRIES:
+        a, b, c, e, emblem = FLAGS.get(country) or name_flag(country)
         P.append(pic(f"res2/friends/flags/{country}.png", "flag", (64, 64), a=a, b=b, c=c, e=e,
                      emblem=emblem))
 
@@ -194,7 +218,7 @@ def pictures(pal):
         c1, c2, _ = BOOK_LOOK[book]
         nx, ny = COVER_NUMBER_AT[i]
         P.append(pic(f"res2/books/{book}.png", "cover", (620, 880), c1=c1, c2=c2,
-                     edge="#f3d27a", title=TITLES[i], letter=TITLES[i][1] if i else TITLES[i][2],
+                     edge="#f3d27a", title=TITLES[i], letter=TITLES[i][2],
                      nx=310 + nx, ny=440 + ny))
     label = dict(m=1, r=20, c1="#3b4f8f", c2="#1e2c6b", edge="#0b1d2e", ew=2, shadow=0.3,
                  blur=1, drop=1)
@@ -222,13 +246,15 @@ def pictures(pal):
                  **panel_values(306, 306, shadow=0.45, blur=6, drop=6, **tile)))
     P.append(pic("res2/home/logo_tile_noshadow.png", "panel", (306, 306),
                  **panel_values(306, 306, shadow=0, blur=0.1, drop=0, **tile)))
-    for name, op in {"logo_shadow_t_rest": 0.5, "logo_shadow_t1": 0.35, "logo_shadow_t2": 0.25}.items():
-        P.append(pic(f"res2/home/{name}.png", "panel", (306, 306),
-                     **panel_values(306, 306, m=14, r=60, c1="#000000", c2="#000000",
-                                    edge="none", ew=0, hi="none", shadow=op, blur=8, drop=8)))
+    for name, (op, blur) in {"logo_shadow_t_rest": (0.45, 10), "logo_shadow_t1": (0.35, 6),
+                             "logo_shadow_t2": (0.25, 14)}.items():
+        P.append(pic(f"res2/home/{name}.png", "soft_shadow", (306, 306), m=30, iw=246, ih=246,
+                     r=56, op=op, blur=blur))
     P.append(title("res2/home/logo_text1.png", (767, 165), "فندريكس", fill=ui["goldLight"],
                    outline="#6b2a00"))
-    P.append(title("res2/home/logo_text2.png", (588, 251), "كلمات وألغاز", outline="#1e2c95"))
+    P.append(pic("res2/home/logo_text2.png", "title", (588, 251), text="كلمات وألغاز",
+                 font="Noto Kufi Arabic", fs=84, cx=294, by=160, fill="#ffffff",
+                 outline="#1e2c95", ow=12))
 
     # Sign-in buttons: caps and a stretchable centre, 96 high.
     for names, (c1, c2, edge) in [
