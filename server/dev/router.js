@@ -78,8 +78,16 @@ class Router {
   }
 
   handle(req, res) {
-    const url = new URL(req.url, 'http://loopback');
-    const { route, params, pathMatched } = this.match(req.method, url.pathname);
+    let url, found;
+    try {
+      url = new URL(req.url, 'http://loopback');
+      found = this.match(req.method, url.pathname);
+    } catch (e) {
+      // A malformed address (a bad %-escape) is the client's fault and must not stop the server.
+      sendJson(res, 400, { error: 'malformed path' });
+      return;
+    }
+    const { route, params, pathMatched } = found;
     if (!route) {
       sendJson(res, pathMatched ? 405 : 404, { error: pathMatched ? 'method not allowed' : 'not found' });
       return;

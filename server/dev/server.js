@@ -3,10 +3,13 @@
 // One process, one port; every file in services/ adds its routes to the shared router.
 //
 //   node server/dev/server.js [--port N] [--host 127.0.0.1] [--services a,b] [--stdin-lifeline]
+//       [--token-lifetime-ms N] [--keepalive-ms N]
 //
 // --port 0 (the default) takes a free port. Once listening, the server prints one JSON line on
 // stdout: {"port": N, "services": [...]}. With --stdin-lifeline it exits when its standard input
-// closes, so a test that dies never leaves it running.
+// closes, so a test that dies never leaves it running. --token-lifetime-ms sets how long the account
+// service's ID tokens live (an hour by default) and --keepalive-ms how often the realtime
+// database's event streams send a keep-alive (30 s by default).
 'use strict';
 
 const fs = require('node:fs');
@@ -15,13 +18,30 @@ const path = require('node:path');
 const { Router } = require('./router');
 
 function parseArgs(argv) {
-  const opts = { port: 0, host: '127.0.0.1', services: null, lifeline: false };
+  const opts = {
+    port: 0,
+    host: '127.0.0.1',
+    services: null,
+    lifeline: false,
+    tokenLifetimeMs: 3600 * 1000,
+    keepaliveMs: 30 * 1000,
+  };
+  const positive = (name, text) => {
+    const n = Number(text);
+    if (!Number.isFinite(n) || n <= 0) {
+      process.stderr.write(`dev server: ${name} needs a positive number\n`);
+      process.exit(2);
+    }
+    return n;
+  };
   for (let i = 0; i < argv.length; ++i) {
     const a = argv[i];
     if (a === '--port') opts.port = Number(argv[++i]);
     else if (a === '--host') opts.host = argv[++i];
     else if (a === '--services') opts.services = argv[++i].split(',').filter(Boolean);
     else if (a === '--stdin-lifeline') opts.lifeline = true;
+    else if (a === '--token-lifetime-ms') opts.tokenLifetimeMs = positive(a, argv[++i]);
+    else if (a === '--keepalive-ms') opts.keepaliveMs = positive(a, argv[++i]);
     else {
       process.stderr.write(`dev server: unknown option ${a}\n`);
       process.exit(2);

@@ -138,4 +138,8 @@ void clearTextureCache() {
     cache().clear();
 }
 
+void forgetTexture(std::string_view name, BaseDir dir) {
+    cache().erase(pathForFile(name, dir).string());
+}
+
 } // namespace vendrix::engine

@@ -58,6 +58,9 @@ TexturePtr loadTexture(const std::filesystem::path& path);
 // Cached by full path.
 TexturePtr textureForFile(std::string_view name, BaseDir dir = BaseDir::Resource);
 void clearTextureCache();
+// Drops one file's cached texture, so its next load reads the file again (a picture rewritten on
+// disk, such as a resized profile picture).
+void forgetTexture(std::string_view name, BaseDir dir = BaseDir::Resource);
 
 // The renderer bumps this when it makes a new GL context, so textures re-upload.
 unsigned currentGlGeneration();

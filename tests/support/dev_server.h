@@ -20,8 +20,10 @@ namespace vendrix::testing {
 
 class DevServer {
   public:
-    // services: comma-separated names, empty for all of them.
-    explicit DevServer(const std::string& services = "") {
+    // services: comma-separated names, empty for all of them; extraArgs go to the server as they
+    // stand (for example {"--token-lifetime-ms", "500"}).
+    explicit DevServer(const std::string& services = "",
+                       const std::vector<std::string>& extraArgs = {}) {
         int out[2], in[2];
         if (::pipe(out) != 0 || ::pipe(in) != 0) return;
         std::string script = std::string(VENDRIX_SOURCE_DIR) + "/server/dev/server.js";
@@ -34,6 +36,7 @@ class DevServer {
             ::close(in[0]), ::close(in[1]), ::close(out[0]), ::close(out[1]);
             std::vector<std::string> args = {nodePath, script, "--port", "0", "--stdin-lifeline"};
             if (!services.empty()) args.insert(args.end(), {"--services", services});
+            args.insert(args.end(), extraArgs.begin(), extraArgs.end());
             std::vector<char*> argv;
             for (auto& a : args)
                 argv.push_back(a.data());

@@ -139,11 +139,14 @@ def pictures(pal):
                  blur=1, drop=1)
     P += strip(["res2/gameplay/header/tagGreenL.png", "res2/gameplay/header/tagGreenC.png",
                 "res2/gameplay/header/tagGreenR.png"], 69, 8, green, right_end=7)
+    # One corner and one edge are turned into all four places: the look must be the same on
+    # every side (a flat fill, a shadow with no offset).
     for base in ["res2/gameplay/", "res2/gameplay/twoImages/"]:
         P += nine(base, {"img_corner": "tr", "img_side": "t", "img_center": "c"}, 24,
-                  dict(card, m=2, r=16))
+                  dict(card, m=2, r=16, c1=ui["cardBg"], drop=0))
     P.append(pic("res/ui/hint_number_tag.png", "badge", (64, 64)))
-    track = dict(m=1, r=30, c1="#1f4e63", c2="#2f6f86", edge="#173a4a", ew=2, shadow=0.2,
+    # The tab switch's track is light: the unselected tab's label is drawn on it in dark blue.
+    track = dict(m=1, r=30, c1="#f4f7f9", c2="#d9e2e9", edge="#b3c3cf", ew=2, shadow=0.2,
                  blur=1, drop=0.5)
     P += strip(["res2/popup/daily_tab_bg_side.png", "res2/popup/daily_tab_bg_center.png"], 72,
                10, dict(track, r=9))

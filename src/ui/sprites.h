@@ -1,0 +1,38 @@
+// The kit's small sprites: the loading spinner, the tutorial hand's frames and a looping glow.
+// Each showSprite cuts its sheet anew from the layout below.
+#pragma once
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "engine/display_object.h"
+#include "engine/image_sheet.h"
+#include "engine/sprite.h"
+
+namespace vendrix {
+
+namespace loading {
+struct Options {
+    std::optional<double> time; // ms of one turn: plays "custom" with it, else "allWay" (550 ms)
+};
+// The spinner, playing, in at's parent at at's position, or on the top layer when at is null.
+engine::SpritePtr showSprite(const engine::DisplayObject* at, const Options& options = {});
+std::vector<engine::SheetFrame> getSheet();
+} // namespace loading
+
+namespace hand_tap {
+// The hand at (x, y) in parent, not yet playing.
+engine::SpritePtr showSprite(engine::Group* parent, double x = 0, double y = 0);
+// Plays "allWay", "down" or "up" once.
+void playSeq(const engine::SpritePtr& hand, std::string_view name);
+std::vector<engine::SheetFrame> getSheet();
+} // namespace hand_tap
+
+namespace glow {
+// The glow, looping, at (x, y) in parent.
+engine::SpritePtr showSprite(engine::Group* parent, double x = 0, double y = 0);
+std::vector<engine::SheetFrame> getSheet();
+} // namespace glow
+
+} // namespace vendrix

@@ -1,0 +1,111 @@
+// scripts/peers itself, on a run folder of its own: a taken port is tried again, the game's
+// settings never hold the master key, and down stops every process it started.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "support/peers.h"
+
+using namespace vendrix::testing;
+
+namespace {
+
+struct Run {
+    int status;
+    std::string output;
+};
+
+Run peersScript(const std::string& args) {
+    std::string cmd = "'" + std::string(VENDRIX_SOURCE_DIR) + "/scripts/peers' " + args + " 2>&1";
+    Run r{-1, ""};
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[512];
+    while (size_t n = std::fread(buf, 1, sizeof buf, p))
+        r.output.append(buf, n);
+    int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+// A loopback port held open by this test until the object goes.
+class HeldPort {
+  public:
+    HeldPort() {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+            ::listen(m_fd, 1) == 0 &&
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+            m_port = ntohs(a.sin_port);
+    }
+    ~HeldPort() { ::close(m_fd); }
+    int port() const { return m_port; }
+
+  private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+// Alive and not a zombie waiting for its parent: a zombie has an empty command line.
+bool running(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline");
+    std::string text;
+    std::getline(in, text, '\n');
+    return !text.empty();
+}
+
+TEST(PeersScript, UpRetriesATakenPortKeepsTheMasterKeyAndDownStopsEverything) {
+    const std::string dir = std::string(VENDRIX_BINARY_DIR) + "/peers-script-test";
+    HeldPort taken;
+    ASSERT_GT(taken.port(), 0);
+
+    auto up = peersScript("up --dir '" + dir + "' --pg-port " + std::to_string(taken.port()));
+    ASSERT_EQ(up.status, 0) << up.output;
+    EXPECT_NE(up.output.find("was taken"), std::string::npos) << up.output;
+
+    auto server = readJsonFile(dir + "/parse.json");
+    auto settings = readJsonFile(dir + "/deployment.json");
+    ASSERT_TRUE(server.is_object() && settings.is_object());
+    std::string uri = server["databaseURI"];
+    EXPECT_EQ(uri.find(":" + std::to_string(taken.port()) + "/"), std::string::npos)
+        << "another port";
+    EXPECT_EQ(httpRequest("GET", settings.value("parseUrl", "") + "/health").status, 200);
+    for (auto& [key, value] : settings.items())
+        EXPECT_NE(value, server["masterKey"])
+            << key << ": the game's settings never hold the master key";
+    struct stat st {};
+    ASSERT_EQ(::stat((dir + "/parse.json").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u) << "only its owner reads the server's keys";
+
+    std::vector<int> pids;
+    std::ifstream list(dir + "/pids");
+    std::string name;
+    int pid;
+    std::string mark;
+    while (list >> name >> pid >> mark)
+        pids.push_back(pid);
+    EXPECT_EQ(pids.size(), 3u) << "postgres, parse, dev";
+    EXPECT_EQ(peersScript("status --dir '" + dir + "'").status, 0);
+
+    auto down = peersScript("down --dir '" + dir + "'");
+    EXPECT_EQ(down.status, 0) << down.output;
+    for (int p : pids)
+        EXPECT_FALSE(running(p)) << "process " << p << " still runs";
+    EXPECT_NE(peersScript("status --dir '" + dir + "'").status, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/parse.json")) << "the keys go with the peers";
+    EXPECT_EQ(httpRequest("GET", settings.value("parseUrl", "") + "/health").status, 0);
+}
+
+} // namespace
