@@ -8,7 +8,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "maplayout"))
 import page_layouts  # noqa: E402
 
-from catalog import BOOKS, BOOK_LOOK, frame, panel_values, pic, sheet, strip, title  # noqa: E402
+from catalog import BOOKS, BOOK_LOOK, frame, panel_values, pic, sheet, strip  # noqa: E402
 
 # A path picture in pixels; drawn at its base scale (about 1.13) it covers about 840 x 1130 page
 # units: the spots of every layout with their sockets.
@@ -233,11 +233,6 @@ def pictures(pal):
     P.append(pic("res2/popup/popup_red.png", "panel", (760, 1000),
                  **panel_values(760, 1000, m=8, r=46, c1="#ff8a8a", c2=ui["red"],
                                 edge=ui["redDark"], ew=4, shadow=0.35)))
-    P.append(title("res2/popup/bookFinished/text_completed.png", (560, 120), "مكتمل",
-                   fill=ui["goldLight"], outline="#6b4300"))
-    for i, t in enumerate(TITLES, 1):
-        P.append(title(f"res2/popup/bookFinished/{i}.png", (560, 120), "كتاب " + t,
-                       outline="#6b4300"))
     P.append(pic("res2/popup/bookFinished/decoBottom.png", "gold_deco", (600, 130)))
 
     # Main menu: the logo's layers.
@@ -250,11 +245,6 @@ def pictures(pal):
                              "logo_shadow_t2": (0.25, 14)}.items():
         P.append(pic(f"res2/home/{name}.png", "soft_shadow", (306, 306), m=30, iw=246, ih=246,
                      r=56, op=op, blur=blur))
-    P.append(title("res2/home/logo_text1.png", (767, 165), "فندريكس", fill=ui["goldLight"],
-                   outline="#6b2a00"))
-    P.append(pic("res2/home/logo_text2.png", "title", (588, 251), text="كلمات وألغاز",
-                 font="Noto Kufi Arabic", fs=84, cx=294, by=160, fill="#ffffff",
-                 outline="#1e2c95", ow=12))
 
     # Sign-in buttons: caps and a stretchable centre, 96 high.
     for names, (c1, c2, edge) in [
@@ -275,6 +265,24 @@ def pictures(pal):
     P.append(pic("res2/panel/bottom.png", "panel", (200, 60), (200, 132), (0, 72, 200, 60), **pv))
     P.append(pic("res2/panel/burgerFlat.png", "burger", (100, 100)))
     return P
+
+
+LETTERING_FONT = "/usr/share/fonts/truetype/noto/NotoKufiArabic-Bold.ttf"
+
+
+def text_pictures(pal):
+    """Pictures of Arabic lettering: (picture, size, text, font size, fill, outline)."""
+    ui = pal["ui"]
+    out = [("res2/popup/bookFinished/text_completed.png", (560, 120), "مكتمل", 72,
+            ui["goldLight"], "#6b4300")]
+    for i, t in enumerate(TITLES, 1):
+        out.append((f"res2/popup/bookFinished/{i}.png", (560, 120), "كتاب " + t, 72, "#ffffff",
+                    "#6b4300"))
+    out.append(("res2/home/logo_text1.png", (767, 165), "فندريكس", 110, ui["goldLight"],
+                "#6b2a00"))
+    out.append(("res2/home/logo_text2.png", (588, 251), "كلمات وألغاز", 96, "#ffffff",
+                "#1e2c95"))
+    return out
 
 
 def ring(w, h, border, r, c1, c2, edge):
