@@ -17,6 +17,8 @@
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/resources.h"
+#include "screens/bookData.h"
+#include "screens/pageData.h"
 
 using namespace vendrix::engine;
 namespace fs = std::filesystem;
@@ -291,4 +293,24 @@ TEST(AssetLoader, MissingOrBrokenResourcesAreReportedByName) {
     EXPECT_EQ(ok->frames[0].sourceWidth, 4);
     EXPECT_TRUE(ok->frames[1].trimmed);
     EXPECT_EQ(ok->frames[1].sourceWidth, 5);
+}
+
+// The map tables and the book list name pictures by key; each named picture must be built.
+TEST_F(Assets, EveryPictureTheMapTablesNameIsListed) {
+    const auto& pictures = manifest()["map_pictures"];
+    std::ostringstream bad;
+    auto need = [&](const std::string& path) {
+        if (!pictures.contains(path)) bad << path << "\n";
+    };
+    for (int book = 1; book <= vendrix::bookData::booksCount; ++book) {
+        need("res2/books/" + std::string(*vendrix::bookData::getBookName(book)) + ".png");
+        for (int page = 1; page <= vendrix::bookData::pagesInBook; ++page) {
+            auto layout = vendrix::pageData::loadPage(book, page);
+            need("res2/map/" + layout.pathInfo.name + ".png");
+            for (const auto& key : layout.items)
+                need("res2/map/items/" + key + ".png");
+        }
+        need("res2/popup/bookFinished/" + std::to_string(book) + ".png");
+    }
+    EXPECT_EQ(bad.str(), "");
 }

@@ -33,27 +33,28 @@ ITEMS = {
     "mech_hat": "🎩", "mech_hydraulic_arm": "🦾", "mech_locomotive": "🚂", "mech_plane": "✈",
     "mech_wrench": "🔧", "mech_zeppelin": "🎈",
 }
-# Books the level list does not reach share one picture per book.
-PLACEHOLDER_ITEMS = {
-    "islam": ("📿", ["islam_beads", "islam_book", "islam_coffee", "islam_date_palm",
-                     "islam_lantern", "islam_miswak", "islam_moon", "islam_old_scroll",
-                     "islam_praying_rug", "islam_tap"]),
-    "cake": ("🎂", ["cake_balloons", "cake_birthdayHat", "cake_sparkler", "cake_cake",
-                   "cake_candles", "cake_candy", "cake_cookies", "cake_cupcake", "cake_gift",
-                   "cake_lollipop", "cake_ribbon"]),
-    "military": ("🎖", ["military_nuke", "military_bullets", "military_dogTags",
-                        "military_grenade", "military_flag", "military_helmet", "military_medal",
-                        "military_crosshair", "military_parachute", "military_raisingFlag"]),
-    "purse": ("👜", ["purse_comb", "purse_glasses", "purse_hat", "purse_lipstick",
-                     "purse_necklace", "purse_perfume", "purse_ring", "purse_rose", "purse_shoes",
-                     "purse_watch"]),
-    "tech": ("💻", ["tech_battery", "tech_controller", "tech_drone", "tech_eye", "tech_gpu",
-                    "tech_hand", "tech_mouse", "tech_shuttle", "tech_teslaCoil",
-                    "tech_USB_stick"]),
-    "fantasy": ("🗡", ["sword_axe", "sword_bowAndArrow", "sword_castle", "sword_catapult",
-                       "sword_cavalry", "sword_crown", "sword_flag", "sword_flail",
-                       "sword_helmet", "sword_shield", "sword_sword"]),
-}
+# The books the level list does not reach yet.
+ITEMS.update({
+    "islam_beads": "📿", "islam_book": "📖", "islam_coffee": "☕", "islam_date_palm": "🌴",
+    "islam_lantern": "🪔", "islam_miswak": "🪥", "islam_moon": "🌙", "islam_old_scroll": "📜",
+    "islam_praying_rug": "🕌", "islam_tap": "🚰",
+    "cake_balloons": "🎈", "cake_birthdayHat": "🥳", "cake_sparkler": "🎇", "cake_cake": "🎂",
+    "cake_candles": "🕯", "cake_candy": "🍬", "cake_cookies": "🍪", "cake_cupcake": "🧁",
+    "cake_gift": "🎁", "cake_lollipop": "🍭", "cake_ribbon": "🎀",
+    "military_nuke": "☢", "military_bullets": "🔫", "military_dogTags": "🏷",
+    "military_grenade": "💣", "military_flag": "🚩", "military_helmet": "🪖",
+    "military_medal": "🎖", "military_crosshair": "🎯", "military_parachute": "🪂",
+    "military_raisingFlag": "🏁",
+    "purse_comb": "💈", "purse_glasses": "👓", "purse_hat": "👒", "purse_lipstick": "💄",
+    "purse_necklace": "🦪", "purse_perfume": "🧴", "purse_ring": "💍", "purse_rose": "🌹",
+    "purse_shoes": "👠", "purse_watch": "⌚",
+    "tech_battery": "🔋", "tech_controller": "🎮", "tech_drone": "🛸", "tech_eye": "👁",
+    "tech_gpu": "💾", "tech_hand": "🖐", "tech_mouse": "🖱", "tech_shuttle": "🚀",
+    "tech_teslaCoil": "⚡", "tech_USB_stick": "💽",
+    "sword_axe": "🪓", "sword_bowAndArrow": "🏹", "sword_castle": "🏰", "sword_catapult": "🪃",
+    "sword_cavalry": "🏇", "sword_crown": "👑", "sword_flag": "🏳", "sword_flail": "🔨",
+    "sword_helmet": "🤺", "sword_shield": "🛡", "sword_sword": "🗡",
+})
 
 # Every country of the country table, by the English name that is its flag's file stem.
 COUNTRIES = [
@@ -158,10 +159,7 @@ def path_picture(n):
 
 def emoji_pictures():
     """(picture, emoji, size) of the pictures drawn from the colour emoji font."""
-    out = [(f"res2/map/items/{k}.png", e, ITEM_SIZE) for k, e in ITEMS.items()]
-    for emoji, keys in PLACEHOLDER_ITEMS.values():
-        out += [(f"res2/map/items/{k}.png", emoji, ITEM_SIZE) for k in keys]
-    return out
+    return [(f"res2/map/items/{k}.png", e, ITEM_SIZE) for k, e in ITEMS.items()]
 
 
 TITLES = ["الغموض", "الكريستال", "الطبيعة", "الهندسة", "الفقه", "الحلويات", "الحرب", "الموضة",
