@@ -77,27 +77,30 @@ void levels(const uint8_t* data, size_t size) {
 // progress and the hint state, each read the way the game reads it.
 void dataFile(const uint8_t* data, size_t size) {
     std::string bytes = text(data, size);
-    for (const char* name : {app_settings::kFileName, coinsManager::kFileName,
-                             comm_eventRecorder::kFileName, FillPuzzle::kStatsFile,
-                             hintsManager::kFileName, "plain"}) {
+    for (const char* name :
+         {app_settings::kFileName, coinsManager::kFileName, comm_eventRecorder::kFileName,
+          FillPuzzle::kStatsFile, hintsManager::kFileName, "plain"}) {
         writeFile(workDir() / "docs" / name, bytes);
         fs::remove(workDir() / "docs" / DataSaver::previousCopyName(name));
     }
     DataSaver plain("plain");
-    for (const auto& [key, value] : plain.data().items()) DataSaver::wholeNumber(value);
+    for (const auto& [key, value] : plain.data().items())
+        DataSaver::wholeNumber(value);
     app_settings::reload();
     for (std::string_view key : {"maxSolvedLevelKey", "soundOn", "puzzleMapping"})
         app_settings::get(key);
     coinsManager::reload();
     coinsManager::coins();
-    for (int kind = 1; kind <= 3; ++kind) coinsManager::getHints(kind);
+    for (int kind = 1; kind <= 3; ++kind)
+        coinsManager::getHints(kind);
     comm_eventRecorder::reload();
     comm_eventRecorder::timesOccured("fuzzEvent");
     comm_eventRecorder::lastOccur("fuzzEvent");
     FillPuzzle::reloadSaver();
     auto built = Puzzle::create(sampleLevel(), false);
     if (built.puzzle)
-        for (int card = 1; card <= 2; ++card) built.puzzle->getExposed(card);
+        for (int card = 1; card <= 2; ++card)
+            built.puzzle->getExposed(card);
 }
 
 // The bytes as the remote text of every key, read through every typed read.
@@ -105,7 +108,8 @@ void remoteValues(const uint8_t* data, size_t size) {
     namespace cfg = app_configuration;
     std::string value = text(data, size);
     auto service = std::make_shared<platform::MemoryRemoteConfig>();
-    for (const auto& key : cfg::allKeys()) service->setActive(std::string(key.name), value);
+    for (const auto& key : cfg::allKeys())
+        service->setActive(std::string(key.name), value);
     platform::setRemoteConfigService(service);
     cfg::resetForNewRun();
     for (const auto& key : cfg::allKeys()) {
@@ -116,7 +120,8 @@ void remoteValues(const uint8_t* data, size_t size) {
     fs::remove(workDir() / "docs" / coinsManager::kFileName);
     coinsManager::reload();
     coinsManager::coins();
-    for (int kind = 1; kind <= 3; ++kind) coinsManager::getHints(kind);
+    for (int kind = 1; kind <= 3; ++kind)
+        coinsManager::getHints(kind);
     platform::setRemoteConfigService(nullptr);
 }
 
@@ -163,10 +168,12 @@ void sheetTable(const uint8_t* data, size_t size) {
     writeFile(workDir() / "res" / "fuzz_sheet.json", bytes);
     engine::readSheetTable("fuzz_sheet");
     auto j = json::parse(bytes, nullptr, false);
-    static auto texture = std::make_shared<engine::Texture>(64, 32, std::vector<uint8_t>(64 * 32 * 4));
+    static auto texture =
+        std::make_shared<engine::Texture>(64, 32, std::vector<uint8_t>(64 * 32 * 4));
     auto sheet = engine::ImageSheet::fromJson(texture, j);
     if (!sheet) return;
-    for (int i = 1; i <= sheet->numFrames(); ++i) sheet->geometry(i);
+    for (int i = 1; i <= sheet->numFrames(); ++i)
+        sheet->geometry(i);
 }
 
 // The bytes as a particle file; the emitter then runs for a second of frames.
@@ -185,9 +192,14 @@ void emitterFile(const uint8_t* data, size_t size) {
 
 const std::vector<Target>& targets() {
     static const std::vector<Target> all = {
-        {"levels", levels},        {"datafile", dataFile},   {"remote_values", remoteValues},
-        {"remote_cache", remoteCache}, {"http_date", httpDate}, {"text", textLayout},
-        {"sheets", sheetTable},    {"emitter", emitterFile},
+        {"levels", levels},
+        {"datafile", dataFile},
+        {"remote_values", remoteValues},
+        {"remote_cache", remoteCache},
+        {"http_date", httpDate},
+        {"text", textLayout},
+        {"sheets", sheetTable},
+        {"emitter", emitterFile},
     };
     return all;
 }
