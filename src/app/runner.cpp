@@ -8,6 +8,7 @@
 #include "engine/clock.h"
 #include "engine/composer.h"
 #include "engine/files.h"
+#include "engine/json_text.h"
 #include "engine/native.h"
 #include "engine/runtime.h"
 
@@ -322,7 +323,7 @@ bool Runner::runFile(const std::string& path) {
         m_error = "cannot read the script " + path;
         return false;
     }
-    json list = json::parse(*text, nullptr, false);
+    json list = engine::parseJson(*text);
     if (list.is_discarded()) {
         m_error = "the script " + path + " is not valid JSON";
         return false;

@@ -4,6 +4,7 @@
 
 #include "board/puzzles_config.h"
 #include "engine/files.h"
+#include "engine/json_text.h"
 #include "engine/log.h"
 
 namespace vendrix::puzzles {
@@ -38,7 +39,7 @@ void load() {
 } // namespace
 
 bool parseList(const std::string& text, std::vector<PuzzleRecord>& out, std::string& error) {
-    auto parsed = nlohmann::json::parse(text, nullptr, false);
+    auto parsed = engine::parseJson(text);
     if (parsed.is_discarded()) {
         error = "not JSON";
         return false;

@@ -33,6 +33,8 @@ State& state() {
 void engineGet(const std::string& url, HttpDone done) {
     engine::http::Request req;
     req.url = url;
+    // Only the Date header counts; the page itself may be any web page, but not a huge one.
+    req.maxBodyBytes = 1024 * 1024;
     engine::http::request(
         std::move(req), [done = std::move(done)](const engine::http::Response& r) {
             done(HttpReply{!r.isError, static_cast<int>(r.status), r.responseHeaders});
@@ -109,11 +111,22 @@ bool timeOfDay(Cursor& c, int& h, int& mi, int& s) {
     return h < 24 && mi < 60 && s <= 60;
 }
 
+// The last second a four-digit year names: 9999-12-31 23:59:59 UTC.
+constexpr long long kLastNamedSecond = 253402300799;
+
 std::optional<long long> toUnix(int y, int mo, int d, int h, int mi, int s) {
     year_month_day ymd{year{y}, month{static_cast<unsigned>(mo)}, day{static_cast<unsigned>(d)}};
     if (!ymd.ok()) return std::nullopt;
+    // A leap second comes only at the very end of a month (23:59:60 of its last day); it reads
+    // as the first second after it, which must still be a time the date could name.
+    if (s == 60 &&
+        (h != 23 || mi != 59 ||
+         ymd != year_month_day{year_month_day_last{ymd.year(), month_day_last{ymd.month()}}}))
+        return std::nullopt;
     auto days = sys_days(ymd).time_since_epoch().count();
-    return static_cast<long long>(days) * 86400 + h * 3600 + mi * 60 + s;
+    long long t = static_cast<long long>(days) * 86400 + h * 3600 + mi * 60 + s;
+    if (t > kLastNamedSecond) return std::nullopt;
+    return t;
 }
 
 std::optional<long long> parseImf(std::string_view t) {

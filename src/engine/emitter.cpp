@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "engine/clock.h"
+#include "engine/json_text.h"
 #include "engine/log.h"
 #include "engine/numbers.h"
 #include "engine/render_context.h"
@@ -182,7 +183,7 @@ std::shared_ptr<Emitter> Emitter::fromFile(std::string_view file, BaseDir dir,
         logLine("emitter: particle file not found: " + std::string(file));
         return nullptr;
     }
-    auto desc = nlohmann::json::parse(*text, nullptr, false);
+    auto desc = parseJson(*text);
     if (desc.is_discarded() || !desc.is_object()) {
         logLine("emitter: particle file is not a JSON object: " + std::string(file));
         return nullptr;

@@ -90,14 +90,36 @@ fs::path pathForFile(std::string_view name, BaseDir dir) {
     return slot(dir) / fs::path(name);
 }
 
-std::optional<std::string> readFile(const fs::path& path) {
-    // Plain reads with errors checked: a folder or an unreadable file is a failure, never "".
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+ReadResult readRegularFile(const fs::path& path) {
+    ReadResult r;
+    auto failed = [&r](ReadStatus status, std::string reason) {
+        r.status = status;
+        r.reason = std::move(reason);
+        return r;
+    };
+    // O_NONBLOCK: opening a named pipe with no writer would otherwise wait for one for ever.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        int err = errno;
+        struct stat lst {};
+        if (err == ENOENT && ::lstat(path.c_str(), &lst) == 0)
+            return failed(ReadStatus::NotRegular, "a link to nothing");
+        if (err == ENOENT || err == ENOTDIR) return failed(ReadStatus::Missing, "no file");
+        if (err == ELOOP) return failed(ReadStatus::NotRegular, "a loop of links");
+        return failed(ReadStatus::Failed, std::strerror(err));
+    }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        int err = errno;
         ::close(fd);
-        return std::nullopt;
+        return failed(ReadStatus::Failed, std::strerror(err));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return failed(ReadStatus::NotRegular, S_ISDIR(st.st_mode)    ? "a folder"
+                                              : S_ISFIFO(st.st_mode) ? "a named pipe"
+                                              : S_ISSOCK(st.st_mode) ? "a socket"
+                                                                     : "a device");
     }
     std::string data;
     data.reserve(static_cast<size_t>(st.st_size));
@@ -107,13 +129,22 @@ std::optional<std::string> readFile(const fs::path& path) {
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
+            int err = errno;
             ::close(fd);
-            return std::nullopt;
+            return failed(ReadStatus::Failed, std::strerror(err));
         }
         data.append(buf, static_cast<size_t>(n));
     }
     ::close(fd);
-    return data;
+    r.status = ReadStatus::Ok;
+    r.text = std::move(data);
+    return r;
+}
+
+std::optional<std::string> readFile(const fs::path& path) {
+    auto r = readRegularFile(path);
+    if (r.status != ReadStatus::Ok) return std::nullopt;
+    return std::move(r.text);
 }
 
 bool fileExists(const fs::path& path) {
@@ -127,7 +158,12 @@ bool writeFileAtomic(const fs::path& path, std::string_view data) {
     if (!dir.empty()) fs::create_directories(dir, ec);
     fs::path tmp = path;
     tmp += ".tmp" + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A new file or nothing: whatever already has the name (our own leftover from a killed run
+    // with the same pid, or a link planted there) is removed, never written through.
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(tmp.c_str(), flags, 0644);
+    if (fd < 0 && errno == EEXIST && ::unlink(tmp.c_str()) == 0)
+        fd = ::open(tmp.c_str(), flags, 0644);
     if (fd < 0) {
         logLine("writeFileAtomic: cannot create " + tmp.string() + ": " + std::strerror(errno));
         return false;

@@ -39,6 +39,9 @@ struct Transfer {
     std::string body; // curl reads the request body from here while the transfer runs
     Response response;
     Callback callback;
+    size_t maxBodyBytes = 0;
+    bool tooLarge = false;
+    std::string refusedEncoding; // a Content-Encoding we do not take; the body is refused
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     ~Transfer() {
@@ -47,10 +50,25 @@ struct Transfer {
     }
 };
 
+// The encodings we ask for, one layer at most; curl would unpack others (and stacks of them) too.
+constexpr const char* kAcceptedEncodings = "gzip, deflate";
+
+bool isAcceptedEncoding(std::string_view value) {
+    return value.empty() || equalsNoCase(value, "identity") || equalsNoCase(value, "gzip") ||
+           equalsNoCase(value, "x-gzip") || equalsNoCase(value, "deflate");
+}
+
+// Returning less than given makes curl stop the transfer at once.
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
-    t->response.response.append(data, size * count);
-    return size * count;
+    size_t n = size * count;
+    if (!t->refusedEncoding.empty()) return 0;
+    if (n > t->maxBodyBytes - t->response.response.size()) {
+        t->tooLarge = true;
+        return 0;
+    }
+    t->response.response.append(data, n);
+    return n;
 }
 
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
@@ -59,12 +77,16 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     // A status line starts a new answer (after a redirect or "100 Continue"): forget the old one.
     if (line.starts_with("HTTP/")) {
         t->response.responseHeaders.clear();
+        t->refusedEncoding.clear();
         return size * count;
     }
     auto colon = line.find(':');
     if (colon != std::string_view::npos) {
-        t->response.responseHeaders.emplace_back(std::string(trim(line.substr(0, colon))),
-                                                 std::string(trim(line.substr(colon + 1))));
+        auto name = trim(line.substr(0, colon));
+        auto value = trim(line.substr(colon + 1));
+        if (equalsNoCase(name, "Content-Encoding") && !isAcceptedEncoding(value))
+            t->refusedEncoding = std::string(value);
+        t->response.responseHeaders.emplace_back(std::string(name), std::string(value));
     }
     return size * count;
 }
@@ -161,7 +183,8 @@ class Client {
         curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
         double timeout = req.timeoutMs > 0 ? req.timeoutMs : kDefaultTimeoutMs;
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout));
-        curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+        curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, kAcceptedEncodings);
+        t.maxBodyBytes = req.maxBodyBytes;
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
         curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
@@ -209,7 +232,14 @@ class Client {
             std::unique_ptr<Transfer> t = std::move(it->second);
             m_running.erase(it);
             Response& r = t->response;
-            if (code == CURLE_OK) {
+            if (t->tooLarge) {
+                refuse(r,
+                       "the answer is longer than " + std::to_string(t->maxBodyBytes) + " bytes");
+                r.tooLarge = true;
+            } else if (!t->refusedEncoding.empty()) {
+                refuse(r, "the answer comes in an encoding we do not take (" + t->refusedEncoding +
+                              ")");
+            } else if (code == CURLE_OK) {
                 curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &r.status);
                 char* effective = nullptr;
                 curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &effective);
@@ -225,6 +255,15 @@ class Client {
             curl_multi_remove_handle(m_multi, t->easy);
             m_ready.push_back({++m_seq, std::move(r), std::move(t->callback)});
         }
+    }
+
+    static void refuse(Response& r, std::string message) {
+        logLine("http: " + message + ": " + r.url);
+        r.isError = true;
+        r.status = 0;
+        r.errorMessage = std::move(message);
+        r.response.clear();
+        r.responseHeaders.clear();
     }
 
     void fail(std::unique_ptr<Transfer> t, std::string message) {

@@ -2,6 +2,7 @@
 // A request never blocks and never calls back from inside request(): every outcome, a network
 // failure included, arrives later as a Response record from poll(). Every request has a time-out.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -24,14 +25,20 @@ struct Request {
     std::string body;
     double timeoutMs = 30000; // the whole request, connection included; never unlimited
     bool followRedirects = true;
+    // The longest body taken, counted after decompression (a small gzip answer can unpack to
+    // gigabytes). A longer answer is refused (isError, tooLarge) and its body dropped. Set it to
+    // what the use needs: a few hundred KB for settings, more for a download.
+    size_t maxBodyBytes = 4 * 1024 * 1024;
 };
 
 struct Response {
     uint64_t requestId = 0;
-    // True when no HTTP answer came back at all (refused, time-out, bad address, cancelled by
-    // shutdown). An answer with status 404 or 500 is not a network error.
+    // True when no usable HTTP answer came back (refused, time-out, bad address, cancelled by
+    // shutdown, a body over the request's limit or in an encoding we do not take). An answer
+    // with status 404 or 500 is not a network error.
     bool isError = false;
     bool timedOut = false;
+    bool tooLarge = false; // the body passed maxBodyBytes
     std::string errorMessage;
     long status = 0;      // 0 when isError
     std::string response; // the body

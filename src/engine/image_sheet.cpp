@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/json_text.h"
 #include "engine/log.h"
 #include "engine/numbers.h"
 
@@ -15,7 +16,7 @@ std::shared_ptr<ImageSheet> ImageSheet::load(std::string_view name, BaseDir dir)
         logLine("image sheet description not found: " + base + ".json");
         return nullptr;
     }
-    auto j = nlohmann::json::parse(*text, nullptr, false);
+    auto j = parseJson(*text);
     if (j.is_discarded()) {
         logLine("image sheet description is not JSON: " + base + ".json");
         return nullptr;

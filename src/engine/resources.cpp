@@ -1,6 +1,7 @@
 #include "engine/resources.h"
 
 #include "engine/files.h"
+#include "engine/json_text.h"
 #include "engine/log.h"
 #include "engine/numbers.h"
 
@@ -19,7 +20,7 @@ std::optional<nlohmann::json> readJsonResource(std::string_view name, std::strin
     auto path = findResource(name, kind);
     if (!path) return std::nullopt;
     auto text = readFile(*path);
-    auto json = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    auto json = text ? parseJson(*text) : nlohmann::json();
     if (!text || json.is_discarded() || !json.is_object()) {
         logLine(std::string(kind) + " unreadable: " + std::string(name));
         return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "engine/device_profile.h"
 #include "engine/files.h"
+#include "engine/json_text.h"
 #include "engine/log.h"
 
 namespace vendrix::platform::device_cloud {
@@ -26,7 +27,7 @@ json& data() {
     if (!s.loaded) {
         s.loaded = true;
         auto text = engine::readFile(engine::pathForFile(kFile, engine::BaseDir::Documents));
-        s.data = text ? json::parse(*text, nullptr, false) : json::object();
+        s.data = text ? engine::parseJson(*text) : json::object();
         if (!s.data.is_object()) {
             engine::logLine("device cloud: the stored values are unreadable; starting empty");
             s.data = json::object();

@@ -1,6 +1,7 @@
 #include "platform/game_services.h"
 
 #include "engine/files.h"
+#include "engine/json_text.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
 
@@ -40,7 +41,7 @@ GameServiceKind gameServiceKindFor(const engine::DeviceProfile& device) {
 
 GameServicePlugin::GameServicePlugin(GameServiceKind kind) : m_kind(kind) {
     auto text = engine::readFile(engine::pathForFile(kStoreFile, engine::BaseDir::Documents));
-    m_store = text ? json::parse(*text, nullptr, false) : json::object();
+    m_store = text ? engine::parseJson(*text) : json::object();
     if (!m_store.is_object()) {
         engine::logLine("game services: the stored scores are unreadable; starting empty");
         m_store = json::object();

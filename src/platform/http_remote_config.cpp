@@ -1,6 +1,7 @@
 #include "engine/clock.h"
 #include "engine/files.h"
 #include "engine/http.h"
+#include "engine/json_text.h"
 #include "engine/log.h"
 #include "platform/remote_config.h"
 
@@ -11,6 +12,9 @@ namespace vendrix::platform {
 using json = nlohmann::json;
 
 namespace {
+
+// A few hundred short texts: a reply larger than this is not ours, and is neither used nor cached.
+constexpr size_t kMaxReplyBytes = 256 * 1024;
 
 // The service keeps texts; a value of another kind is kept as its JSON text.
 bool takeEntries(const json& entries, std::map<std::string, std::string, std::less<>>& out) {
@@ -29,7 +33,7 @@ HttpRemoteConfig::HttpRemoteConfig(std::string url, std::string cacheFile, doubl
 void HttpRemoteConfig::init() {
     auto text = engine::readFile(engine::pathForFile(m_cacheFile, engine::BaseDir::Documents));
     if (!text) return;
-    json j = json::parse(*text, nullptr, false);
+    json j = engine::parseJson(*text);
     std::map<std::string, std::string, std::less<>> entries;
     if (!j.is_object() || !takeEntries(j.value("entries", json()), entries) ||
         !j.value("fetchedAt", json()).is_number()) {
@@ -69,6 +73,7 @@ void HttpRemoteConfig::fetch(double expirySec, std::function<void(const RemoteFe
     engine::http::Request req;
     req.url = m_url;
     req.timeoutMs = m_timeoutMs;
+    req.maxBodyBytes = kMaxReplyBytes;
     req.headers.push_back({"Accept", "application/json"});
     std::weak_ptr<int> alive = m_alive;
     engine::http::request(std::move(req), [this, alive, done](const engine::http::Response& resp) {
@@ -79,7 +84,7 @@ void HttpRemoteConfig::fetch(double expirySec, std::function<void(const RemoteFe
         if (!resp.ok()) {
             r.error = resp.isError ? resp.errorMessage : "status " + std::to_string(resp.status);
         } else {
-            json j = json::parse(resp.response, nullptr, false);
+            json j = engine::parseJson(resp.response);
             if (j.is_object() && j.contains("entries") && takeEntries(j["entries"], entries)) {
                 // A backend master key has no business on a phone: never keep one, not even in
                 // the cache file.

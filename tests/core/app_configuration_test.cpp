@@ -123,6 +123,23 @@ TEST_F(RemoteConfigTest, TypedReadsFallBackToTheDefaultOnAWrongType) {
     EXPECT_EQ(firebase_config::cacheExpirySec(), 4 * 3600);
 }
 
+TEST_F(RemoteConfigTest, AValueNestedAbsurdlyDeepReadsAsTheDefault) {
+    // Decoded whole, such a value would be copied level by level on every typed read.
+    const std::string deepList = std::string(100000, '[') + std::string(100000, ']');
+    std::string deepObject;
+    for (int i = 0; i < 100000; ++i)
+        deepObject += "{\"a\":";
+    deepObject += "1" + std::string(100000, '}');
+    remote->setActive("notiAskOpenLevels", deepList);
+    remote->setActive("flipPayWarnInfo", deepObject);
+    remote->setActive("coinsLevel", deepList);
+    EXPECT_EQ(cfg::getList(cfg::notiAskOpenLevels), json::array({2, 10, 20}));
+    EXPECT_EQ(cfg::get(cfg::notiAskOpenLevels), json::array({2, 10, 20}));
+    EXPECT_EQ(cfg::getObject(cfg::flipPayWarnInfo), (json{{"level", 20}, {"price", 3}}));
+    EXPECT_EQ(cfg::getOnce(cfg::coinsLevel), json::array({"w", 1}));
+    EXPECT_EQ(firebase_config::decode(deepList).kind, firebase_config::Decoded::Kind::Broken);
+}
+
 TEST_F(RemoteConfigTest, GetOnceHoldsForTheRunWhileGetFollowsRefreshes) {
     remote->setActive("useFbSDK", "true");
     EXPECT_EQ(cfg::getOnceBool(cfg::useFbSDK), true);

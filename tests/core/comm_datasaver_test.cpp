@@ -1,10 +1,14 @@
 #include "core/comm/comm_datasaver.h"
 
+#include <functional>
 #include <optional>
 #include <random>
 
+#include <sys/stat.h>
+
 #include "core_fixture.h"
 #include "support/kill_loop.h"
+#include "support/unprivileged.h"
 
 namespace vendrix::test {
 namespace {
@@ -78,6 +82,80 @@ TEST_F(DataSaverTest, BothDamagedStartsEmptyAndTheNextWriteReplacesThem) {
     EXPECT_TRUE(s.data().empty());
     s.set("coins", 5);
     EXPECT_EQ(DataSaver("fans").get("coins"), 5);
+}
+
+TEST_F(DataSaverTest, SomethingElseInPlaceOfTheFileKeepsAndReadsThePreviousCopy) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> plant;
+    };
+    const Case cases[] = {
+        {"a folder", [](const fs::path& p) { fs::create_directories(p / "inside"); }},
+        {"a link to nothing", [this](const fs::path& p) { fs::create_symlink(m_dir / "gone", p); }},
+        {"a named pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+    };
+    const std::string copy = R"({"coins":100})";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(docPath("fans"));
+        writeDoc("fans.bak", copy);
+        c.plant(docPath("fans"));
+        logged.clear();
+        DataSaver s("fans");
+        EXPECT_EQ(s.loadedFrom(), Source::PreviousCopy);
+        EXPECT_EQ(s.get("coins"), 100);
+        EXPECT_TRUE(loggedContains("\"fans\" is not a file but " + std::string(c.what)));
+        EXPECT_EQ(readDoc("fans.bak"), copy);
+        s.set("coins", 90);
+        EXPECT_EQ(readDoc("fans.bak"), copy) << "a write keeps the copy as well";
+    }
+}
+
+// The unreadable files are made so by mode 000 in a child that has given up root's right to
+// ignore it; an I/O error takes the same path (any failed open or read of an existing file).
+TEST_F(DataSaverTest, AnUnreadableFileIsLeftAsItIsAndTheRunKeepsItsChangesInMemory) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> file, copy;
+        const char* unreadable;
+        json startsWith;    // coins in memory at the start
+        json readableAgain; // coins when the file can be read again
+    };
+    const Case cases[] = {
+        {"the file", R"({"coins":70})", R"({"coins":100})", "fans", 100, 70},
+        {"the file, no copy", R"({"coins":70})", std::nullopt, "fans", nullptr, 70},
+        {"the copy, behind a damaged file", "{\"coins\":", R"({"coins":100})", "fans.bak", nullptr,
+         100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (auto name : {"fans", "fans.bak"})
+            std::filesystem::remove(docPath(name));
+        if (c.file) writeDoc("fans", *c.file);
+        if (c.copy) writeDoc("fans.bak", *c.copy);
+        std::filesystem::permissions(docPath(c.unreadable), std::filesystem::perms::none);
+        std::string report = testing::runWithoutFileOverride([&] {
+            std::string bad;
+            logged.clear();
+            DataSaver s("fans");
+            if (s.loadedFrom() != Source::Unreadable) bad += "not seen as unreadable; ";
+            if (s.get("coins") != c.startsWith) bad += "starts with " + s.get("coins").dump();
+            if (s.set("coins", 5) || s.set("coins", 6)) bad += "a write was made; ";
+            if (s.get("coins") != 6) bad += "the change is not kept in memory; ";
+            if (!loggedContains("cannot be read (Permission denied)")) bad += "no log line; ";
+            return bad;
+        });
+        EXPECT_EQ(report, "");
+        std::filesystem::permissions(docPath(c.unreadable), std::filesystem::perms::owner_all);
+        EXPECT_EQ(readDoc("fans"), c.file.value_or("<missing>"));
+        EXPECT_EQ(readDoc("fans.bak"), c.copy.value_or("<missing>"));
+        std::vector<std::string> left;
+        for (auto& e : std::filesystem::directory_iterator(m_dir))
+            left.push_back(e.path().filename().string());
+        EXPECT_EQ(left.size(), c.copy ? 2u : 1u) << "no other file was made";
+        EXPECT_EQ(DataSaver("fans").get("coins"), c.readableAgain) << "nothing was lost";
+    }
 }
 
 TEST_F(DataSaverTest, ClearedOrDeletedDataNeverComesBack) {

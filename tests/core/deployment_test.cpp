@@ -1,6 +1,10 @@
 #include "core/deployment.h"
 
+#include <chrono>
+#include <fcntl.h>
 #include <fstream>
+#include <future>
+#include <sys/stat.h>
 
 #include "core_fixture.h"
 
@@ -42,6 +46,26 @@ TEST_F(DeploymentTest, MissingOrDamagedFileTurnsEveryServiceOffWithoutShowingVal
 
     writeDoc("deployment.json", R"(["timeUrl"])");
     EXPECT_EQ(deployment::load(""), deployment::LoadResult::Damaged);
+}
+
+TEST_F(DeploymentTest, APipeOrAFolderAsTheSettingsFileNeverHoldsUpTheStart) {
+    ASSERT_EQ(::mkfifo(docPath("deployment.json").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(docPath("peers.json").c_str(), 0600), 0);
+    std::filesystem::create_directories(docPath("folder.json"));
+    const std::string configs[] = {"", docPath("peers.json").string(),
+                                   docPath("folder.json").string()};
+    for (const auto& config : configs) {
+        SCOPED_TRACE(config);
+        auto load = std::async(std::launch::async, [&] { return deployment::load(config); });
+        if (load.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << "the start waits on a pipe";
+            for (auto name : {"deployment.json", "peers.json"}) {
+                int fd = ::open(docPath(name).c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) ::close(fd);
+            }
+        }
+        EXPECT_EQ(load.get(), deployment::LoadResult::NoFile);
+    }
 }
 
 } // namespace

@@ -40,6 +40,13 @@ TEST(HttpDateTest, ParsesTheThreeFormsAndRefusesTheRest) {
         {"Sun, 06 Nov -994 08:49:37 GMT", std::nullopt},
         {"Sun Nov 6 08:49:37 1994", std::nullopt},
         {"Sun, 06 Nov 1994 08:49:37 GMT\xff", std::nullopt},
+        // a leap second only ends a month, and must leave a time the date can still name
+        {"Tue, 30 Jun 2015 23:59:60 GMT", 1435708800},
+        {"Fri, 31 Dec 9999 23:59:59 GMT", 253402300799},
+        {"Fri, 31 Dec 9999 23:59:60 GMT", std::nullopt},
+        {"Fri Dec 31 23:59:60 9999", std::nullopt},
+        {"Sun, 06 Nov 1994 08:49:60 GMT", std::nullopt},
+        {"Mon, 15 Jun 2015 23:59:60 GMT", std::nullopt},
     };
     for (auto& c : cases)
         EXPECT_EQ(NC::parseHttpDate(c.text, 2026), c.unix) << c.text;

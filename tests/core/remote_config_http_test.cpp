@@ -125,6 +125,14 @@ TEST_F(RemoteConfigHttpTest, WithoutAServiceOrWithABrokenOneTheDefaultsHold) {
                                   "/remoteconfig/fetch"}}},
         {"error status", {{"remoteConfigUrl", server->url("/test/status/500")}}},
         {"not entries", {{"remoteConfigUrl", server->url("/test/echo")}}},
+        // replies that would be good entries but for their size or shape: never used or cached
+        {"a 1 MB gzip answer of 1 KB",
+         {{"remoteConfigUrl", server->url("/test/large?bytes=1000000&encoding=gzip")}}},
+        {"a 1 MB plain answer", {{"remoteConfigUrl", server->url("/test/large?bytes=1000000")}}},
+        {"brotli, which we do not ask for",
+         {{"remoteConfigUrl", server->url("/test/large?bytes=100&encoding=br")}}},
+        {"an entry 100000 deep",
+         {{"remoteConfigUrl", server->url("/test/nested?depth=100000&encoding=gzip")}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,11 +166,26 @@ TEST_F(RemoteConfigHttpTest, ASlowServerStallsNothing) {
     EXPECT_TRUE(loggedContains("remote config: fetch failed"));
 }
 
+TEST_F(RemoteConfigHttpTest, AGzipAnswerWithinTheLimitIsTaken) {
+    start({{"remoteConfigUrl", server->url("/test/large?bytes=200000&encoding=gzip")}});
+    ASSERT_TRUE(pollUntil([] { return engine::http::pendingCount() == 0; }));
+    EXPECT_EQ(platform::remoteConfigService().getString("pad").size(), 200000u - 22u);
+    EXPECT_TRUE(std::filesystem::exists(docPath("remote_config_cache")));
+}
+
 TEST_F(RemoteConfigHttpTest, ADamagedCacheFileStartsFromDefaults) {
-    writeDoc("remote_config_cache", "{\"fetchedAt\": 1, \"entries\": [");
-    start({{"remoteConfigUrl", server->url("/test/hang")}});
-    EXPECT_EQ(cfg::get(cfg::adsFsLevel), json(4));
-    EXPECT_TRUE(loggedContains("cached values are unreadable"));
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string cases[] = {
+        "{\"fetchedAt\": 1, \"entries\": [",
+        "{\"fetchedAt\": 1, \"entries\": {\"adsFsLevel\": \"7\", \"deep\": " + deep + "}}",
+    };
+    for (const auto& text : cases) {
+        logged.clear();
+        writeDoc("remote_config_cache", text);
+        start({{"remoteConfigUrl", server->url("/test/hang")}});
+        EXPECT_EQ(cfg::get(cfg::adsFsLevel), json(4));
+        EXPECT_TRUE(loggedContains("cached values are unreadable"));
+    }
 }
 
 } // namespace

@@ -1,12 +1,16 @@
 // Folders and the atomic write: the data files of the whole game rely on a write either landing
 // whole or not at all, even when the process is killed in the middle of it.
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,6 +88,81 @@ TEST_F(FilesTest, MissingOrUnwritableFilesReportFailure) {
     ASSERT_TRUE(writeFileAtomic(m_dir / "plain", "old"));
     EXPECT_FALSE(writeFileAtomic(m_dir / "plain" / "under", "x"));
     EXPECT_EQ(readFile(m_dir / "plain"), "old");
+}
+
+TEST_F(FilesTest, AtomicWriteNeverFollowsALinkPlantedAsItsTemporaryFile) {
+    fs::path outside = m_dir / "outside";
+    fs::create_directories(outside);
+    fs::path victim = outside / "victim";
+    ASSERT_TRUE(writeFileAtomic(victim, "keep"));
+    fs::path docs = m_dir / "docs";
+    fs::path f = docs / "settings.json";
+    ASSERT_TRUE(writeFileAtomic(f, "old"));
+    fs::path tmp = f;
+    tmp += ".tmp" + std::to_string(::getpid()); // the name our own write will use
+    struct Case {
+        const char* what;
+        fs::path target;
+    } cases[] = {{"a link to a file outside", victim},
+                 {"a link to a file not there yet", outside / "created"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(tmp);
+        fs::create_symlink(c.target, tmp);
+        EXPECT_TRUE(writeFileAtomic(f, "new"));
+        EXPECT_EQ(readFile(f), "new");
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(f)));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(tmp)));
+    }
+    EXPECT_EQ(readFile(victim), "keep");
+    EXPECT_FALSE(fs::exists(outside / "created"));
+}
+
+// The read must come back at once; should it block after all, a writer is opened to release it.
+std::optional<std::string> readWithoutBlocking(const fs::path& path, bool& blocked) {
+    auto read = std::async(std::launch::async, [path] { return readFile(path); });
+    blocked = read.wait_for(std::chrono::seconds(5)) != std::future_status::ready;
+    if (blocked) {
+        int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    }
+    return read.get();
+}
+
+TEST_F(FilesTest, ReadsTakeOnlyRegularFilesAndNeverWait) {
+    ASSERT_TRUE(writeFileAtomic(m_dir / "plain", "text"));
+    fs::create_symlink(m_dir / "plain", m_dir / "link");
+    fs::create_symlink(m_dir / "gone", m_dir / "dangling");
+    fs::create_symlink(m_dir / "loop", m_dir / "loop");
+    fs::create_directories(m_dir / "folder");
+    ASSERT_EQ(::mkfifo((m_dir / "pipe").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        ReadStatus status;
+        const char* reason;
+    } cases[] = {
+        {"plain", ReadStatus::Ok, ""},
+        {"link", ReadStatus::Ok, ""}, // a link to a regular file is read through
+        {"absent", ReadStatus::Missing, "no file"},
+        {"dangling", ReadStatus::NotRegular, "a link to nothing"},
+        {"loop", ReadStatus::NotRegular, "a loop of links"},
+        {"folder", ReadStatus::NotRegular, "a folder"},
+        {"pipe", ReadStatus::NotRegular, "a named pipe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool blocked = false;
+        auto text = readWithoutBlocking(m_dir / c.name, blocked);
+        EXPECT_FALSE(blocked);
+        EXPECT_EQ(text.has_value(), c.status == ReadStatus::Ok);
+        if (blocked) continue;
+        auto r = readRegularFile(m_dir / c.name);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.reason, c.reason);
+        EXPECT_EQ(r.text, c.status == ReadStatus::Ok ? "text" : "");
+    }
+    bool blocked = false;
+    EXPECT_FALSE(readWithoutBlocking("/dev/zero", blocked)) << "a device is not a file";
 }
 
 // A writer child rewrites the file in a loop and is killed with SIGKILL at a random moment, 200

@@ -109,6 +109,40 @@ TEST_F(HttpTest, RedirectsAreFollowedOnlyToWebAddresses) {
     EXPECT_TRUE(bad.response.empty());
 }
 
+TEST_F(HttpTest, BodiesPastTheLimitAfterDecompressionAreRefused) {
+    // /test/large sends a body of exactly that many bytes, compressed as asked.
+    struct Case {
+        const char* what;
+        std::string query;
+        bool ok;
+        bool tooLarge;
+    } cases[] = {
+        {"plain, at the limit", "bytes=5000", true, false},
+        {"plain, one byte over", "bytes=5001", false, true},
+        {"gzip unpacking to the limit", "bytes=5000&encoding=gzip", true, false},
+        {"gzip of 60 bytes unpacking past it", "bytes=5001&encoding=gzip", false, true},
+        {"a gzip bomb", "bytes=50000000&encoding=gzip", false, true},
+        {"deflate past it", "bytes=9000&encoding=deflate", false, true},
+        {"an encoding we did not ask for", "bytes=100&encoding=br", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        http::Request req = get(server->url("/test/large?" + c.query));
+        req.maxBodyBytes = 5000;
+        http::Response r = fetch(req);
+        EXPECT_EQ(r.ok(), c.ok) << r.errorMessage;
+        EXPECT_EQ(r.isError, !c.ok);
+        EXPECT_EQ(r.tooLarge, c.tooLarge);
+        if (c.ok) {
+            EXPECT_EQ(r.response.size(), 5000u);
+            EXPECT_TRUE(r.response.starts_with("{\"entries\""));
+        } else {
+            EXPECT_TRUE(r.response.empty());
+            EXPECT_FALSE(r.errorMessage.empty());
+        }
+    }
+}
+
 TEST_F(HttpTest, NetworkFailuresComeBackAsErrorRecords) {
     struct Case {
         std::string name, url;

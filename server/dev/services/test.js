@@ -2,7 +2,27 @@
 // chosen response headers and redirects. Everything lives under /test/.
 'use strict';
 
+const zlib = require('node:zlib');
 const { send, sendJson } = require('../router');
+
+const encoders = {
+  gzip: (b) => zlib.gzipSync(b, { level: 9 }),
+  deflate: (b) => zlib.deflateSync(b, { level: 9 }),
+  br: (b) => zlib.brotliCompressSync(b),
+};
+
+// Sends the body compressed as `encoding` asks (gzip, deflate, br), or as it is.
+function sendEncoded(res, body, encoding) {
+  const encode = encoders[encoding];
+  if (!encode) {
+    send(res, 200, body, { 'Content-Type': 'application/json' });
+    return;
+  }
+  send(res, 200, encode(Buffer.from(body)), {
+    'Content-Type': 'application/json',
+    'Content-Encoding': encoding,
+  });
+}
 
 function register(router) {
   // What arrived: method, path, query, headers (lower-case names) and the body as text.
@@ -38,6 +58,24 @@ function register(router) {
   // Every query parameter becomes a response header.
   router.get('/test/headers', (req, res, ctx) => {
     send(res, 200, 'headers', ctx.query);
+  });
+
+  // A remote-configuration reply of exactly `bytes` bytes, one long padding entry, sent with
+  // the chosen `encoding`: a small gzip answer that unpacks to megabytes, or a plain huge body.
+  router.get('/test/large', (req, res, ctx) => {
+    const head = '{"entries":{"pad":"';
+    const tail = '"}}';
+    const bytes = Math.min(Math.max(Number(ctx.query.bytes) || 0, head.length + tail.length),
+      64 * 1024 * 1024);
+    const body = head + '0'.repeat(bytes - head.length - tail.length) + tail;
+    sendEncoded(res, body, ctx.query.encoding);
+  });
+
+  // A remote-configuration reply with one entry nested `depth` arrays deep.
+  router.get('/test/nested', (req, res, ctx) => {
+    const depth = Math.min(Math.max(Number(ctx.query.depth) || 1, 1), 1000000);
+    sendEncoded(res, '{"entries":{"deep":' + '['.repeat(depth) + ']'.repeat(depth) + '}}',
+      ctx.query.encoding);
   });
 
   router.get('/test/redirect', (req, res, ctx) => {

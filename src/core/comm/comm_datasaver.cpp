@@ -17,13 +17,25 @@ using engine::pathForFile;
 
 namespace {
 
-std::optional<nlohmann::json> readObject(std::string_view name, std::string* text) {
-    auto raw = ioUtils::readFile(name);
-    if (!raw) return std::nullopt;
-    auto j = ioUtils::decode(*raw);
-    if (!j || !j->is_object()) return std::nullopt;
-    if (text) *text = std::move(*raw);
-    return j;
+// One of the store's two files read and decoded. Ok with no value: the file is there and read
+// but does not hold a JSON object (damaged).
+struct FileRead {
+    engine::ReadStatus status = engine::ReadStatus::Missing;
+    std::string reason;
+    std::optional<nlohmann::json> value;
+    std::string text;
+};
+
+FileRead readObject(std::string_view name) {
+    auto raw = engine::readRegularFile(pathForFile(name, BaseDir::Documents));
+    FileRead r{raw.status, std::move(raw.reason), std::nullopt, {}};
+    if (raw.status != engine::ReadStatus::Ok) return r;
+    auto j = ioUtils::decode(raw.text);
+    if (j && j->is_object()) {
+        r.value = std::move(j);
+        r.text = std::move(raw.text);
+    }
+    return r;
 }
 
 // A store's name is one plain file name in the documents folder. Names are often built from
@@ -59,37 +71,67 @@ void DataSaver::load() {
     m_data = nlohmann::json::object();
     m_goodFileText.clear();
     m_source = Source::Missing;
+    m_memoryOnly = false;
     if (!isPlainName(m_fileName)) {
         if (!m_fileName.empty())
             engine::logLine("comm_datasaver: a store name that is not a plain file name; "
                             "its data lives in memory only");
         return;
     }
-    auto path = pathForFile(m_fileName, BaseDir::Documents);
-    if (!engine::fileExists(path)) {
+    const std::string quoted = "\"" + m_fileName + "\"";
+    FileRead file = readObject(m_fileName);
+    switch (file.status) {
+    case engine::ReadStatus::Missing: {
         // A fresh install. A previous copy without its file is data deleted from outside, and
         // stays deleted.
         std::error_code ec;
         std::filesystem::remove(pathForFile(previousCopyName(m_fileName), BaseDir::Documents), ec);
-        m_source = Source::Missing;
         return;
     }
-    if (auto j = readObject(m_fileName, &m_goodFileText)) {
-        m_data = std::move(*j);
+    case engine::ReadStatus::Failed:
+        // The data may well be intact; a write now would replace it for good.
+        engine::logLine("comm_datasaver: " + quoted + " cannot be read (" + file.reason +
+                        "); it is left as it is and this run keeps its changes in memory only");
+        m_memoryOnly = true;
+        loadPreviousCopy(Source::Unreadable);
+        return;
+    case engine::ReadStatus::NotRegular:
+        engine::logLine("comm_datasaver: " + quoted + " is not a file but " + file.reason +
+                        "; using its previous copy");
+        loadPreviousCopy(Source::PreviousCopy);
+        return;
+    case engine::ReadStatus::Ok:
+        break;
+    }
+    if (file.value) {
+        m_data = std::move(*file.value);
+        m_goodFileText = std::move(file.text);
         m_source = Source::File;
         return;
     }
-    m_goodFileText.clear();
-    if (auto j = readObject(previousCopyName(m_fileName), nullptr)) {
-        engine::logLine("comm_datasaver: \"" + m_fileName +
-                        "\" is damaged; using its previous copy");
-        m_data = std::move(*j);
-        m_source = Source::PreviousCopy;
+    engine::logLine("comm_datasaver: " + quoted + " is damaged; using its previous copy");
+    loadPreviousCopy(Source::PreviousCopy);
+}
+
+void DataSaver::loadPreviousCopy(Source found) {
+    FileRead copy = readObject(previousCopyName(m_fileName));
+    if (copy.value) {
+        m_data = std::move(*copy.value);
+        m_source = found;
+        return;
+    }
+    if (copy.status == engine::ReadStatus::Failed) {
+        // Rotating the good file over it later would lose what it may still hold.
+        engine::logLine("comm_datasaver: the previous copy of \"" + m_fileName +
+                        "\" cannot be read (" + copy.reason +
+                        "); this run keeps its changes in memory only");
+        m_memoryOnly = true;
+        m_source = Source::Unreadable;
         return;
     }
     engine::logLine("comm_datasaver: \"" + m_fileName +
-                    "\" is damaged and has no usable previous copy; starting empty");
-    m_source = Source::Nothing;
+                    "\" has no usable previous copy; starting empty");
+    m_source = found == Source::Unreadable ? Source::Unreadable : Source::Nothing;
 }
 
 nlohmann::json DataSaver::get(std::string_view key, const nlohmann::json& def) const {
@@ -125,7 +167,7 @@ bool DataSaver::rotatePreviousCopy() {
 }
 
 bool DataSaver::save() {
-    if (!isPlainName(m_fileName)) return false;
+    if (!isPlainName(m_fileName) || m_memoryOnly) return false;
     std::string text = ioUtils::encode(m_data);
     if (!m_goodFileText.empty() && m_goodFileText != text && !rotatePreviousCopy())
         engine::logLine("comm_datasaver: cannot keep the previous copy of \"" + m_fileName + "\"");
@@ -146,6 +188,8 @@ bool DataSaver::clear() {
     std::error_code ec;
     std::filesystem::remove(pathForFile(previousCopyName(m_fileName), BaseDir::Documents), ec);
     m_goodFileText.clear();
+    // Files the run could not read are cleared as well: the player asked for their data to go.
+    m_memoryOnly = false;
     return save();
 }
 

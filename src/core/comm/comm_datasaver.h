@@ -13,7 +13,10 @@ namespace vendrix {
 
 class DataSaver {
   public:
-    enum class Source { Missing, File, PreviousCopy, Nothing };
+    // Unreadable: the file is there but could not be read (permission, I/O error). It is left
+    // as it is and the store keeps its changes in memory for the run, starting from the
+    // previous copy when that is good.
+    enum class Source { Missing, File, PreviousCopy, Nothing, Unreadable };
 
     // Reads the file at once. "encrypted" is kept for callers that pass it; files are plain.
     // A name that is not one plain file name ("a/b", "..") gives a store in memory only.
@@ -34,8 +37,12 @@ class DataSaver {
     const std::string& fileName() const { return m_fileName; }
     bool encrypted() const { return m_encrypted; }
     // Where the construction found the data: no file, the file, its previous copy (the file was
-    // damaged), or nothing usable at all (both damaged).
+    // damaged, or something other than a file stands in its place), nothing usable at all (both
+    // damaged), or an unreadable file.
     Source loadedFrom() const { return m_source; }
+    // True when the run must not write the files (one of them could not be read); set and save
+    // then return false and keep the values in memory.
+    bool memoryOnly() const { return m_memoryOnly; }
 
     // A stored number as a whole number (a fraction cut towards zero); nothing for a value that
     // is not a number or that no 64-bit whole number holds, as a damaged file may have.
@@ -47,12 +54,14 @@ class DataSaver {
 
   private:
     void load();
+    void loadPreviousCopy(Source found);
     bool rotatePreviousCopy();
 
     std::string m_fileName;
     bool m_encrypted = false;
     nlohmann::json m_data = nlohmann::json::object();
     Source m_source = Source::Missing;
+    bool m_memoryOnly = false;
     // The text now in the file when it is known good (read or written by us); empty otherwise.
     std::string m_goodFileText;
 };

@@ -1,6 +1,7 @@
 #include "core/comm/firebase_config.h"
 
 #include "core/app_configuration.h"
+#include "engine/json_text.h"
 #include "platform/remote_config.h"
 
 namespace vendrix::firebase_config {
@@ -45,7 +46,11 @@ bool isBlank(char c) {
 Decoded decode(std::string_view text) {
     Decoded d;
     if (text.empty()) return d;
-    json value = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (engine::jsonNestsTooDeep(text)) {
+        d.kind = Decoded::Kind::Broken;
+        return d;
+    }
+    json value = engine::parseJson(text);
     if (!value.is_discarded()) {
         if (value.is_null()) {
             d.kind = Decoded::Kind::Broken;

@@ -1,41 +1,9 @@
 #include "core/comm/ioUtils.h"
 
-#include <fstream>
-
+#include "engine/json_text.h"
 #include "engine/log.h"
 
 namespace vendrix::ioUtils {
-
-namespace {
-
-// Our files nest a few levels; a text nested deeper than this is damage or mischief, and
-// refusing it keeps the recursive encoder far from the stack's end.
-constexpr int kMaxDepth = 128;
-
-bool nestsTooDeep(std::string_view text) {
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{') {
-            if (++depth > kMaxDepth) return true;
-        } else if (c == ']' || c == '}')
-            --depth;
-    }
-    return false;
-}
-
-} // namespace
 
 std::optional<std::string> readFile(std::string_view name, engine::BaseDir dir) {
     return engine::readFile(engine::pathForFile(name, dir));
@@ -43,11 +11,16 @@ std::optional<std::string> readFile(std::string_view name, engine::BaseDir dir) 
 
 std::vector<std::string> readLines(const std::filesystem::path& path) {
     std::vector<std::string> lines;
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
+    auto text = engine::readFile(path);
+    if (!text) return lines;
+    std::string_view rest = *text;
+    while (!rest.empty()) {
+        auto end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.emplace_back(line);
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + 1);
     }
     return lines;
 }
@@ -66,8 +39,7 @@ bool writeObjToFile(const nlohmann::json& value, std::string_view name) {
 }
 
 std::optional<nlohmann::json> decode(std::string_view text) {
-    if (nestsTooDeep(text)) return std::nullopt;
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    nlohmann::json j = engine::parseJson(text);
     if (j.is_discarded()) return std::nullopt;
     return j;
 }
