@@ -296,8 +296,13 @@ TEST(FillPuzzle, RefusingOtherCardsAnswersFollowsTheFirstRuleThatApplies) {
         {"remote kinds replace the default", nullptr, nullptr, {4}, nullptr, 2, false},
         {"remote kinds that are not a list keep the default", nullptr, nullptr, 4, nullptr, 2,
          true},
-        {"a remote kind past the range of an int names no kind", nullptr, nullptr,
-         {4294967298LL}, nullptr, 2, false},
+        {"a remote kind past the range of an int names no kind",
+         nullptr,
+         nullptr,
+         {4294967298LL},
+         nullptr,
+         2,
+         false},
     };
     for (const auto& c : cases) {
         TempDocs docs;

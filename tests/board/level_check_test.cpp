@@ -119,11 +119,9 @@ TEST(LevelCheck, BrokenRecordsEachGetTheirOwnRule) {
         {"a type past the range of an int",
          with("\"id\": \"r1\"", "\"id\": \"r1\", \"type\": 4294967297"), "unknown type"},
         {"timer seconds past the range of an int",
-         with("\"id\": \"r1\"", "\"id\": \"r1\", \"timers\": {\"5\": 4294967301}"),
-         "bad timers"},
+         with("\"id\": \"r1\"", "\"id\": \"r1\", \"timers\": {\"5\": 4294967301}"), "bad timers"},
         {"a timer cell past the range of an int",
-         with("\"id\": \"r1\"", "\"id\": \"r1\", \"timers\": {\"4294967301\": 30}"),
-         "bad timers"},
+         with("\"id\": \"r1\"", "\"id\": \"r1\", \"timers\": {\"4294967301\": 30}"), "bad timers"},
     };
     for (const auto& c : cases) {
         auto levels = parse("[" + c.record + "]");

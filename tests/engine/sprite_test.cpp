@@ -2,6 +2,7 @@
 // sequences played on the engine's frame clock.
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -97,7 +98,9 @@ namespace {
 class SheetResource {
   public:
     SheetResource() : m_old(baseDir(BaseDir::Resource)) {
-        m_dir = std::filesystem::temp_directory_path() / "vendrix_sheet_resource";
+        // Tests run in parallel processes: a folder of this process's own.
+        m_dir = std::filesystem::temp_directory_path() /
+                ("vendrix_sheet_resource_" + std::to_string(::getpid()));
         std::filesystem::create_directories(m_dir);
         setBaseDir(BaseDir::Resource, m_dir);
         m_prevSink = setLogSink([](std::string_view) {});
@@ -153,7 +156,8 @@ TEST(ImageSheetTest, NumbersPastTheRangeOfAnIntSpoilTheTable) {
         {"x + width wraps past the top of an int",
          one(R"({"x": 2147483647, "y": 0, "width": 2, "height": 2})")},
         {"y + height wraps", one(R"({"x": 0, "y": 2147483600, "width": 2, "height": 100})")},
-        {"x cut to 32 bits would be 0", one(R"({"x": 4294967296, "y": 0, "width": 8, "height": 8})")},
+        {"x cut to 32 bits would be 0",
+         one(R"({"x": 4294967296, "y": 0, "width": 8, "height": 8})")},
         {"width cut to 32 bits would be 8",
          one(R"({"x": 0, "y": 0, "width": 4294967304, "height": 8})")},
         {"sourceX + width wraps",
