@@ -103,20 +103,20 @@ void dataFile(const uint8_t* data, size_t size) {
             built.puzzle->getExposed(card);
 }
 
-// The bytes as the remote text of every key, read through every typed read.
+// The first byte picks a key, the rest is its remote text, read through every typed read. The
+// wallet's first reads take their starting amounts from remote values, so they run too.
 void remoteValues(const uint8_t* data, size_t size) {
     namespace cfg = app_configuration;
-    std::string value = text(data, size);
+    if (size < 1) return;
+    const auto& keys = cfg::allKeys();
+    const cfg::Key key = keys[data[0] % keys.size()];
     auto service = std::make_shared<platform::MemoryRemoteConfig>();
-    for (const auto& key : cfg::allKeys())
-        service->setActive(std::string(key.name), value);
+    service->setActive(std::string(key.name), text(data + 1, size - 1));
+    service->setActive("initHints", text(data + 1, size - 1));
     platform::setRemoteConfigService(service);
     cfg::resetForNewRun();
-    for (const auto& key : cfg::allKeys()) {
-        cfg::getNumber(key), cfg::getInt(key), cfg::getBool(key), cfg::getString(key);
-        cfg::getList(key), cfg::getObject(key), cfg::pick(key);
-    }
-    // The wallet's first reads take their starting amounts from remote values.
+    cfg::getNumber(key), cfg::getInt(key), cfg::getBool(key), cfg::getString(key);
+    cfg::getList(key), cfg::getObject(key), cfg::pick(key), cfg::getOnceBool(key);
     fs::remove(workDir() / "docs" / coinsManager::kFileName);
     coinsManager::reload();
     coinsManager::coins();
@@ -215,7 +215,11 @@ void setUp() {
     if (done) return;
     done = true;
     auto& dir = workDir();
-    dir = fs::temp_directory_path() / ("vendrix-fuzz-" + std::to_string(::getpid()));
+    // The stores write with fsync: in memory (/dev/shm) that costs nothing.
+    std::error_code shm;
+    fs::path base =
+        fs::is_directory("/dev/shm", shm) ? fs::path("/dev/shm") : fs::temp_directory_path();
+    dir = base / ("vendrix-fuzz-" + std::to_string(::getpid()));
     fs::create_directories(dir / "docs");
     fs::create_directories(dir / "res");
     engine::setBaseDir(engine::BaseDir::Documents, dir / "docs");
