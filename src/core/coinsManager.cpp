@@ -40,7 +40,8 @@ DataSaver& fans() {
 // A stored value that is not a whole number (a damaged file) counts as not set.
 long long stored(const char* key) {
     json v = fans().get(key, 0);
-    return cfg::isOfType(v, cfg::Type::Integer) ? static_cast<long long>(v.get<double>()) : 0;
+    return cfg::isOfType(v, cfg::Type::Integer) ? engine::jsonNumberTo<long long>(v).value_or(0)
+                                                : 0;
 }
 
 void put(const char* key, long long value) {
@@ -128,7 +129,7 @@ CoinsChange CoinsChange::fromJson(const json& j) {
     if (!j.is_object()) return c;
     auto take = [&](const char* k, std::optional<long long>& out) {
         if (auto it = j.find(k); it != j.end() && cfg::isOfType(*it, cfg::Type::Integer))
-            out = static_cast<long long>(it->get<double>());
+            out = engine::jsonNumberTo<long long>(*it);
     };
     take("coins", c.coins);
     take("spins", c.spins);
