@@ -23,6 +23,7 @@
 #include "engine/emitter.h"
 #include "engine/files.h"
 #include "engine/image_sheet.h"
+#include "engine/json_text.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/text.h"
@@ -167,7 +168,7 @@ void sheetTable(const uint8_t* data, size_t size) {
     std::string bytes = text(data, size);
     writeFile(workDir() / "res" / "fuzz_sheet.json", bytes);
     engine::readSheetTable("fuzz_sheet");
-    auto j = json::parse(bytes, nullptr, false);
+    auto j = engine::parseJson(bytes);
     static auto texture =
         std::make_shared<engine::Texture>(64, 32, std::vector<uint8_t>(64 * 32 * 4));
     auto sheet = engine::ImageSheet::fromJson(texture, j);
