@@ -20,13 +20,15 @@ LoadResult load(const std::string& configFile) {
     std::filesystem::path path =
         configFile.empty() ? engine::pathForFile("deployment.json", engine::BaseDir::Documents)
                            : std::filesystem::path(configFile);
-    auto text = engine::readFile(path);
-    if (!text) {
-        if (!configFile.empty())
-            engine::logLine("deployment: cannot read " + path.string() + "; every service is off");
+    auto read = engine::readRegularFile(path);
+    if (read.status != engine::ReadStatus::Ok) {
+        // No file in the documents folder is the ordinary offline game; anything else is said.
+        if (!configFile.empty() || read.status != engine::ReadStatus::Missing)
+            engine::logLine("deployment: cannot read " + path.string() + " (" + read.reason +
+                            "); every service is off");
         return LoadResult::NoFile;
     }
-    auto j = ioUtils::decode(*text);
+    auto j = ioUtils::decode(read.text);
     if (!j || !j->is_object()) {
         engine::logLine("deployment: " + path.string() +
                         " is not one JSON object; every service is off");

@@ -178,8 +178,10 @@ TEST_F(DataSaverTest, ClearedOrDeletedDataNeverComesBack) {
     EXPECT_TRUE(DataSaver("daily_stat").data().empty());
     // A copy left without its file (deleted from outside) is dropped, not revived.
     writeDoc("hint_status.bak", "{\"a\":1}");
+    logged.clear();
     EXPECT_TRUE(DataSaver("hint_status").data().empty());
     EXPECT_FALSE(std::filesystem::exists(docPath("hint_status.bak")));
+    EXPECT_TRUE(loggedContains("\"hint_status\" is gone; its previous copy is dropped"));
 }
 
 TEST_F(DataSaverTest, FailedWriteKeepsTheValueForTheRun) {

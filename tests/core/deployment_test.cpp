@@ -56,6 +56,7 @@ TEST_F(DeploymentTest, APipeOrAFolderAsTheSettingsFileNeverHoldsUpTheStart) {
                                    docPath("folder.json").string()};
     for (const auto& config : configs) {
         SCOPED_TRACE(config);
+        logged.clear();
         auto load = std::async(std::launch::async, [&] { return deployment::load(config); });
         if (load.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
             ADD_FAILURE() << "the start waits on a pipe";
@@ -65,6 +66,8 @@ TEST_F(DeploymentTest, APipeOrAFolderAsTheSettingsFileNeverHoldsUpTheStart) {
             }
         }
         EXPECT_EQ(load.get(), deployment::LoadResult::NoFile);
+        EXPECT_TRUE(
+            loggedContains(config.empty() ? "deployment.json (a named pipe)" : config + " (a"));
     }
 }
 

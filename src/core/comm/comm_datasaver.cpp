@@ -85,7 +85,10 @@ void DataSaver::load() {
         // A fresh install. A previous copy without its file is data deleted from outside, and
         // stays deleted.
         std::error_code ec;
-        std::filesystem::remove(pathForFile(previousCopyName(m_fileName), BaseDir::Documents), ec);
+        if (std::filesystem::remove(pathForFile(previousCopyName(m_fileName), BaseDir::Documents),
+                                    ec))
+            engine::logLine("comm_datasaver: " + quoted +
+                            " is gone; its previous copy is dropped with it");
         return;
     }
     case engine::ReadStatus::Failed:

@@ -13,9 +13,10 @@ namespace vendrix {
 
 class DataSaver {
   public:
-    // Unreadable: the file is there but could not be read (permission, I/O error). It is left
-    // as it is and the store keeps its changes in memory for the run, starting from the
-    // previous copy when that is good.
+    // Unreadable: the file or its previous copy is there but could not be read (permission
+    // denied, I/O error). Both are left as they are and the store keeps its changes in memory
+    // for the run, starting from the previous copy when only the file was unreadable and the
+    // copy is good.
     enum class Source { Missing, File, PreviousCopy, Nothing, Unreadable };
 
     // Reads the file at once. "encrypted" is kept for callers that pass it; files are plain.
