@@ -1,5 +1,7 @@
 #include "board/Puzzle.h"
 
+#include <limits>
+
 #include "board/FillPuzzle.h"
 #include "board/GridInfo.h"
 #include "engine/numbers.h"
@@ -72,6 +74,9 @@ std::optional<ResolvedGrid> resolveGrid(const PuzzleRecord& record, std::string*
         }
     }
     if (g.rows <= 0 || g.cols <= 0) return fail("no grid: neither gName nor rows and cols");
+    // Cells are numbered 1 .. rows x cols as ints; a grid with more cells has no numbering.
+    if (static_cast<long long>(g.rows) * g.cols > std::numeric_limits<int>::max())
+        return fail("grid size out of range");
     return g;
 }
 

@@ -352,6 +352,18 @@ TEST(FillPuzzle, ACellOutsideTheGridRefusesTheLevel) {
     }
 }
 
+TEST(FillPuzzle, AGridWithMoreCellsThanAnIntCountsIsRefused) {
+    TempDocs docs;
+    for (const char* size :
+         {R"("rows": 65536, "cols": 65536)", R"("rows": 2, "cols": 2147483647)"}) {
+        auto r = nlohmann::json::parse(std::string(R"({"id": "t7", )") + size +
+                                       R"(, "clues": [{"q": "س", "a": "اب", "p": [1, 2]}]})");
+        auto res = FillPuzzle::create(r);
+        EXPECT_FALSE(res.puzzle) << size;
+        EXPECT_NE(res.error.find("grid size out of range"), std::string::npos) << res.error;
+    }
+}
+
 TEST(FillPuzzle, FlagsOfAnotherTypeNeitherThrowNorCount) {
     TempDocs docs;
     // Content mistakes such as "thel": 1 must give a level, not an exception.
