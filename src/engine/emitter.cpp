@@ -7,6 +7,7 @@
 #include "engine/clock.h"
 #include "engine/json_text.h"
 #include "engine/log.h"
+#include "engine/numbers.h"
 #include "engine/render_context.h"
 
 namespace vendrix::engine {
@@ -119,7 +120,9 @@ EmitterParams EmitterParams::fromJson(const nlohmann::json& j) {
     for (const auto& [key, field] : doubleKeys())
         if (auto v = number(j, key)) *field(p) = *v;
     for (const char* key : kIntKeys)
-        if (auto v = number(j, key)) intField(p, key) = static_cast<int>(std::lround(*v));
+        // A number no int holds leaves the field at its default.
+        if (auto v = number(j, key))
+            if (auto n = roundTo<int>(*v)) intField(p, key) = *n;
     p.maxParticles = std::clamp(p.maxParticles, 0, kMaxParticlesLimit);
     p.emitterType = p.emitterType == 1 ? 1 : 0;
     if (auto it = j.find("textureFileName"); it != j.end() && it->is_string())
