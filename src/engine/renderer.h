@@ -1,6 +1,8 @@
 // The OpenGL ES 2.0 renderer: a window on desktop, SDL's offscreen driver (EGL on Mesa) when
-// headless. Draws the stage in one pass, batching consecutive triangles that share texture, blend
-// mode and clip, and reads the frame back for PNG capture. Filtered and masked draws go through a
+// headless. Draws the stage in one pass, batching triangles that share texture, blend mode and
+// clip: a draw joins an earlier batch of its kind when it overlaps nothing drawn since, so pictures
+// and texts that alternate (tiles and their letters) still go in a few draws. Reads the frame back
+// for PNG capture. Filtered and masked draws go through a
 // second shader, one draw each; masks and snapshots render into offscreen targets (framebuffers);
 // blur is two passes of a third shader.
 #pragma once
@@ -85,6 +87,11 @@ class Renderer : public RenderContext {
     void beginUse(); // GL state every drawing entry point expects
     void useProgram(const Program& p);
     void drawBuffers(const Vertex* verts, size_t nv, const uint16_t* idx, size_t ni);
+    // Copies into the streaming buffers, which keep their storage from frame to frame; returns
+    // the byte offsets written at.
+    void stream(const Vertex* verts, size_t nv, const uint16_t* idx, size_t ni, size_t& vOffset,
+                size_t& iOffset);
+    void setVertexLayout(size_t vOffset);
 
     // Where drawing goes: the screen (fbo 0) or an offscreen texture whose top-left is the pixel
     // (ox, oy) of the space the objects draw in.
@@ -119,10 +126,26 @@ class Renderer : public RenderContext {
     TexturePtr m_blurTemp;
     double m_screenPpu = 1;
 
-    std::vector<Vertex> m_verts;
-    std::vector<uint16_t> m_indices;
-    const Texture* m_batchTexture = nullptr;
-    BlendMode m_batchBlend = BlendMode::Normal;
+    struct PxRect {
+        float x0, y0, x1, y1;
+        bool meets(const PxRect& o) const {
+            // A pixel of margin: rasterising may touch the pixel an edge ends on.
+            return x0 < o.x1 + 1 && o.x0 < x1 + 1 && y0 < o.y1 + 1 && o.y0 < y1 + 1;
+        }
+    };
+    struct Batch {
+        const Texture* texture = nullptr; // nullptr: the white texel
+        BlendMode blend = BlendMode::Normal;
+        std::vector<Vertex> verts;
+        std::vector<uint16_t> indices;
+        std::vector<PxRect> rects; // the extent of each draw it holds
+        PxRect extent{};
+    };
+    std::vector<Batch> m_batches; // storage kept; the first m_openBatches are pending
+    size_t m_openBatches = 0;
+    std::vector<Vertex> m_stageVerts;
+    std::vector<uint16_t> m_stageIndices;
+    size_t m_vboSize = 0, m_vboUsed = 0, m_iboSize = 0, m_iboUsed = 0;
     std::vector<Bounds> m_clips;
     bool m_clipDirty = true;
     FrameStats m_stats;

@@ -2,6 +2,9 @@
 // right-to-left base, a per-character font fallback chain, wrapping in a box width, and a Text
 // display object drawn as one cached texture. Lines are broken on the logical text, then each line
 // is reordered on its own, so the first line holds the first words (at its right for Arabic).
+// A Text draws one quad per glyph from the shared glyph atlas, so many texts batch into a few
+// draws; a text with a fill effect, or a see-through one whose glyphs overlap (Arabic joins), is
+// drawn from a texture of its own instead, so its overlaps are not darkened twice.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -128,8 +131,9 @@ class Text : public DisplayObject {
     void draw(RenderContext& ctx, const Affine& toPixels, double parentAlpha) const override;
     nlohmann::json dump() const override;
 
-    // The texture drawn last (white coverage; the fill colour tints it); for tests and benches.
-    const TexturePtr& texture() const { return m_tex; }
+    // The texture drawn last (white coverage; the fill colour tints it): an atlas page, or the
+    // text's own texture; for tests and benches.
+    const TexturePtr& texture() const { return m_drawn; }
 
   protected:
     Text() = default;
@@ -144,6 +148,22 @@ class Text : public DisplayObject {
     mutable double m_texScale = 0;
     mutable TextBitmap m_bitmapInfo; // size and origin of m_tex
     mutable EffectCache m_fxCache;
+
+  private:
+    struct GlyphQuad {
+        TexturePtr page;
+        Bounds local;
+        float u0, v0, u1, v1;
+    };
+    void buildQuads(double pixelsPerUnit) const;
+    void drawQuads(RenderContext& ctx, const Affine& toPixels, Color color) const;
+    void drawOwnTexture(RenderContext& ctx, const Affine& toPixels, double k, Color color) const;
+    mutable std::vector<GlyphQuad> m_quads;
+    mutable bool m_quadsDirty = true;
+    mutable unsigned m_quadsGeneration = 0;
+    mutable double m_quadsScale = 0;
+    mutable bool m_glyphsOverlap = false;
+    mutable TexturePtr m_drawn;
 };
 
 using TextPtr = std::shared_ptr<Text>;

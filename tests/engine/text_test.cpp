@@ -231,3 +231,30 @@ TEST_F(TextTest, TextObjectUpdatesDumpsAndMakesAnOutline) {
     EXPECT_GT(inked(plain), 50);
     EXPECT_GT(inked(stroked), inked(plain) * 1.3);
 }
+
+// A text zoomed through many sizes fills the glyph store past its limit while a layout is being
+// rasterised; every bitmap must still match the one made from a fresh store.
+TEST_F(TextTest, OneTextAtAHundredSizesRasterisesTheSameAsFromAFreshStore) {
+    const std::string sentence =
+        "اكتشف الكلمات المخفية في الشبكة واجمع النقاط لتفتح مراحل "
+        "جديدة وتتقدم في رحلتك عبر الكتب والصفحات الملونة (12345) Latin text, "
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz";
+    auto at = [&](int size) {
+        TextStyle st;
+        st.font = kNaskh;
+        st.size = size;
+        return rasterizeLayout(layoutText(sentence, st), 1.0 + size % 7 * 0.13);
+    };
+    clearTextCaches();
+    std::vector<TextBitmap> zoomed;
+    for (int size = 8; size < 108; ++size)
+        zoomed.push_back(at(size));
+    for (int size = 8; size < 108; ++size) {
+        clearTextCaches();
+        TextBitmap fresh = at(size);
+        const TextBitmap& seen = zoomed[static_cast<size_t>(size - 8)];
+        ASSERT_EQ(seen.width, fresh.width) << size;
+        ASSERT_EQ(seen.height, fresh.height) << size;
+        EXPECT_TRUE(seen.coverage == fresh.coverage) << "size " << size;
+    }
+}
