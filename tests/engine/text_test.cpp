@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/glyph_atlas.h"
 #include "engine/text.h"
 
 using namespace vendrix::engine;
@@ -246,9 +247,11 @@ TEST_F(TextTest, OneTextAtAHundredSizesRasterisesTheSameAsFromAFreshStore) {
         return rasterizeLayout(layoutText(sentence, st), 1.0 + size % 7 * 0.13);
     };
     clearTextCaches();
+    unsigned generation = GlyphAtlas::get().generation();
     std::vector<TextBitmap> zoomed;
     for (int size = 8; size < 108; ++size)
         zoomed.push_back(at(size));
+    ASSERT_NE(GlyphAtlas::get().generation(), generation) << "the store never had to make room";
     for (int size = 8; size < 108; ++size) {
         clearTextCaches();
         TextBitmap fresh = at(size);
