@@ -38,6 +38,7 @@ void GlyphAtlas::newGeneration() {
     m_pages.clear();
     m_shelves.clear();
     m_glyphs.clear();
+    m_runs.clear();
     ++m_generation;
 }
 
@@ -68,14 +69,9 @@ bool GlyphAtlas::place(int w, int h, int& page, int& x, int& y) {
     return false;
 }
 
-AtlasGlyph GlyphAtlas::add(const GlyphKey& key, int left, int top, int w, int h,
-                           const uint8_t* coverage) {
-    if (auto* found = find(key)) return *found;
+AtlasGlyph GlyphAtlas::pack(int w, int h, const uint8_t* coverage) {
     AtlasGlyph g;
-    if (w <= 0 || h <= 0 || !coverage) {
-        m_glyphs[key] = g;
-        return g;
-    }
+    if (w <= 0 || h <= 0 || !coverage) return g;
     int pw = w + 2, ph = h + 2; // a clear border keeps linear sampling inside the glyph
     int page = -1, x = 0, y = 0;
     if (!place(pw, ph, page, x, y)) {
@@ -96,9 +92,31 @@ AtlasGlyph GlyphAtlas::add(const GlyphKey& key, int left, int top, int w, int h,
     tex->writeRegion(x, y, pw, ph, rgba.data());
     g.page = tex;
     g.x = x, g.y = y, g.w = pw, g.h = ph;
+    return g;
+}
+
+AtlasGlyph GlyphAtlas::add(const GlyphKey& key, int left, int top, int w, int h,
+                           const uint8_t* coverage) {
+    if (auto* found = find(key)) return *found;
+    AtlasGlyph g = pack(w, h, coverage);
     g.dx = left - 1;
     g.dy = -top - 1;
     m_glyphs[key] = g;
+    return g;
+}
+
+const AtlasGlyph* GlyphAtlas::findRun(const std::string& key) const {
+    auto it = m_runs.find(key);
+    return it == m_runs.end() ? nullptr : &it->second;
+}
+
+AtlasGlyph GlyphAtlas::addRun(const std::string& key, int w, int h, const uint8_t* coverage, int dx,
+                              int dy) {
+    if (auto* found = findRun(key)) return *found;
+    AtlasGlyph g = pack(w, h, coverage);
+    g.dx = dx;
+    g.dy = dy;
+    m_runs[key] = g;
     return g;
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -44,6 +45,12 @@ class GlyphAtlas {
     // the pen (FreeType's bitmap_left/bitmap_top). An empty bitmap gives an empty glyph.
     AtlasGlyph add(const GlyphKey& key, int left, int top, int w, int h, const uint8_t* coverage);
 
+    // A whole text's coverage, for texts drawn in one piece (see-through texts whose glyphs
+    // overlap), found by the caller's key; (dx, dy) is kept as the rect's offset.
+    const AtlasGlyph* findRun(const std::string& key) const;
+    AtlasGlyph addRun(const std::string& key, int w, int h, const uint8_t* coverage, int dx,
+                      int dy);
+
     unsigned generation() const { return m_generation; }
     size_t pageCount() const { return m_pages.size(); }
     const std::vector<TexturePtr>& pages() const { return m_pages; }
@@ -71,6 +78,8 @@ class GlyphAtlas {
         size_t operator()(const GlyphKey& k) const;
     };
     bool place(int w, int h, int& page, int& x, int& y);
+    // Copies coverage into a free rect with a clear border; an empty glyph when it has no ink.
+    AtlasGlyph pack(int w, int h, const uint8_t* coverage);
     void newGeneration();
 
     int m_pageSize = 1024;
@@ -81,6 +90,7 @@ class GlyphAtlas {
     std::vector<Page> m_shelves;
     std::vector<TexturePtr> m_retired;
     std::unordered_map<GlyphKey, AtlasGlyph, KeyHash> m_glyphs;
+    std::unordered_map<std::string, AtlasGlyph> m_runs;
 };
 
 } // namespace vendrix::engine

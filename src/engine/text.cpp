@@ -692,6 +692,7 @@ void Text::changed() {
     m_layoutDirty = true;
     m_rasterDirty = true;
     m_quadsDirty = true;
+    m_whole.clear();
 }
 
 void Text::setText(std::string text) {
@@ -817,17 +818,48 @@ void Text::buildQuads(double k) const {
         }
 }
 
-void Text::drawQuads(RenderContext& ctx, const Affine& toPixels, Color c) const {
+void Text::buildWhole(double k) const {
+    m_whole.clear();
+    m_wholeGeneration = GlyphAtlas::get().generation();
+    m_wholeScale = k;
+    const auto& L = layout();
+    // Texts alike (the embossed copies of one letter) share their piece of the atlas.
+    std::string key = (L.fonts.empty() ? std::string() : L.fonts[0]) + '\n' + m_text + '\n' +
+                      std::to_string(std::lround(L.size * k * 64)) + ' ' +
+                      std::to_string(std::lround(m_stroke * k * 64)) + ' ' +
+                      std::to_string(std::lround(m_style.boxWidth * k)) + ' ' +
+                      std::to_string(static_cast<int>(m_style.align));
+    auto& atlas = GlyphAtlas::get();
+    AtlasGlyph g;
+    if (const AtlasGlyph* found = atlas.findRun(key)) {
+        g = *found;
+    } else {
+        TextBitmap bm = rasterizeLayout(L, k, m_stroke, 0);
+        // The piece's border pixel sits one pixel out from the bitmap's top-left.
+        g = atlas.addRun(key, bm.width, bm.height, bm.coverage.data(),
+                         -static_cast<int>(bm.originX) - 1, -static_cast<int>(bm.originY) - 1);
+    }
+    if (g.empty()) return;
+    Bounds box = localBounds();
+    double pw = g.page->width(), ph = g.page->height();
+    double x0 = box.xMin + g.dx / k, y0 = box.yMin + g.dy / k;
+    m_whole.push_back({g.page, Bounds::of(x0, y0, x0 + g.w / k, y0 + g.h / k),
+                       static_cast<float>(g.x / pw), static_cast<float>(g.y / ph),
+                       static_cast<float>((g.x + g.w) / pw), static_cast<float>((g.y + g.h) / ph)});
+}
+
+void Text::drawQuads(RenderContext& ctx, const Affine& toPixels, Color c,
+                     const std::vector<GlyphQuad>& quads) const {
     static std::vector<Vertex> verts;
     static std::vector<uint16_t> indices;
     const uint8_t r = toByte(c.r), g = toByte(c.g), b = toByte(c.b), a = toByte(c.a);
     size_t i = 0;
-    while (i < m_quads.size()) {
-        const Texture* page = m_quads[i].page.get();
+    while (i < quads.size()) {
+        const Texture* page = quads[i].page.get();
         verts.clear();
         indices.clear();
-        for (; i < m_quads.size() && m_quads[i].page.get() == page && verts.size() < 60000; ++i) {
-            const GlyphQuad& q = m_quads[i];
+        for (; i < quads.size() && quads[i].page.get() == page && verts.size() < 60000; ++i) {
+            const GlyphQuad& q = quads[i];
             Point p[4] = {toPixels.apply({q.local.xMin, q.local.yMin}),
                           toPixels.apply({q.local.xMax, q.local.yMin}),
                           toPixels.apply({q.local.xMax, q.local.yMax}),
@@ -843,7 +875,7 @@ void Text::drawQuads(RenderContext& ctx, const Affine& toPixels, Color c) const 
         ctx.addTriangles(page, blendMode, verts.data(), verts.size(), indices.data(),
                          indices.size());
     }
-    m_drawn = m_quads.front().page;
+    m_drawn = quads.front().page;
 }
 
 void Text::drawOwnTexture(RenderContext& ctx, const Affine& toPixels, double k, Color c) const {
@@ -885,9 +917,14 @@ void Text::draw(RenderContext& ctx, const Affine& toPixels, double parentAlpha) 
             buildQuads(k);
         if (m_quads.empty()) return;
         if (!m_glyphsOverlap || c.a >= 0.999f) {
-            drawQuads(ctx, toPixels, c);
+            drawQuads(ctx, toPixels, c, m_quads);
             return;
         }
+        if (m_whole.empty() || m_wholeGeneration != GlyphAtlas::get().generation() ||
+            m_wholeScale != k)
+            buildWhole(k);
+        if (!m_whole.empty()) drawQuads(ctx, toPixels, c, m_whole);
+        return;
     }
     drawOwnTexture(ctx, toPixels, k, c);
 }

@@ -3,8 +3,9 @@
 // display object drawn as one cached texture. Lines are broken on the logical text, then each line
 // is reordered on its own, so the first line holds the first words (at its right for Arabic).
 // A Text draws one quad per glyph from the shared glyph atlas, so many texts batch into a few
-// draws; a text with a fill effect, or a see-through one whose glyphs overlap (Arabic joins), is
-// drawn from a texture of its own instead, so its overlaps are not darkened twice.
+// draws. A see-through text whose glyphs overlap (Arabic joins, marks) is put into the atlas whole,
+// so its overlaps are not darkened twice; a text with a fill effect draws from a texture of its
+// own.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -156,13 +157,18 @@ class Text : public DisplayObject {
         float u0, v0, u1, v1;
     };
     void buildQuads(double pixelsPerUnit) const;
-    void drawQuads(RenderContext& ctx, const Affine& toPixels, Color color) const;
+    void drawQuads(RenderContext& ctx, const Affine& toPixels, Color color,
+                   const std::vector<GlyphQuad>& quads) const;
+    void buildWhole(double pixelsPerUnit) const;
     void drawOwnTexture(RenderContext& ctx, const Affine& toPixels, double k, Color color) const;
     mutable std::vector<GlyphQuad> m_quads;
     mutable bool m_quadsDirty = true;
     mutable unsigned m_quadsGeneration = 0;
     mutable double m_quadsScale = 0;
     mutable bool m_glyphsOverlap = false;
+    mutable std::vector<GlyphQuad> m_whole; // the text in one piece, built when needed
+    mutable unsigned m_wholeGeneration = 0;
+    mutable double m_wholeScale = 0;
     mutable TexturePtr m_drawn;
 };
 

@@ -165,3 +165,22 @@ TEST_F(AtlasRenderTest, AlternatingPicturesAndLettersBatchWithoutChangingWhatSho
             letterPixels += at(px, x, y)[0] > 150;
     EXPECT_GT(letterPixels, 10) << "an uncovered letter shows";
 }
+
+// Joined letters overlap a little: see-through, a word must not show darker seams at its joins.
+// Drawn from the atlas it looks as it does drawn whole from a texture of its own.
+TEST_F(AtlasRenderTest, ASeeThroughJoinedWordHasNoDarkerJoins) {
+    auto& stage = *display->scenes();
+    auto word = Text::create({"مستحيل", 540, 700, 0, 0, kNaskh, 160}, &stage);
+    word->alpha = 0.5;
+    auto atlasPixels = render();
+    EXPECT_EQ(GlyphAtlas::get().pages().front(), word->texture()) << "drawn from the atlas";
+    // A neutral effect sends the text through its own texture.
+    word->effect.set("brightness");
+    word->effect.set("intensity", 0);
+    auto ownPixels = render();
+    EXPECT_NE(GlyphAtlas::get().pages().front(), word->texture());
+    int differ = 0;
+    for (size_t i = 0; i < atlasPixels.size(); ++i)
+        differ += std::abs(atlasPixels[i] - ownPixels[i]) > 2;
+    EXPECT_LT(differ, 20);
+}
