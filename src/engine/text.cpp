@@ -519,6 +519,13 @@ uint32_t glyphIndex(const std::string& fontPath, char32_t cp) {
     return hb_font_get_nominal_glyph(f->font, cp, &g) ? g : 0;
 }
 
+std::vector<std::string> openedFonts() {
+    std::vector<std::string> names;
+    for (auto& [name, file] : fontCache())
+        if (file) names.push_back(name);
+    return names;
+}
+
 void clearTextCaches() {
     GlyphAtlas::get().clear();
     fontCache().clear();

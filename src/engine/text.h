@@ -82,6 +82,8 @@ TextBitmap rasterizeLayout(const TextLayout& layout, double pixelsPerUnit, doubl
                            int padPx = 1);
 // Drops cached fonts and glyph bitmaps (tests, or after fonts are replaced).
 void clearTextCaches();
+// The font files opened so far, by the names texts gave (tests).
+std::vector<std::string> openedFonts();
 
 struct TextOptions {
     std::string text;

@@ -1,5 +1,6 @@
 // Text layout checked by glyph order, glyph forms and fonts, not by pixels.
 #include <numeric>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -260,4 +261,19 @@ TEST_F(TextTest, OneTextAtAHundredSizesRasterisesTheSameAsFromAFreshStore) {
         ASSERT_EQ(seen.height, fresh.height) << size;
         EXPECT_TRUE(seen.coverage == fresh.coverage) << "size " << size;
     }
+}
+
+TEST_F(TextTest, FallbackFacesOpenOnlyWhenACharacterNeedsThem) {
+    const std::string amiri = "/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf";
+    clearTextCaches();
+    setFallbackFonts({kSans, amiri});
+    auto opened = [] {
+        auto v = openedFonts();
+        return std::set<std::string>(v.begin(), v.end());
+    };
+    lay("كلمة عربية");
+    EXPECT_EQ(opened(), std::set<std::string>{kNaskh}) << "the text's own face covers it";
+    lay("كلمة SDL");
+    EXPECT_EQ(opened(), (std::set<std::string>{kNaskh, kSans}));
+    EXPECT_FALSE(opened().count(amiri)) << "Noto Sans had the letters";
 }
