@@ -1,8 +1,13 @@
 // Card colours of a level: the palette by answer count, the walk from a start index, cycling, a
 // start beyond the palette, and the letter colour of each tile colour.
+#include <set>
+
 #include <gtest/gtest.h>
 
+#include "board/FillPuzzle.h"
 #include "board/TileColors.h"
+#include "board/puzzles.h"
+#include "test_docs.h"
 #include "board/TilesPalette.h"
 #include "engine/clock.h"
 
@@ -104,4 +109,40 @@ TEST(TileColorsTest, TextColoursNamesAndHex) {
     EXPECT_NEAR(c.b, 0x95 / 255.0, 1e-6);
     auto bad = hexColor("#12zz56");
     EXPECT_EQ(bad.r + bad.g + bad.b, 0);
+}
+
+// The first shipped level of each kind, built as the board builds it: a level without a saved
+// start saves the one it drew, and the next visit gets the same colours from it.
+TEST(TilesPaletteTest, LevelsOfEachKindKeepTheirColoursFromVisitToVisit) {
+    testing_support::TempDocs docs;
+    std::set<Puzzle::Type> seen;
+    for (int n = 1; n <= puzzles::count(); ++n) {
+        const PuzzleRecord* r = puzzles::get(n);
+        ASSERT_TRUE(r);
+        if (!seen.insert(Puzzle::typeOf(*r)).second) continue;
+        SCOPED_TRACE("level " + std::to_string(n));
+        auto visit = [&] {
+            auto built = FillPuzzle::create(*r);
+            EXPECT_TRUE(built.puzzle) << built.error;
+            auto& p = *built.puzzle;
+            TilesPalette palette({static_cast<int>(p.answers.size()), p.getStartColorIndex()});
+            if (!p.getStartColorIndex()) p.setStartColorIndex(palette.getColorIndex());
+            std::vector<int> colours;
+            for (size_t i = 1; i <= p.answers.size(); ++i)
+                colours.push_back(palette.getClueColor(static_cast<int>(i)));
+            return std::make_pair(palette.colorAssignArr.size(), colours);
+        };
+        auto first = visit();
+        auto again = visit();
+        EXPECT_EQ(first, again);
+        const size_t answers = first.second.size();
+        EXPECT_EQ(first.first, answers > 7 ? 10u : 7u);
+        for (size_t i = 0; i < answers; ++i) {
+            EXPECT_NE(first.second[i], WHITE);
+            if (i > 0 && answers <= first.first) {
+                EXPECT_NE(first.second[i], first.second[i - 1]);
+            }
+        }
+    }
+    EXPECT_GE(seen.size(), 3u) << "the list holds levels of several kinds";
 }
