@@ -6,6 +6,7 @@
 // second shader, one draw each; masks and snapshots render into offscreen targets (framebuffers);
 // blur is two passes of a third shader.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -128,9 +129,13 @@ class Renderer : public RenderContext {
 
     struct PxRect {
         float x0, y0, x1, y1;
+        // Triangles cover the pixels whose centres they hold, all inside their vertices' box. Two
+        // draws meet when their boxes hold a pixel centre in common (a centre on an edge counts).
         bool meets(const PxRect& o) const {
-            // A pixel of margin: rasterising may touch the pixel an edge ends on.
-            return x0 < o.x1 + 1 && o.x0 < x1 + 1 && y0 < o.y1 + 1 && o.y0 < y1 + 1;
+            auto first = [](float a) { return std::ceil(a - 0.5f); };
+            auto last = [](float b) { return std::floor(b - 0.5f); };
+            return first(x0) <= last(o.x1) && first(o.x0) <= last(x1) && first(y0) <= last(o.y1) &&
+                   first(o.y0) <= last(y1);
         }
     };
     struct Batch {

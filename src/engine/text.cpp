@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <unordered_map>
 
@@ -642,12 +643,19 @@ TextLayout layoutText(std::string_view utf8, const TextStyle& style) {
     return L;
 }
 
-TextBitmap rasterizeLayout(const TextLayout& L, double ppu, double strokeUnits, int padPx) {
+namespace {
+
+// The coverage of a layout: over its whole box, or (inkOnly) over its glyphs alone.
+TextBitmap rasterize(const TextLayout& L, double ppu, double strokeUnits, int padPx, bool inkOnly) {
     // The placed glyphs hold their atlas pages, so a page made room for meanwhile stays readable.
     std::vector<PlacedGlyph> placed = placeGlyphs(L, ppu, strokeUnits);
     int x0 = 0, y0 = 0;
     int x1 = static_cast<int>(std::ceil(L.width * ppu));
     int y1 = static_cast<int>(std::ceil(L.height * ppu));
+    if (inkOnly && !placed.empty()) {
+        x0 = y0 = std::numeric_limits<int>::max();
+        x1 = y1 = std::numeric_limits<int>::min();
+    }
     for (auto& pl : placed) { // the ink, inside the clear border
         x0 = std::min(x0, pl.x + 1);
         y0 = std::min(y0, pl.y + 1);
@@ -677,6 +685,12 @@ TextBitmap rasterizeLayout(const TextLayout& L, double ppu, double strokeUnits, 
         }
     }
     return out;
+}
+
+} // namespace
+
+TextBitmap rasterizeLayout(const TextLayout& L, double ppu, double strokeUnits, int padPx) {
+    return rasterize(L, ppu, strokeUnits, padPx, false);
 }
 
 // ---- Text ----
@@ -841,7 +855,7 @@ void Text::buildWhole(double k) const {
     if (const AtlasGlyph* found = atlas.findRun(key)) {
         g = *found;
     } else {
-        TextBitmap bm = rasterizeLayout(L, k, m_stroke, 0);
+        TextBitmap bm = rasterize(L, k, m_stroke, 0, true);
         // The piece's border pixel sits one pixel out from the bitmap's top-left.
         g = atlas.addRun(key, bm.width, bm.height, bm.coverage.data(),
                          -static_cast<int>(bm.originX) - 1, -static_cast<int>(bm.originY) - 1);
