@@ -399,7 +399,6 @@ void Emitter::draw(RenderContext& ctx, const Affine& toPixels, double parentAlph
     if (a <= 0) return;
     static thread_local std::vector<Vertex> verts;
     static thread_local std::vector<uint16_t> indices;
-    float texFlag = m_texture ? 1.f : 0.f;
     auto flush = [&] {
         if (!verts.empty())
             ctx.addTriangles(m_texture.get(), m_blend, verts.data(), verts.size(), indices.data(),
@@ -428,7 +427,7 @@ void Emitter::draw(RenderContext& ctx, const Affine& toPixels, double parentAlph
                         c.y + corners[k].x * sn + corners[k].y * cs};
             Point px = toPixels.apply(local);
             verts.push_back({static_cast<float>(px.x), static_cast<float>(px.y), kUv[k][0],
-                             kUv[k][1], texFlag, rgba[0], rgba[1], rgba[2], rgba[3]});
+                             kUv[k][1], rgba[0], rgba[1], rgba[2], rgba[3]});
         }
         for (uint16_t k : {0, 1, 2, 0, 2, 3})
             indices.push_back(static_cast<uint16_t>(base + k));
