@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/clock.h"
+#include "engine/device_profile.h"
 #include "engine/files.h"
 #include "engine/json_text.h"
 #include "engine/log.h"
@@ -31,9 +32,18 @@ void NotificationService::deliver(const json& custom) {
     if (m_listener) m_listener(custom);
 }
 
+namespace {
+bool isAndroid() {
+    return engine::currentDevice().platform == engine::Platform::Android;
+}
+} // namespace
+
+ScriptedNotifications::ScriptedNotifications()
+    : m_enabled(isAndroid() && engine::currentDevice().androidApiLevel < 33) {}
+
 void ScriptedNotifications::registerForPush() {
     ++m_registrations;
-    if (m_registrations == 1 && m_registrationGrants) m_enabled = true;
+    if (!isAndroid() && m_registrations == 1 && m_registrationGrants) m_enabled = true;
 }
 
 std::string ScriptedNotifications::deviceToken() {

@@ -67,6 +67,9 @@ class NotificationService {
 
 class ScriptedNotifications : public NotificationService {
   public:
+    // Android before 13 allows notifications from the install on; elsewhere they wait for the
+    // player's answer (iOS asks at the first registration, Android 13 at the runtime request).
+    ScriptedNotifications();
     void registerForPush() override;
     std::string deviceToken() override;
     bool areEnabled() const override { return m_enabled; }
@@ -82,8 +85,8 @@ class ScriptedNotifications : public NotificationService {
     // What the next permission requests answer (granted or refused); with none scripted the
     // player grants. A grant also allows notifications from then on.
     void scriptPermission(bool grant) { m_answers.push_back(grant); }
-    // Whether the first registration for push (the iOS question) allows notifications; true by
-    // default.
+    // Whether the first registration for push allows notifications where it asks the player
+    // (iOS); true by default.
     void setRegistrationGrants(bool grants) { m_registrationGrants = grants; }
     int registrations() const { return m_registrations; }
     int tokenQueries() const { return m_tokenQueries; }
