@@ -67,7 +67,9 @@ std::optional<bool> applyUser(const std::optional<std::string>& id) {
     if (next == s.id) return std::nullopt;
     // The previous player's inbox must not keep raising requests for the new one.
     stopListening();
-    app_settings::set(app_settings::userId, next ? json(*next) : json(nullptr));
+    json saved = next ? json(*next) : json(nullptr);
+    if (app_settings::get(app_settings::userId) != saved)
+        app_settings::set(app_settings::userId, saved);
     s.id = next;
     s.store = std::make_unique<DataSaver>(user_ids::storeFileName(next.value_or("")), false,
                                           user_ids::kStoreFolder);
