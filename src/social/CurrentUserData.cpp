@@ -99,15 +99,41 @@ long long maxSolved() {
     return DataSaver::wholeNumber(app_settings::get(app_settings::maxSolvedLevelKey)).value_or(0);
 }
 
-void dispatchSignEvent(json payload) {
-    engine::Runtime::get().dispatchEvent("SignEvent", std::move(payload));
-}
-
 bool sameNumber(const json& a, long long b) {
     return a.is_number() && a.get<double>() == static_cast<double>(b);
 }
 
 } // namespace
+
+std::string_view toString(SignPhase phase) {
+    switch (phase) {
+    case SignPhase::SignedIn:
+        return "signedIn";
+    case SignPhase::SignedOut:
+        return "signedOut";
+    case SignPhase::ImageChanged:
+        return "imageChanged";
+    case SignPhase::PopupClosed:
+        return "popupClosed";
+    }
+    return {};
+}
+
+std::optional<SignPhase> signPhaseOf(const json& eventData) {
+    if (!eventData.is_object()) return std::nullopt;
+    auto it = eventData.find("phase");
+    if (it == eventData.end() || !it->is_string()) return std::nullopt;
+    for (auto p : {SignPhase::SignedIn, SignPhase::SignedOut, SignPhase::ImageChanged,
+                   SignPhase::PopupClosed})
+        if (*it == toString(p)) return p;
+    return std::nullopt;
+}
+
+void dispatchSignEvent(SignPhase phase, json members) {
+    json payload = members.is_object() ? std::move(members) : json::object();
+    payload["phase"] = toString(phase);
+    engine::Runtime::get().dispatchEvent("SignEvent", std::move(payload));
+}
 
 json LocalUserRecord::toJson() const {
     json j = json::object();
@@ -180,7 +206,7 @@ void logout() {
     loadOnce();
     stopListening();
     applyUser(std::nullopt);
-    dispatchSignEvent({{"phase", "signedOut"}});
+    dispatchSignEvent(SignPhase::SignedOut);
 }
 
 std::optional<json> getPublicData() {
@@ -227,9 +253,9 @@ void setImage(const std::optional<std::string>& img) {
     s.data->img = next;
     writeRecord();
     if (isValid())
-        dispatchSignEvent({{"phase", "imageChanged"},
-                           {"userId", getId()},
-                           {"userData", getPublicData().value_or(json::object())}});
+        dispatchSignEvent(
+            SignPhase::ImageChanged,
+            {{"userId", getId()}, {"userData", getPublicData().value_or(json::object())}});
 }
 
 std::optional<std::string> getImage() {

@@ -8,6 +8,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -38,6 +39,15 @@ struct ProgressRecord {
 // The record {"__op": "Delete"} that removes a field of a backend row.
 nlohmann::json deleteMarker();
 bool isDeleteMarker(const nlohmann::json& value);
+
+// The phases of the global event "SignEvent" (its member `phase`): signedIn (userId, userData),
+// signedOut, imageChanged (userId, userData = the own public record), popupClosed (data).
+enum class SignPhase { SignedIn, SignedOut, ImageChanged, PopupClosed };
+std::string_view toString(SignPhase phase);
+// The phase of a "SignEvent"'s payload; nothing for a payload without a known one.
+std::optional<SignPhase> signPhaseOf(const nlohmann::json& eventData);
+// Dispatches "SignEvent" with the phase and the other members; listeners run before it returns.
+void dispatchSignEvent(SignPhase phase, nlohmann::json members = nlohmann::json::object());
 
 inline constexpr const char* kLocalId = "local";
 inline constexpr const char* kGuestName = "ضيف";

@@ -215,3 +215,20 @@ TEST_F(CurrentUserTest, AnIdNamedLikeADataFile) {
 
 } // namespace
 } // namespace vendrix::test
+
+namespace vendrix::test {
+namespace {
+
+TEST(SignEventPhases, NamesBothWays) {
+    using P = CurrentUserData::SignPhase;
+    for (auto p : {P::SignedIn, P::SignedOut, P::ImageChanged, P::PopupClosed})
+        EXPECT_EQ(CurrentUserData::signPhaseOf({{"phase", CurrentUserData::toString(p)}}), p);
+    EXPECT_EQ(CurrentUserData::toString(P::PopupClosed), "popupClosed");
+    for (const nlohmann::json& bad :
+         {nlohmann::json({{"phase", "signedin"}}), nlohmann::json({{"phase", 1}}),
+          nlohmann::json::object(), nlohmann::json("signedIn")})
+        EXPECT_EQ(CurrentUserData::signPhaseOf(bad), std::nullopt) << bad;
+}
+
+} // namespace
+} // namespace vendrix::test
