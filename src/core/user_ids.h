@@ -21,8 +21,9 @@ inline constexpr const char* kPictureFolder = "pics";
 // The per-user store's file name inside kStoreFolder: "ud_state" + id, or + "nil" for no id.
 // Empty for an id that is not well formed (no file then).
 std::string storeFileName(std::string_view idOrEmpty);
-// A player picture's path relative to the documents folder: kPictureFolder + "/" + id.
-// Empty for an id that is not well formed.
-std::string picturePath(std::string_view id);
+// A player picture's path relative to the documents folder: kPictureFolder + "/" + key. The key
+// is a user id or a picture's file name ("a3.png"): 1..kMaxLength letters, digits, "_", "-" and
+// ".", not starting with "."; empty for any other key.
+std::string picturePath(std::string_view key);
 
 } // namespace vendrix::user_ids

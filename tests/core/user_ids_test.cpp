@@ -43,7 +43,9 @@ TEST(UserIds, FileNamesOfAnId) {
     EXPECT_EQ(user_ids::storeFileName(""), "ud_statenil");
     EXPECT_EQ(user_ids::storeFileName("a/b"), "");
     EXPECT_EQ(user_ids::picturePath("settings2"), "pics/settings2");
-    EXPECT_EQ(user_ids::picturePath(".."), "");
+    EXPECT_EQ(user_ids::picturePath("a3.png"), "pics/a3.png");
+    for (const char* bad : {"..", ".", ".hidden", "a/b", "", "a\\b", "a b"})
+        EXPECT_EQ(user_ids::picturePath(bad), "") << bad;
 }
 
 class StoreFolderTest : public CoreTest {};
