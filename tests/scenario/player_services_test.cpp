@@ -8,6 +8,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "app/app.h"
+#include "engine/clock.h"
+#include "engine/renderer.h"
+#include "platform/notifications.h"
+#include "social/notifications_handler.h"
 #include "support/scenario.h"
 
 namespace {
@@ -72,6 +77,29 @@ TEST(PlayerServicesScenario, UsersAndTheDeviceCloud) {
     // A malformed id and a device without a device cloud stop the script with a message.
     EXPECT_NE(run(dir, json::array({{{"user", "../settings2"}}})), 0);
     EXPECT_NE(run(dir, json::array({{{"device_cloud", {{"identity", "x"}}}}})), 0);
+}
+
+// The refusal of Android's permission request leaves the player a toast pointing to the settings.
+TEST(PlayerServicesScenario, RefusedPermissionShowsTheToast) {
+    auto dir = vendrix::testing::outDir("player_permission");
+    vendrix::engine::Clock::get().reset();
+    auto game =
+        std::make_unique<vendrix::app::App>(vendrix::testing::headlessOptions(dir, 540, 960));
+    ASSERT_TRUE(game->init());
+    auto* noti = vendrix::platform::scriptedNotifications();
+    ASSERT_NE(noti, nullptr);
+    noti->scriptPermission(false);
+    std::optional<bool> answer = false;
+    vendrix::notifications_handler::setupNotifications(
+        "level", [&answer](std::optional<bool> v) { answer = v; });
+    for (int i = 0; i < 20; ++i)
+        game->frame();
+    EXPECT_EQ(answer, std::nullopt) << "refused: the callback gets nothing";
+    game->renderFrame();
+    ASSERT_TRUE(game->renderer()->savePng(dir / "refused_toast.png"));
+    std::string tree = game->display().root().dump().dump();
+    EXPECT_NE(tree.find("لتجربة أفضل قم بتفعيل الإشعارات من الإعدادات"), std::string::npos);
+    game.reset();
 }
 
 } // namespace
