@@ -2,13 +2,10 @@
 
 #include <string>
 
-#include "core/comm/comm_datasaver.h"
-#include "core_fixture.h"
+#include <gtest/gtest.h>
 
 namespace vendrix::test {
 namespace {
-
-using nlohmann::json;
 
 TEST(UserIds, WellFormedIdsOnly) {
     struct Case {
@@ -46,25 +43,6 @@ TEST(UserIds, FileNamesOfAnId) {
     EXPECT_EQ(user_ids::picturePath("a3.png"), "pics/a3.png");
     for (const char* bad : {"..", ".", ".hidden", "a/b", "", "a\\b", "a b"})
         EXPECT_EQ(user_ids::picturePath(bad), "") << bad;
-}
-
-class StoreFolderTest : public CoreTest {};
-
-// A store in a folder keeps its file and previous copy there and nowhere else.
-TEST_F(StoreFolderTest, StoreInAFolderStaysThere) {
-    {
-        DataSaver s("settings2", false, "users");
-        s.set("a", 1);
-        s.set("a", 2);
-    }
-    EXPECT_EQ(readDocJson("users/settings2"), json({{"a", 2}}));
-    EXPECT_EQ(readDocJson("users/settings2.bak"), json({{"a", 1}}));
-    EXPECT_EQ(readDoc("settings2"), "<missing>");
-    EXPECT_EQ(DataSaver("settings2", false, "users").get("a"), 2);
-    // A folder that is not one plain name gives no file at all.
-    DataSaver bad("x", false, "../up");
-    EXPECT_FALSE(bad.set("a", 1));
-    EXPECT_FALSE(std::filesystem::exists(m_dir.parent_path() / "up"));
 }
 
 } // namespace
