@@ -50,7 +50,8 @@ void Runtime::runVirtualFor(double ms) {
 ListenerId Runtime::addEventListener(const std::string& name, Listener fn, Owner owner,
                                      std::source_location where) {
     ListenerId id = m_nextId++;
-    m_listeners[name].push_back(Entry{id, std::move(fn), std::move(owner), where});
+    m_listeners[name].push_back(
+        Entry{id, std::make_shared<Listener>(std::move(fn)), std::move(owner), where});
     return id;
 }
 
@@ -84,7 +85,7 @@ bool Runtime::dispatchEvent(Event& event) {
             std::any_of(now.begin(), now.end(), [&](const Entry& n) { return n.id == e.id; });
         if (!still || e.owner.gone()) continue;
         bool handled = false;
-        guard([&] { handled = e.fn(event); }, e.where);
+        guard([&] { handled = (*e.fn)(event); }, e.where);
         if (handled) return true;
     }
     return false;

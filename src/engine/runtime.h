@@ -101,7 +101,9 @@ class Runtime {
     Runtime() = default;
     struct Entry {
         ListenerId id;
-        Listener fn;
+        // Shared, so the snapshot a dispatch calls is the listener itself: state a listener keeps
+        // in its own closure lives on from one event to the next.
+        std::shared_ptr<Listener> fn;
         Owner owner;
         std::source_location where;
     };

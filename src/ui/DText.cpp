@@ -1,5 +1,7 @@
 #include "ui/DText.h"
 
+#include "ui/colors.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -46,14 +48,6 @@ void setBlur(engine::Snapshot& s, double range, double sigma) {
 }
 
 } // namespace
-
-engine::Color DText::colorOf(const std::string& hex) {
-    std::string h = hex.starts_with('#') ? hex.substr(1) : hex;
-    if (h.size() != 6 || h.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-        return {1, 1, 1, 1};
-    auto byte = [&](size_t i) { return std::stoi(h.substr(i, 2), nullptr, 16); };
-    return engine::Color::rgb255(byte(0), byte(2), byte(4));
-}
 
 void DText::makeSnapshot() {
     // The snapshot's group has its origin at the snapshot's centre: the shadow text sits there.
@@ -103,7 +97,7 @@ std::shared_ptr<DText> newDText(const DTextOptions& o) {
     g->blurSigma = o.blurSigma;
 
     g->t3 = makeLayer(o, g.get());
-    g->t3->setFillColor(DText::colorOf(o.t3Color.value_or(o.skipT2 ? "#0f620f" : "#000000")));
+    g->t3->setFillColor(colors::toRGB(o.t3Color.value_or(o.skipT2 ? "#0f620f" : "#000000")));
     g->t3->alpha = kShadowAlpha;
     g->makeSnapshot();
     g->invalidateLater();
@@ -112,10 +106,10 @@ std::shared_ptr<DText> newDText(const DTextOptions& o) {
         g->t2 = makeLayer(o, g.get());
         g->t2->x += g->dx;
         g->t2->y += g->dy;
-        g->t2->setFillColor(DText::colorOf("#9baab7"));
+        g->t2->setFillColor(colors::toRGB("#9baab7"));
     }
     g->t1 = makeLayer(o, g.get());
-    g->t1->setFillColor(DText::colorOf("#eff1f2"));
+    g->t1->setFillColor(colors::toRGB("#eff1f2"));
     if (g->t2) {
         g->snapshot->x = g->t2->x;
         g->snapshot->y = g->t2->y;
@@ -129,8 +123,8 @@ std::shared_ptr<DText> newDText(const DTextOptions& o) {
         g->insert(g->indexOf(g->t1.get()), g->t1Outline);
     }
     g->anchorX = o.anchorX;
-    if (g->t2) g->t2->setFillColor(DText::colorOf(o.t2Color));
-    g->t1->setFillColor(DText::colorOf(o.t1Color));
+    if (g->t2) g->t2->setFillColor(colors::toRGB(o.t2Color));
+    g->t1->setFillColor(colors::toRGB(o.t1Color));
 
     if (SnapshotHandler::inUse()) {
         std::weak_ptr<DText> weak = g;

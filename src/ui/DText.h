@@ -53,9 +53,6 @@ class DText : public engine::Group {
     void setText(const std::string& newText, std::optional<double> size = {},
                  bool forceNewSnapshot = false);
 
-    // "#rrggbb" (or "rrggbb") to a colour; white for a text that is not one.
-    static engine::Color colorOf(const std::string& hex);
-
   private:
     friend std::shared_ptr<DText> newDText(const DTextOptions& options);
     DText() = default;

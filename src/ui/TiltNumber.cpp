@@ -1,5 +1,7 @@
 #include "ui/TiltNumber.h"
 
+#include "ui/colors.h"
+
 #include "screens/numbers_sheet.h"
 #include "ui/DText.h"
 
@@ -27,7 +29,7 @@ engine::GroupPtr create(const Options& o) {
             }
         }
         auto img = numbers_sheet::newImage(*dg, digit);
-        if (img && o.color) img->tint = DText::colorOf(*o.color);
+        if (img && o.color) img->tint = colors::toRGB(*o.color);
         widths.push_back(img ? img->width() : 0);
         groups.push_back(dg);
     }

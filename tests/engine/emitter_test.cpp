@@ -12,6 +12,7 @@
 #include "engine/emitter.h"
 #include "engine/log.h"
 #include "engine/render_context.h"
+#include "support/capture_context.h"
 
 using namespace vendrix::engine;
 using nlohmann::json;
@@ -19,28 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Keeps what an object draws instead of drawing it.
-struct CaptureContext : RenderContext {
-    struct Batch {
-        const Texture* texture;
-        BlendMode mode;
-        std::vector<Vertex> verts;
-        size_t indices;
-    };
-    std::vector<Batch> batches;
-    void addTriangles(const Texture* t, BlendMode m, const Vertex* v, size_t nv, const uint16_t*,
-                      size_t ni) override {
-        batches.push_back({t, m, std::vector<Vertex>(v, v + nv), ni});
-    }
-    void pushClip(const Bounds&) override {}
-    void popClip() override {}
-    size_t quads() const {
-        size_t n = 0;
-        for (auto& b : batches)
-            n += b.verts.size() / 4;
-        return n;
-    }
-};
+using test_support::CaptureContext;
 
 // One particle, born at once (emissionRate) and alone (a short duration), that lives 1 s.
 json single(json extra) {

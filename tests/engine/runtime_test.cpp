@@ -28,6 +28,20 @@ TEST(Runtime, AFrameRunsTimersThenTransitionsThenEnterFrame) {
     resetEngine();
 }
 
+TEST(Runtime, AListenerKeepsTheStateOfItsOwnClosureFromEventToEvent) {
+    resetEngine();
+    auto& rt = Runtime::get();
+    std::vector<int> seen;
+    rt.addEventListener("tick", [&seen, calls = 0](Event&) mutable {
+        seen.push_back(++calls);
+        return false;
+    });
+    for (int i = 0; i < 3; ++i)
+        rt.dispatchEvent("tick", {});
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+    resetEngine();
+}
+
 TEST(Runtime, AnsweredErrorsAreNotKeptAndListenersCannotLoop) {
     resetEngine();
     auto& rt = Runtime::get();

@@ -1,4 +1,5 @@
 #include "ui/DText.h"
+#include "ui/colors.h"
 
 #include "../core/core_fixture.h"
 #include "engine/device_profile.h"
@@ -87,7 +88,7 @@ TEST_F(DTextTest, LayersStackShadowSecondFaceOutlineFace) {
 TEST_F(DTextTest, WithoutASecondFaceTheGreenShadowSitsUnderTheFace) {
     auto t = make("نعم", 80, true);
     EXPECT_EQ(t->t2, nullptr);
-    EXPECT_EQ(t->t3->fillColor, DText::colorOf("#0f620f"));
+    EXPECT_EQ(t->t3->fillColor, colors::toRGB("#0f620f"));
     EXPECT_DOUBLE_EQ(t->t3->alpha, 0.45);
     EXPECT_DOUBLE_EQ(t->snapshot->y, t->t1->y);
     EXPECT_EQ(t->numChildren(), 2);
@@ -190,13 +191,6 @@ TEST_F(DTextTest, TheCallersOptionsStayAsTheyWere) {
     EXPECT_EQ(a->x, b->x);
     EXPECT_EQ(a->t2->y, b->t2->y);
     EXPECT_FALSE(o.dy.has_value());
-}
-
-TEST(DTextColor, HexTexts) {
-    EXPECT_EQ(DText::colorOf("#eff1f2"), engine::Color::rgb255(0xef, 0xf1, 0xf2));
-    EXPECT_EQ(DText::colorOf("9BAAB7"), engine::Color::rgb255(0x9b, 0xaa, 0xb7));
-    EXPECT_EQ(DText::colorOf("#12"), (engine::Color{1, 1, 1, 1}));
-    EXPECT_EQ(DText::colorOf("#zzzzzz"), (engine::Color{1, 1, 1, 1}));
 }
 
 } // namespace
