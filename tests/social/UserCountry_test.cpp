@@ -40,6 +40,15 @@ TEST(CountryTable, NamesAndFlags) {
     EXPECT_EQ(C::getCountryFlag("xx"), std::nullopt);
 }
 
+TEST(CountryTable, EveryCountryHasItsFlagPicture) {
+    for (const auto& e : C::countries()) {
+        auto flag = C::getCountryFlag(e.code);
+        ASSERT_TRUE(flag) << e.code;
+        EXPECT_TRUE(engine::fileExists(engine::pathForFile(*flag, engine::BaseDir::Resource)))
+            << *flag;
+    }
+}
+
 class CountryLookupTest : public SocialTest {
   protected:
     static void SetUpTestSuite() { server = std::make_unique<DevServer>("geoip"); }
