@@ -1,6 +1,7 @@
 #include "app/core_services.h"
 
 #include "app/dump_sections.h"
+#include "app/player_services.h"
 #include "core/app_configuration.h"
 #include "core/coinsManager.h"
 #include "core/comm/crash_report.h"
@@ -15,6 +16,7 @@
 namespace vendrix::app {
 
 void startCoreServices() {
+    resetPlayerServices();
     crash_report::configure();
     remoteConfSetup::run();
     if (app_configuration::getBool(app_configuration::fbAnalyInit).value_or(true))
@@ -37,9 +39,11 @@ void startCoreServices() {
         }
         return plays;
     });
+    startPlayerServices();
 }
 
 void stopCoreServices() {
+    stopPlayerServices();
     unregisterDumpSection("analytics");
     unregisterDumpSection("wallet");
     unregisterDumpSection("sounds");

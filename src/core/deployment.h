@@ -3,7 +3,9 @@
 // A missing key means that service is off; with no file the game runs offline as a guest.
 // Values are never written to the log, the dump or any data file.
 // Keys read so far: "timeUrl" (the network clock's time page), "placeholderUserId" and
-// "placeholderUserName" (the record tied to a social login before any login).
+// "placeholderUserName" (the record tied to a social login before any login); the geo-IP
+// services of UserCountry: "countryLookupUrl" (the game's own endpoint, whole), "geopluginUrl",
+// "ipApiUrl", "ipgeolocationUrl" (base addresses) and "ipgeolocationApiKey".
 #pragma once
 #include <optional>
 #include <string>

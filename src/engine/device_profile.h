@@ -20,6 +20,7 @@ struct DeviceProfile {
     std::string platformVersion;
     int androidApiLevel = 0;
     std::string appVersion = "1.21";
+    int appVersionCode = 121; // Android's whole-number build version of the same release
     int pixelWidth = 1080, pixelHeight = 2400;
     // Screen size as the platform reports it; 0 when it reports none.
     double widthInches = 0, heightInches = 0;

@@ -5,7 +5,7 @@
 #include "engine/json_text.h"
 #include "engine/log.h"
 
-namespace vendrix::platform::device_cloud {
+namespace vendrix::platform {
 
 using json = nlohmann::json;
 
@@ -13,55 +13,127 @@ namespace {
 
 constexpr const char* kFile = "device_cloud";
 
-struct Store {
-    json data;
-    bool loaded = false;
-};
-Store& store() {
-    static Store s;
+std::shared_ptr<DeviceCloudStore>& slot() {
+    static std::shared_ptr<DeviceCloudStore> s;
     return s;
-}
-
-json& data() {
-    auto& s = store();
-    if (!s.loaded) {
-        s.loaded = true;
-        auto text = engine::readFile(engine::pathForFile(kFile, engine::BaseDir::Documents));
-        s.data = text ? engine::parseJson(*text) : json::object();
-        if (!s.data.is_object()) {
-            engine::logLine("device cloud: the stored values are unreadable; starting empty");
-            s.data = json::object();
-        }
-    }
-    return s.data;
 }
 
 } // namespace
 
-bool isAvailable() {
-    return engine::currentDevice().platform == engine::Platform::iOS;
+std::optional<std::string> MemoryDeviceCloud::read(std::string_view key) const {
+    auto it = m_values.find(key);
+    if (it == m_values.end()) return std::nullopt;
+    return it->second;
 }
 
-std::optional<json> get(std::string_view key) {
-    if (!isAvailable()) return std::nullopt;
-    auto& d = data();
-    auto it = d.find(key);
-    if (it == d.end() || it->is_null()) return std::nullopt;
-    return *it;
+void MemoryDeviceCloud::write(std::string_view key, const std::string& text) {
+    m_values[std::string(key)] = text;
+    ++m_writes;
+    changed();
 }
 
-void set(std::string_view key, const json& value) {
-    if (!isAvailable()) return;
-    data()[std::string(key)] = value;
-    if (!engine::writeFileAtomic(engine::pathForFile(kFile, engine::BaseDir::Documents),
-                                 data().dump()))
+void MemoryDeviceCloud::remove(std::string_view key) {
+    auto it = m_values.find(key);
+    if (it == m_values.end()) return;
+    m_values.erase(it);
+    changed();
+}
+
+void MemoryDeviceCloud::setIdentity(std::optional<std::string> token) {
+    m_identity = std::move(token);
+    changed();
+}
+
+void MemoryDeviceCloud::putFromCloud(const std::string& key, const std::string& text) {
+    m_values[key] = text;
+    changed();
+}
+
+json MemoryDeviceCloud::dump() const {
+    json values = json::object();
+    for (const auto& [k, v] : m_values)
+        values[k] = v;
+    // The identity token is an account's secret-ish handle: the dump tells only whether one is set.
+    return {{"values", values}, {"account", m_identity.has_value()}, {"syncs", m_syncs}};
+}
+
+FileDeviceCloud::FileDeviceCloud() {
+    auto text = engine::readFile(engine::pathForFile(kFile, engine::BaseDir::Documents));
+    if (!text) return;
+    json j = engine::parseJson(*text);
+    if (!j.is_object()) {
+        engine::logLine("device cloud: the stored values are unreadable; starting empty");
+        return;
+    }
+    // Earlier files held the values themselves at the top, as numbers.
+    const json& values = j.contains("values") && j["values"].is_object() ? j["values"] : j;
+    for (const auto& [k, v] : values.items()) {
+        if (&values == &j && k == "identity") continue;
+        if (v.is_string())
+            m_values[k] = v.get<std::string>();
+        else if (!v.is_null())
+            m_values[k] = v.dump();
+    }
+    if (j.contains("identity"))
+        m_identity = j["identity"].is_string()
+                         ? std::optional<std::string>(j["identity"].get<std::string>())
+                         : std::nullopt;
+}
+
+void FileDeviceCloud::changed() {
+    json values = json::object();
+    for (const auto& [k, v] : m_values)
+        values[k] = v;
+    json j = {{"values", values}, {"identity", m_identity ? json(*m_identity) : json(nullptr)}};
+    if (!engine::writeFileAtomic(engine::pathForFile(kFile, engine::BaseDir::Documents), j.dump()))
         engine::logLine("device cloud: could not save");
 }
 
-void synchronize() {}
-
-void reload() {
-    store() = Store{};
+DeviceCloudStore& deviceCloud() {
+    auto& s = slot();
+    if (!s) {
+        if (engine::currentDevice().platform == engine::Platform::iOS)
+            s = std::make_shared<FileDeviceCloud>();
+        else
+            s = std::make_shared<StubDeviceCloud>();
+    }
+    return *s;
 }
 
-} // namespace vendrix::platform::device_cloud
+MemoryDeviceCloud* scriptableDeviceCloud() {
+    return dynamic_cast<MemoryDeviceCloud*>(&deviceCloud());
+}
+
+void setDeviceCloud(std::shared_ptr<DeviceCloudStore> store) {
+    slot() = std::move(store);
+}
+
+namespace device_cloud {
+
+bool isAvailable() {
+    return deviceCloud().isAvailable();
+}
+
+std::optional<json> get(std::string_view key) {
+    auto text = deviceCloud().read(key);
+    if (!text) return std::nullopt;
+    json v = engine::parseJson(*text);
+    if (v.is_discarded() || v.is_null()) return std::nullopt;
+    return v;
+}
+
+void set(std::string_view key, const json& value) {
+    deviceCloud().write(key, value.dump());
+}
+
+void synchronize() {
+    deviceCloud().synchronize();
+}
+
+void reload() {
+    setDeviceCloud(nullptr);
+}
+
+} // namespace device_cloud
+
+} // namespace vendrix::platform

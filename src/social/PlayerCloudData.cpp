@@ -1,69 +1,95 @@
 #include "social/PlayerCloudData.h"
 
-#include <string>
+#include <cmath>
 
+#include "cards/Hint.h"
 #include "core/app_configuration.h"
 #include "core/app_settings.h"
-#include "engine/numbers.h"
+#include "engine/json_text.h"
 #include "platform/device_cloud.h"
+#include "social/CurrentUserData.h"
 
 namespace vendrix::PlayerCloudData {
 
-namespace cloud = platform::device_cloud;
+namespace cfg = app_configuration;
+using json = nlohmann::json;
 
 namespace {
 
-// A user is signed in when the last current user's id is set and is not the guest's "local".
-bool isGuest() {
-    auto id = app_settings::get(app_settings::userId);
-    return !id.is_string() || id.get<std::string>().empty() || id.get<std::string>() == "local";
+platform::DeviceCloudStore& store() {
+    return platform::deviceCloud();
 }
 
-bool usable() {
-    return cloud::isAvailable() && isGuest();
+bool checkId() {
+    return cfg::getBool(cfg::pcdCheckId).value_or(false);
 }
 
-const char* hintKey(int kind) {
-    switch (kind) {
-    case 1:
-        return "flashKey";
-    case 2:
-        return "bulbKey";
-    case 3:
-        return "paintKey";
-    }
-    return nullptr;
+std::optional<std::string> hintKey(int kind) {
+    auto name = Hint::toString(kind);
+    if (!name) return std::nullopt;
+    return *name + "Key";
 }
 
-std::optional<long long> number(const char* key) {
-    if (!key || !usable()) return std::nullopt;
-    auto v = cloud::get(key);
-    if (!v || !app_configuration::isOfType(*v, app_configuration::Type::Integer))
-        return std::nullopt;
-    return engine::jsonNumberTo<long long>(*v);
-}
-
-void store(const char* key, long long value) {
-    if (key && usable()) cloud::set(key, value);
+// A stored text that is one whole number; anything else reads as none.
+std::optional<long long> number(std::optional<std::string> text) {
+    if (!text) return std::nullopt;
+    json v = engine::parseJson(*text);
+    if (!v.is_number()) return std::nullopt;
+    double d = v.get<double>();
+    if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) >= 9.0e15) return std::nullopt;
+    return static_cast<long long>(d);
 }
 
 } // namespace
 
-std::optional<long long> GetCoins() {
-    return number("coinsKey");
+std::optional<std::string> GetValue(std::string_view key) {
+    if (CurrentUserData::isValid()) return std::nullopt;
+    if (checkId()) {
+        auto identity = store().identityToken();
+        json saved = app_settings::get(app_settings::cloudId);
+        // The copy belongs to the cloud account this installation last wrote under.
+        if (identity && saved.is_string() && saved.get<std::string>() != *identity)
+            return std::nullopt;
+    }
+    return store().read(key);
 }
-void SetCoins(long long coins) {
-    store("coinsKey", coins);
+
+void SetValue(std::string_view key, const json& value, bool syncNow) {
+    if (CurrentUserData::isValid()) return;
+    store().write(key, value.dump());
+    if (checkId()) {
+        if (auto identity = store().identityToken()) {
+            if (app_settings::get(app_settings::cloudId) != json(*identity))
+                app_settings::set(app_settings::cloudId, *identity);
+        }
+    }
+    if (syncNow) store().synchronize();
+}
+
+std::optional<long long> GetMaxSolved() {
+    return number(GetValue("maxSolved"));
+}
+void SetMaxSolved(long long level, bool syncNow) {
+    SetValue("maxSolved", level, syncNow);
+}
+std::optional<long long> GetCoins() {
+    return number(GetValue("coinsKey"));
+}
+void SetCoins(long long coins, bool syncNow) {
+    SetValue("coinsKey", coins, syncNow);
 }
 std::optional<long long> GetHints(int kind) {
-    return number(hintKey(kind));
+    auto key = hintKey(kind);
+    return key ? number(GetValue(*key)) : std::nullopt;
 }
-void SetHints(int kind, long long count) {
-    store(hintKey(kind), count);
+void SetHints(int kind, long long count, bool syncNow) {
+    if (auto key = hintKey(kind)) SetValue(*key, count, syncNow);
 }
-void SetMaxSolved(long long level, bool commitNow) {
-    store("maxSolved", level);
-    if (commitNow && usable()) cloud::synchronize();
+
+void reset() {
+    for (const char* key : {"maxSolved", "coinsKey", "flashKey", "bulbKey", "paintKey"})
+        store().remove(key);
+    store().synchronize();
 }
 
 } // namespace vendrix::PlayerCloudData

@@ -5,6 +5,7 @@
 
 #include "support/kill_loop.h"
 #include "services_fixture.h"
+#include "social/CurrentUserData.h"
 #include "social/PlayerCloudData.h"
 
 namespace vendrix::test {
@@ -187,7 +188,7 @@ TEST_F(WalletTest, CloudCopyOnIOSForGuests) {
     W::update(CoinsChange{.coins = 5});
     EXPECT_EQ(platform::device_cloud::get("coinsKey"), json(255));
     // a signed-in player has no cloud copy
-    app_settings::set(app_settings::userId, "u123");
+    CurrentUserData::setUser("u123");
     EXPECT_FALSE(PlayerCloudData::GetHints(3));
 }
 

@@ -336,5 +336,22 @@ TEST_F(DataSaverTest, KilledWhileWritingNeverLosesTheSettings) {
     EXPECT_GE(lastSeen, 200);
 }
 
+// A store in a folder keeps its file and previous copy there and nowhere else.
+TEST_F(DataSaverTest, StoreInAFolderStaysThere) {
+    {
+        DataSaver s("settings2", false, "users");
+        s.set("a", 1);
+        s.set("a", 2);
+    }
+    EXPECT_EQ(readDocJson("users/settings2"), json({{"a", 2}}));
+    EXPECT_EQ(readDocJson("users/settings2.bak"), json({{"a", 1}}));
+    EXPECT_EQ(readDoc("settings2"), "<missing>");
+    EXPECT_EQ(DataSaver("settings2", false, "users").get("a"), 2);
+    // A folder that is not one plain name gives no file at all.
+    DataSaver bad("x", false, "../up");
+    EXPECT_FALSE(bad.set("a", 1));
+    EXPECT_FALSE(std::filesystem::exists(m_dir.parent_path() / "up"));
+}
+
 } // namespace
 } // namespace vendrix::test

@@ -17,6 +17,7 @@
 #include "platform/device_cloud.h"
 #include "platform/game_services.h"
 #include "platform/remote_config.h"
+#include "social/CurrentUserData.h"
 
 namespace vendrix::test {
 
@@ -51,6 +52,7 @@ class ServicesTest : public CoreTest {
         platform::resetReportRecord();
         platform::device_cloud::reload();
         app_settings::reload();
+        CurrentUserData::resetForNewRun();
         comm_eventRecorder::reload();
         coinsManager::reload();
         comm_QuibGameCenter::resetInstance();

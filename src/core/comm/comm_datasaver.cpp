@@ -47,9 +47,17 @@ bool isPlainName(std::string_view name) {
 
 } // namespace
 
-DataSaver::DataSaver(std::string fileName, bool encrypted)
-    : m_fileName(std::move(fileName)), m_encrypted(encrypted) {
+DataSaver::DataSaver(std::string fileName, bool encrypted, std::string folder)
+    : m_fileName(std::move(fileName)), m_folder(std::move(folder)), m_encrypted(encrypted) {
     load();
+}
+
+bool DataSaver::hasFile() const {
+    return isPlainName(m_fileName) && (m_folder.empty() || isPlainName(m_folder));
+}
+
+std::string DataSaver::relative(std::string_view name) const {
+    return m_folder.empty() ? std::string(name) : m_folder + "/" + std::string(name);
 }
 
 std::optional<long long> DataSaver::wholeNumber(const nlohmann::json& v) {
@@ -72,21 +80,21 @@ void DataSaver::load() {
     m_goodFileText.clear();
     m_source = Source::Missing;
     m_memoryOnly = false;
-    if (!isPlainName(m_fileName)) {
+    if (!hasFile()) {
         if (!m_fileName.empty())
             engine::logLine("comm_datasaver: a store name that is not a plain file name; "
                             "its data lives in memory only");
         return;
     }
     const std::string quoted = "\"" + m_fileName + "\"";
-    FileRead file = readObject(m_fileName);
+    FileRead file = readObject(relative(m_fileName));
     switch (file.status) {
     case engine::ReadStatus::Missing: {
         // A fresh install. A previous copy without its file is data deleted from outside, and
         // stays deleted.
         std::error_code ec;
-        if (std::filesystem::remove(pathForFile(previousCopyName(m_fileName), BaseDir::Documents),
-                                    ec))
+        if (std::filesystem::remove(
+                pathForFile(relative(previousCopyName(m_fileName)), BaseDir::Documents), ec))
             engine::logLine("comm_datasaver: " + quoted +
                             " is gone; its previous copy is dropped with it");
         return;
@@ -117,7 +125,7 @@ void DataSaver::load() {
 }
 
 void DataSaver::loadPreviousCopy(Source found) {
-    FileRead copy = readObject(previousCopyName(m_fileName));
+    FileRead copy = readObject(relative(previousCopyName(m_fileName)));
     if (copy.value) {
         m_data = std::move(*copy.value);
         m_source = found;
@@ -156,8 +164,8 @@ bool DataSaver::set(std::string_view key, nlohmann::json value, bool noWrite) {
 bool DataSaver::rotatePreviousCopy() {
     // The good file becomes the previous copy by a second link to it, then the file itself is
     // replaced by a new one: at every instant both names hold a complete text.
-    auto path = pathForFile(m_fileName, BaseDir::Documents);
-    auto copy = pathForFile(previousCopyName(m_fileName), BaseDir::Documents);
+    auto path = pathForFile(relative(m_fileName), BaseDir::Documents);
+    auto copy = pathForFile(relative(previousCopyName(m_fileName)), BaseDir::Documents);
     auto staged = copy;
     staged += ".tmp";
     ::unlink(staged.c_str());
@@ -170,11 +178,11 @@ bool DataSaver::rotatePreviousCopy() {
 }
 
 bool DataSaver::save() {
-    if (!isPlainName(m_fileName) || m_memoryOnly) return false;
+    if (!hasFile() || m_memoryOnly) return false;
     std::string text = ioUtils::encode(m_data);
     if (!m_goodFileText.empty() && m_goodFileText != text && !rotatePreviousCopy())
         engine::logLine("comm_datasaver: cannot keep the previous copy of \"" + m_fileName + "\"");
-    if (!ioUtils::writeToFile(text, m_fileName)) {
+    if (!ioUtils::writeToFile(text, relative(m_fileName))) {
         engine::logLine("comm_datasaver: cannot write \"" + m_fileName +
                         "\"; the change is kept for this run only");
         return false;
@@ -185,11 +193,12 @@ bool DataSaver::save() {
 
 bool DataSaver::clear() {
     m_data = nlohmann::json::object();
-    if (!isPlainName(m_fileName)) return false;
+    if (!hasFile()) return false;
     // The copy goes first: if the game stops between the two steps, the file still holds the
     // data (the clear did not happen) but no stale copy can ever come back after it.
     std::error_code ec;
-    std::filesystem::remove(pathForFile(previousCopyName(m_fileName), BaseDir::Documents), ec);
+    std::filesystem::remove(pathForFile(relative(previousCopyName(m_fileName)), BaseDir::Documents),
+                            ec);
     m_goodFileText.clear();
     // Files the run could not read are cleared as well: the player asked for their data to go.
     m_memoryOnly = false;

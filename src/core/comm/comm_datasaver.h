@@ -20,8 +20,9 @@ class DataSaver {
     enum class Source { Missing, File, PreviousCopy, Nothing, Unreadable };
 
     // Reads the file at once. "encrypted" is kept for callers that pass it; files are plain.
-    // A name that is not one plain file name ("a/b", "..") gives a store in memory only.
-    explicit DataSaver(std::string fileName, bool encrypted = false);
+    // A name that is not one plain file name ("a/b", "..") gives a store in memory only. With a
+    // folder (itself one plain name) the file lives in that folder of the documents folder.
+    explicit DataSaver(std::string fileName, bool encrypted = false, std::string folder = {});
 
     // The stored value, or def when the key is absent (a stored false or 0 comes back as is).
     nlohmann::json get(std::string_view key, const nlohmann::json& def = nullptr) const;
@@ -36,6 +37,7 @@ class DataSaver {
     nlohmann::json& data() { return m_data; }
     const nlohmann::json& data() const { return m_data; }
     const std::string& fileName() const { return m_fileName; }
+    const std::string& folder() const { return m_folder; }
     bool encrypted() const { return m_encrypted; }
     // Where the construction found the data: no file, the file, its previous copy (the file was
     // damaged, or something other than a file stands in its place), nothing usable at all (both
@@ -54,11 +56,15 @@ class DataSaver {
     static void removeFiles(std::string_view fileName);
 
   private:
+    bool hasFile() const;
+    // A name inside the store's folder, relative to the documents folder.
+    std::string relative(std::string_view name) const;
     void load();
     void loadPreviousCopy(Source found);
     bool rotatePreviousCopy();
 
     std::string m_fileName;
+    std::string m_folder;
     bool m_encrypted = false;
     nlohmann::json m_data = nlohmann::json::object();
     Source m_source = Source::Missing;

@@ -1,0 +1,128 @@
+#include "app/player_services.h"
+
+#include <nlohmann/json.hpp>
+
+#include "app/dump_sections.h"
+#include "app/runner.h"
+#include "platform/device_cloud.h"
+#include "platform/notifications.h"
+#include "social/CurrentUserData.h"
+#include "social/UserCountry.h"
+#include "social/notifications_handler.h"
+
+namespace vendrix::app {
+
+using json = nlohmann::json;
+
+namespace {
+
+StepResult stepNotifications(Runner&, const json& step) {
+    const json& arg = step["notifications"];
+    if (!arg.is_object()) return StepResult::fail("notifications: needs an object");
+    auto* noti = platform::scriptedNotifications();
+    if (!noti) return StepResult::fail("notifications: the service is not scriptable");
+    if (arg.contains("token")) {
+        if (!arg["token"].is_string()) return StepResult::fail("notifications: token is a text");
+        noti->setToken(arg["token"].get<std::string>());
+    }
+    if (arg.contains("enabled")) {
+        if (!arg["enabled"].is_boolean())
+            return StepResult::fail("notifications: enabled is true or false");
+        noti->setEnabled(arg["enabled"].get<bool>());
+    }
+    if (arg.contains("registrationGrants")) {
+        if (!arg["registrationGrants"].is_boolean())
+            return StepResult::fail("notifications: registrationGrants is true or false");
+        noti->setRegistrationGrants(arg["registrationGrants"].get<bool>());
+    }
+    if (arg.contains("permission")) {
+        json answers =
+            arg["permission"].is_array() ? arg["permission"] : json::array({arg["permission"]});
+        for (const auto& a : answers) {
+            if (a != "grant" && a != "refuse")
+                return StepResult::fail("notifications: permission is \"grant\" or \"refuse\"");
+        }
+        for (const auto& a : answers)
+            noti->scriptPermission(a == "grant");
+    }
+    if (arg.contains("deliver")) noti->deliver(arg["deliver"]);
+    return {};
+}
+
+StepResult stepDeviceCloud(Runner&, const json& step) {
+    const json& arg = step["device_cloud"];
+    if (!arg.is_object()) return StepResult::fail("device_cloud: needs an object");
+    auto* cloud = platform::scriptableDeviceCloud();
+    if (!cloud) return StepResult::fail("device_cloud: this device has no device cloud");
+    if (arg.contains("identity")) {
+        const json& id = arg["identity"];
+        if (!id.is_null() && !id.is_string())
+            return StepResult::fail("device_cloud: identity is a text or null");
+        cloud->setIdentity(id.is_string() ? std::optional<std::string>(id.get<std::string>())
+                                          : std::nullopt);
+    }
+    if (arg.contains("put")) {
+        if (!arg["put"].is_object()) return StepResult::fail("device_cloud: put needs an object");
+        for (const auto& [k, v] : arg["put"].items()) {
+            if (!v.is_string()) return StepResult::fail("device_cloud: put values are texts");
+            cloud->putFromCloud(k, v.get<std::string>());
+        }
+    }
+    return {};
+}
+
+StepResult stepUser(Runner&, const json& step) {
+    const json& arg = step["user"];
+    if (arg.is_null()) {
+        CurrentUserData::logout();
+        return {};
+    }
+    if (!arg.is_string()) return StepResult::fail("user: an id or null");
+    if (CurrentUserData::setUser(arg.get<std::string>()) == false)
+        return StepResult::fail("user: not a well-formed user id");
+    return {};
+}
+
+json userSection() {
+    json u = {{"id", CurrentUserData::getId()},
+              {"valid", CurrentUserData::isValid()},
+              {"name", CurrentUserData::getName()}};
+    if (auto* store = CurrentUserData::userStore()) u["store"] = store->fileName();
+    return u;
+}
+
+} // namespace
+
+void resetPlayerServices() {
+    platform::setNotificationService(nullptr);
+    platform::setDeviceCloud(nullptr);
+    CurrentUserData::resetForNewRun();
+    UserCountry::resetForNewRun();
+    notifications_handler::resetForNewRun();
+}
+
+void startPlayerServices() {
+    // Every notification that arrives or launched the app goes to the push handler.
+    platform::notificationService().setListener(
+        [](const json& custom) { notifications_handler::handleMsg(custom); });
+    registerStep("notifications", stepNotifications);
+    registerStep("device_cloud", stepDeviceCloud);
+    registerStep("user", stepUser);
+    registerDumpSection("notifications", [] {
+        auto* noti = platform::scriptedNotifications();
+        return noti ? noti->dump() : json::object();
+    });
+    registerDumpSection("device_cloud", [] {
+        auto* cloud = platform::scriptableDeviceCloud();
+        return cloud ? cloud->dump() : json(nullptr);
+    });
+    registerDumpSection("user", userSection);
+}
+
+void stopPlayerServices() {
+    platform::notificationService().setListener(nullptr);
+    for (const char* s : {"notifications", "device_cloud", "user"})
+        unregisterDumpSection(s);
+}
+
+} // namespace vendrix::app
