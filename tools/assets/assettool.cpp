@@ -3,6 +3,7 @@
 // and re-encodes a PNG as JPEG. Driven by tools/assets/build_assets.py.
 //
 //   assettool pack SPEC.json     SPEC: {"out": "dir/name", "width", "height", "padding", "atlas",
+//                                       "table" (default true: write the frame table),
 //                                       "frames": [{"name", "png", "x", "y", "trim": [x,y,w,h]}]}
 //   assettool emoji FONT TEXT OUT.png
 //   assettool jpeg IN.png OUT.jpg [QUALITY]
@@ -209,7 +210,7 @@ int pack(const std::string& specPath) {
         std::cerr << "assettool: cannot write " << out << ".png\n";
         return 1;
     }
-    if (!writeText(out + ".json", table.dump(1) + "\n")) return 1;
+    if (spec.value("table", true) && !writeText(out + ".json", table.dump(1) + "\n")) return 1;
     if (spec.value("atlas", false) && !writeText(out + ".atlas", atlas)) return 1;
     return 0;
 }

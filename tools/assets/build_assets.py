@@ -22,6 +22,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import catalog  # noqa: E402
+import skeletons  # noqa: E402
 
 EMOJI_FONT = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"
 CLUE_SIZE = 256
@@ -127,7 +128,7 @@ class Builder:
 
     def sheets(self):
         specs, jobs = [], []
-        for s in catalog.sheets(self.palette):
+        for s in catalog.sheets(self.palette) + skeletons.sheets(self.palette):
             frames = []
             for i, f in enumerate(s["frames"]):
                 png = os.path.join(self.work, "frames", s["out"], f"{i + 1:02d}.png")
@@ -145,7 +146,7 @@ class Builder:
             path = os.path.join(self.work, "sheets", os.path.basename(spec["out"]) + ".json")
             changed = write_if_changed(path, json.dumps(spec, indent=1))
             os.makedirs(os.path.dirname(spec["out"]), exist_ok=True)
-            target = spec["out"] + ".json"
+            target = spec["out"] + (".json" if spec.get("table", True) else ".png")
             if changed or newer(target, path, self.tool, *[f["png"] for f in spec["frames"]]):
                 packs.append([self.tool, "pack", path])
         return n + self.run_all(packs, "sheet packs")
@@ -236,6 +237,24 @@ class Builder:
                          json.dumps(fontmap, indent=1, ensure_ascii=False) + "\n")
         return copied
 
+    def skeleton_files(self):
+        """Copies the skeleton files of assets/data, which must match the generator's tables."""
+        want = {name: skeletons.file_text(obj) for name, obj in skeletons.files().items()}
+        folder = os.path.join(self.src, "data")
+        n = 0
+        for name, text in sorted(want.items()):
+            src, dest = os.path.join(folder, name), os.path.join(self.out, "data", name)
+            try:
+                with open(src, encoding="utf-8") as f:
+                    same = f.read() == text
+            except OSError:
+                same = False
+            if not same:
+                fail(f"assets/data/{name} differs from its table: run tools/assets/skeletons.py")
+            if write_if_changed(dest, text):
+                n += 1
+        return n
+
     def particles(self):
         n = 0
         folder = os.path.join(self.src, "particles")
@@ -262,7 +281,8 @@ def main():
             fail(f"{exe} is missing (scripts/deps installs it)")
     b = Builder(args)
     made = {"pictures": b.pictures(), "sheet steps": b.sheets(), "clue steps": b.clue_pictures(),
-            "sounds": b.sounds(), "fonts": b.fonts(), "particle files": b.particles()}
+            "sounds": b.sounds(), "fonts": b.fonts(), "particle files": b.particles(),
+            "skeleton files": b.skeleton_files()}
     print("assets: " + ", ".join(f"{v} {k}" for k, v in made.items()))
     if args.stamp:
         with open(args.stamp, "w") as f:

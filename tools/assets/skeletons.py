@@ -1,0 +1,486 @@
+#!/usr/bin/env python3
+"""The game's skeletons: the pictures of their atlas pages (drawn from the SVG templates of
+assets/art and packed by assettool with an atlas text) and the skeleton files (JSON, format 4.0)
+made from the compact tables below.
+
+Every button is built the same way: a "root" bone, a "buttonBase" bone holding the dark side and
+shadow, and a "buttonTop" bone holding the face (and any icon); pressing moves the face down and
+squashes it, releasing lets it spring back. Labels ride on "buttonTop".
+
+usage: skeletons.py [--check]   writes assets/data/*.json and the manifest's "skeletons" section;
+                                --check only reports whether they are up to date.
+"""
+
+import json
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import catalog  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ASSETS = os.path.normpath(os.path.join(HERE, "..", "..", "assets"))
+VERSION = "4.0.64"
+MAIN, X_ONLY = "vendrix.atlas", "vendrix_X_only.atlas"
+PAGES = {MAIN: ("data/vendrix", (2048, 1280)), X_ONLY: ("data/vendrix_X_only", (512, 256))}
+
+# Class widths of the stock buttons, and their colours: face top, face bottom, edge, side.
+CLASS_WIDTHS = [216, 332, 418, 576]
+STOCK_H, LIP, PAD = 100, 12, 8  # face height, side showing under the face, shadow below
+COLOURS = {
+    "green": ("#9af25a", "#43b320", "#2c7f14", "#2c7f14", "#1d5a0c"),
+    "red": ("#ff8f8f", "#e14b59", "#a8303c", "#a8303c", "#74202a"),
+    "blue": ("#8fd6ff", "#2f8fd8", "#1c5f9c", "#1c5f9c", "#123f6b"),
+    "orange": ("#ffd36a", "#f7872d", "#b85d10", "#b85d10", "#7d3e08"),
+    "purple": ("#d6a8ff", "#8a56d8", "#5b2fa0", "#5b2fa0", "#3b1d6b"),
+    "magenta": ("#ffa8ec", "#d94fb8", "#9c2a82", "#9c2a82", "#6b1a58"),
+    "ocean": ("#8aeaff", "#319fb8", "#1e6974", "#1e6974", "#124850"),
+    "whatsapp": ("#7ff0a8", "#25b35a", "#177a3c", "#177a3c", "#0e5228"),
+    "facebook": ("#8fb8ff", "#1f63d8", "#143f8f", "#143f8f", "#0c2a63"),
+    "slate": ("#c9d6e3", "#7a8ca0", "#4c5d70", "#4c5d70", "#33404f"),
+    "card": ("#ffffff", "#dfeaf3", "#9fb4c8", "#9fb4c8", "#6f869c"),
+    "x": ("#5a5a5a", "#141414", "#000000", "#000000", "#000000"),
+}
+
+
+def face_pic(w, h, colour, r):
+    c1, c2, edge, _, _ = COLOURS[colour]
+    ew = 2
+    x = y = ew / 2 + 0.5
+    fw, fh = w - 2 * x, h - 2 * y
+    r = min(r, fh / 2)
+    return catalog.pic(None, "sk_face", (w, h), x=x, y=y, w=fw, h=fh, r=r, c1=c1, c2=c2,
+                       edge=edge, ew=ew, gx=x + 6, gy=y + 4, gw=fw - 12, gh=fh * 0.42,
+                       gr=max(0, min(r - 4, fh * 0.21)), ix=x + 3, iy=y + 3, iw=fw - 6,
+                       ih=fh - 6, ir=max(0, r - 3))
+
+
+def base_pic(w, h, face_h, colour, r):
+    _, _, _, side, side2 = COLOURS[colour]
+    ew = 2
+    x = ew / 2 + 0.5
+    top = LIP
+    bh = face_h - 1
+    r = min(r, bh / 2)
+    return catalog.pic(None, "sk_base", (w, h), x=x, y=top, w=w - 2 * x, h=bh, r=r, c1=side,
+                       c2=side2, edge=side2, ew=ew, sx=x + 4, sy=top + 6, sw=w - 2 * x - 8,
+                       sh=h - top - 7, sr=r, shadow=0.45, blur=3)
+
+
+# Icons in a 100 x 100 box; white with a dark outline unless they bring their own colours.
+OUT = 'stroke="#23344a" stroke-width="3"'
+ICONS = {
+    "speaker": f'<path d="M14 38 H32 L56 18 V82 L32 62 H14 Z" fill="#ffffff" {OUT}/>'
+               '<path d="M66 36 Q76 50 66 64 M74 26 Q92 50 74 74" fill="none" stroke="#ffffff"'
+               ' stroke-width="7"/>',
+    "mute": '<path d="M20 84 L84 18" stroke="#23344a" stroke-width="15"/>'
+            '<path d="M20 84 L84 18" stroke="#ff5a5f" stroke-width="9"/>',
+    "flashlight": '<path d="M58 12 L88 42 L70 52 L48 30 Z" fill="#fff3a8" stroke="#23344a"'
+                  ' stroke-width="3"/>'
+                  f'<path d="M48 30 L70 52 L34 88 Q24 92 16 84 Q10 76 14 66 Z" fill="#ffffff"'
+                  f' {OUT}/><circle cx="40" cy="64" r="5" fill="#ff5a5f"/>',
+    "bulb": '<path d="M50 10 C26 10 16 32 24 50 C30 62 36 64 36 74 H64 C64 64 70 62 76 50'
+            ' C84 32 74 10 50 10 Z" fill="#ffe46b" stroke="#23344a" stroke-width="3"/>'
+            f'<rect x="36" y="74" width="28" height="14" rx="4" fill="#ffffff" {OUT}/>'
+            '<path d="M40 42 Q50 56 60 42" fill="none" stroke="#e59a10" stroke-width="4"/>'
+            '<path d="M34 28 Q38 20 46 18" fill="none" stroke="#ffffff" stroke-width="5"/>',
+    "paintbrush": f'<path d="M80 10 L90 20 L54 62 L44 52 Z" fill="#ffffff" {OUT}/>'
+                  '<path d="M44 52 L54 62 Q54 80 36 88 Q22 92 10 90 Q22 80 24 70 Q28 54 44 52 Z"'
+                  ' fill="#ff6fcf" stroke="#23344a" stroke-width="3"/>',
+    "play": f'<rect x="10" y="22" width="80" height="56" rx="12" fill="#ffffff" {OUT}/>'
+            '<path d="M42 36 L64 50 L42 64 Z" fill="#43b320" stroke="#2c7f14" stroke-width="3"/>',
+    "arrow": f'<path d="M16 40 H52 V20 L86 50 L52 80 V60 H16 Z" fill="#ffffff" {OUT}/>',
+    "whatsapp": f'<path d="M50 12 A38 38 0 1 1 26 80 L10 88 L18 72 A38 38 0 0 1 50 12 Z"'
+                f' fill="#ffffff" {OUT}/>'
+                '<path d="M36 32 Q32 44 42 56 Q54 70 66 68 L68 60 L58 54 L54 60 Q44 54 40 44'
+                ' L46 40 L42 30 Z" fill="#25b35a"/>',
+    "facebook": f'<path d="M56 90 V56 H68 L70 42 H56 V34 Q56 28 62 28 H71 V15 Q64 13 57 13'
+                f' Q40 13 40 32 V42 H29 V56 H40 V90 Z" fill="#ffffff" {OUT}/>',
+    "more": '<circle cx="22" cy="50" r="10" fill="#ffffff" stroke="#23344a" stroke-width="3"/>'
+            '<circle cx="50" cy="50" r="10" fill="#ffffff" stroke="#23344a" stroke-width="3"/>'
+            '<circle cx="78" cy="50" r="10" fill="#ffffff" stroke="#23344a" stroke-width="3"/>',
+    "x": '<path d="M18 16 H38 L84 84 H64 Z" fill="#ffffff"/>'
+         '<path d="M80 16 L24 84" stroke="#ffffff" stroke-width="8"/>',
+    "box": '<rect x="14" y="42" width="72" height="46" rx="6" fill="#ff7a5c" stroke="#23344a"'
+           ' stroke-width="3"/><rect x="10" y="28" width="80" height="18" rx="5" fill="#ff9a7c"'
+           ' stroke="#23344a" stroke-width="3"/>'
+           '<rect x="44" y="28" width="12" height="60" fill="#ffe46b" stroke="#23344a"'
+           ' stroke-width="2"/>'
+           '<path d="M50 28 Q30 6 26 20 Q24 28 50 28 Q70 6 74 20 Q76 28 50 28 Z" fill="#ffe46b"'
+           ' stroke="#23344a" stroke-width="3"/>',
+}
+ICON_PX = 160
+
+
+def icon_pic(name):
+    return catalog.pic(None, "sk_icon", (ICON_PX, ICON_PX), shapes=ICONS[name])
+
+
+def glow_pic():
+    return catalog.pic(None, "rays", (256, 256), color="#fff1a8", core=0.75, cx=128, cy=128,
+                       sx=1.28, sy=1.28, rot=0)
+
+
+# ---- the skeleton files ----
+
+def key(t, **v):
+    k = {"time": round(t, 4)} if t else {}
+    k.update(v)
+    return k
+
+
+def eased(keys):
+    """Gives every key but the last an ease-in-out curve (bezier, four numbers per value)."""
+    out = []
+    for i, k in enumerate(keys):
+        k = dict(k)
+        if i + 1 < len(keys):
+            t0, t1 = k.get("time", 0), keys[i + 1].get("time", 0)
+            vals = [n for n in ("x", "y", "value") if n in k]
+            curve = []
+            for n in vals:
+                v0, v1 = k[n], keys[i + 1].get(n, 1 if n != "value" else 0)
+                curve += [t0 + (t1 - t0) * 0.4, v0, t0 + (t1 - t0) * 0.6, v1]
+            k["curve"] = [round(c, 4) for c in curve]
+        out.append(k)
+    return out
+
+
+# Every one-shot animation ends on a short hold: an idle view does not draw the frame its
+# animation completes on, so the frame before must already show the final pose.
+HOLD = 0.05
+
+
+def press_anims(lip_drop=8):
+    press_in = {"bones": {"buttonTop": {
+        "translate": eased([key(0, x=0, y=0), key(0.08, x=0, y=-lip_drop),
+                            key(0.08 + HOLD, x=0, y=-lip_drop)]),
+        "scale": eased([key(0, x=1, y=1), key(0.08, x=1.015, y=0.95),
+                        key(0.08 + HOLD, x=1.015, y=0.95)])}}}
+    press_out = {"bones": {"buttonTop": {
+        "translate": eased([key(0, x=0, y=-lip_drop), key(0.1, x=0, y=3), key(0.2, x=0, y=0),
+                            key(0.2 + HOLD, x=0, y=0)]),
+        "scale": eased([key(0, x=1.015, y=0.95), key(0.1, x=0.99, y=1.03), key(0.2, x=1, y=1),
+                        key(0.2 + HOLD, x=1, y=1)])}}}
+    return {"pressIn": press_in, "pressOut": press_out}
+
+
+def breathe(bone="root", period=1.6, amount=0.03):
+    return {"bones": {bone: {"scale": eased([key(0, x=1, y=1),
+                                             key(period / 2, x=1 + amount, y=1 + amount),
+                                             key(period, x=1, y=1)])}}}
+
+
+def wiggle(bone, period=1.0, angle=12):
+    q = period / 6
+    return {"bones": {bone: {"rotate": eased(
+        [key(0, value=0), key(q, value=angle), key(2 * q, value=-angle), key(3 * q, value=angle),
+         key(4 * q, value=-angle / 2), key(5 * q, value=0), key(period, value=0)]),
+        "scale": eased([key(0, x=1, y=1), key(period / 2, x=1.12, y=1.12),
+                        key(period, x=1, y=1)])}}}
+
+
+def pop(bone, period=0.6):
+    return {"bones": {bone: {"scale": eased([key(0, x=1, y=1), key(period * 0.3, x=1.3, y=1.3),
+                                             key(period * 0.6, x=0.9, y=0.9),
+                                             key(period, x=1, y=1),
+                                             key(period + HOLD, x=1, y=1)])}}}
+
+
+class Button:
+    """A push button: w x (face_h + LIP + PAD) with region names for its face and base."""
+
+    def __init__(self, w, face_h, face, base, radius, atlas=MAIN):
+        self.w, self.face_h, self.face, self.base, self.radius = w, face_h, face, base, radius
+        self.h = face_h + LIP + PAD
+        self.atlas = atlas
+        self.scale = 1
+        self.bones = [{"name": "root"}, {"name": "buttonBase", "parent": "root"},
+                      {"name": "buttonTop", "parent": "root", "y": self.top_y()}]
+        self.slots = [{"name": "base", "bone": "buttonBase", "attachment": base},
+                      {"name": "top", "bone": "buttonTop", "attachment": face}]
+        self.attachments = {"base": {base: self.region(base, 0, 0, self.w, self.h)},
+                            "top": {face: self.region(face, 0, 0, self.w, self.face_h)}}
+        self.animations = press_anims()
+
+    def top_y(self):
+        # The face sits at the top of the whole picture; the skeleton's origin is its centre.
+        return round(self.h / 2 - self.face_h / 2, 2)
+
+    @staticmethod
+    def region(name, x, y, w, h):
+        return {"x": x, "y": y, "width": w, "height": h}
+
+    def add_icon(self, slot, icon, size, x=0, y=0, bone="buttonTop"):
+        if bone not in [b["name"] for b in self.bones]:
+            self.bones.append({"name": bone, "parent": "buttonTop", "x": x, "y": y})
+            x = y = 0
+        self.slots.append({"name": slot, "bone": bone, "attachment": icon})
+        self.attachments.setdefault(slot, {})[icon] = self.region(icon, x, y, size, size)
+
+    def json(self):
+        w, h = self.w * self.scale, self.h * self.scale
+        return {"skeleton": {"hash": "", "spine": VERSION, "x": -w / 2, "y": -h / 2,
+                             "width": w, "height": h, "images": "", "audio": ""},
+                "bones": self.bones, "slots": self.slots,
+                "skins": [{"name": "default", "attachments": self.attachments}],
+                "animations": self.animations}
+
+
+def stock(cls, colour):
+    w = CLASS_WIDTHS[cls - 1]
+    b = Button(w, STOCK_H, f"stock{cls}_{colour}_face", f"stock{cls}_{colour}_base", 34)
+    b.animations["idle"] = breathe()
+    return b
+
+
+ROUND = 150
+
+
+def round_button(colour, icon=None, icon_size=96, atlas=MAIN):
+    b = Button(ROUND, ROUND, f"round_{colour}_face", f"round_{colour}_base", ROUND / 2, atlas)
+    if icon:
+        b.add_icon("icon", "icon_" + icon, icon_size, bone="icon")
+    b.animations["idle"] = breathe(amount=0.04)
+    return b
+
+
+def hint_button(colour, icon):
+    b = round_button(colour, icon, 104)
+    b.animations["idle"] = wiggle("icon")
+    if icon == "paintbrush":
+        b.animations["idle2"] = pop("icon")
+    return b
+
+
+def toggle(scale):
+    """The sound switch: green face when on, red with a slashed speaker when off."""
+    b = Button(ROUND, ROUND, "round_green_face", "round_green_base", ROUND / 2)
+    b.bones[0]["scaleX"] = b.bones[0]["scaleY"] = b.scale = scale
+    b.attachments["base"]["round_red_base"] = b.region("round_red_base", 0, 0, b.w, b.h)
+    b.attachments["top"]["round_red_face"] = b.region("round_red_face", 0, 0, b.w, b.face_h)
+    b.add_icon("icon", "icon_speaker", 92, bone="icon")
+    b.add_icon("mute", "icon_mute", 92, bone="icon")
+    b.slots[-1]["attachment"] = None
+    del b.slots[-1]["attachment"]
+
+    def looks(green, t=0):
+        c = "green" if green else "red"
+        return {"base": {"attachment": [key(t, name=f"round_{c}_base")]},
+                "top": {"attachment": [key(t, name=f"round_{c}_face")]},
+                "mute": {"attachment": [key(t, name=None if green else "icon_mute")]}}
+
+    press = press_anims()
+
+    def anim(which, green, switch=None):
+        a = {"bones": press[which]["bones"], "slots": looks(green)}
+        if switch is not None:
+            a["slots"] = {k: {"attachment": v["attachment"] + looks(switch, 0.1)[k]["attachment"]}
+                          for k, v in looks(green).items()}
+        return a
+
+    b.animations = {"pressInGreen": anim("pressIn", True), "pressInRed": anim("pressIn", False),
+                    "pressOutGreen": anim("pressOut", True),
+                    "pressOutRed": anim("pressOut", False),
+                    "pressOutRedToGreen": anim("pressOut", False, True),
+                    "pressOutGreenToRed": anim("pressOut", True, False)}
+    return b
+
+
+def purchase(icon, count):
+    """A pack button of the hint shop: a light card with one, two or three icons."""
+    b = Button(250, 230, "card_face", "card_base", 30)
+    places = {1: [(0, 8, 150)], 2: [(-34, 0, 120), (34, 16, 120)],
+              3: [(-50, -4, 104), (50, -4, 104), (0, 24, 118)]}[count]
+    for i, (x, y, s) in enumerate(places, 1):
+        b.add_icon(f"icon{i}", "icon_" + icon, s, bone=f"icon{i}", x=x, y=y)
+    b.animations["idle"] = breathe()
+    return b
+
+
+class Prize:
+    """A prize: a turning glow behind an icon; "win" pops it in, "idle" bobs it."""
+
+    def __init__(self, icon):
+        self.icon = icon
+
+    def json(self):
+        size = 200
+        pop_in = eased([key(0, x=0.2, y=0.2), key(0.25, x=1.25, y=1.25), key(0.45, x=0.92, y=0.92),
+                        key(0.6, x=1, y=1), key(0.6 + HOLD, x=1, y=1)])
+        glow_in = {"glow": {"rgba": [key(0, color="ffffff00"), key(0.4, color="ffffffff")]}}
+        return {
+            "skeleton": {"hash": "", "spine": VERSION, "x": -128, "y": -128, "width": 256,
+                         "height": 256, "images": "", "audio": ""},
+            "bones": [{"name": "root"}, {"name": "glow", "parent": "root"},
+                      {"name": "icon", "parent": "root"}],
+            "slots": [{"name": "glow", "bone": "glow", "attachment": "glow", "blend": "additive"},
+                      {"name": "icon", "bone": "icon", "attachment": "icon_" + self.icon}],
+            "skins": [{"name": "default", "attachments": {
+                "glow": {"glow": {"width": 256, "height": 256}},
+                "icon": {"icon_" + self.icon: {"width": size, "height": size}}}}],
+            "animations": {
+                "win": {"slots": glow_in, "bones": {
+                    "icon": {"scale": pop_in,
+                             "rotate": eased([key(0, value=-30), key(0.45, value=8),
+                                              key(0.6, value=0)])},
+                    "glow": {"rotate": [key(0, value=0), key(0.6, value=-60)]}}},
+                "win_on_popup": {"slots": glow_in, "bones": {
+                    "icon": {"scale": pop_in,
+                             "translate": eased([key(0, x=0, y=-60), key(0.3, x=0, y=16),
+                                                 key(0.6, x=0, y=0)])},
+                    "glow": {"rotate": [key(0, value=0), key(0.6, value=-60)]}}},
+                "idle": {"bones": {
+                    "icon": {"translate": eased([key(0, x=0, y=0), key(1, x=0, y=8),
+                                                 key(2, x=0, y=0)])},
+                    "glow": {"rotate": [key(0, value=0), key(2, value=-90)]}}},
+            }}
+
+    atlas = MAIN
+
+
+def files():
+    """File name -> skeleton object (with .json() and .atlas)."""
+    F = {}
+    for cls in range(1, 5):
+        for colour in ("green", "red", "blue"):
+            F[f"buttonDefault{cls}_{colour}.json"] = stock(cls, colour)
+    F["buttonSideSound.json"] = toggle(1.0)
+    F["buttonSettingsSound.json"] = toggle(0.8)
+    F["buttonVideo.json"] = hint_button("green", "play")
+    F["buttonArrow.json"] = round_button("orange", "arrow", 100)
+    F["buttonFlashlight.json"] = hint_button("ocean", "flashlight")
+    F["buttonBulb.json"] = hint_button("orange", "bulb")
+    F["buttonPaintbrush.json"] = hint_button("magenta", "paintbrush")
+    buy = Button(418, STOCK_H, "buy_face", "buy_base", 34)
+    buy.animations["idle"] = breathe()
+    F["buttonGetCoinsBuy.json"] = buy
+    F["buttonShareWhatsApp.json"] = round_button("whatsapp", "whatsapp", 100)
+    F["buttonShareFacebook.json"] = round_button("facebook", "facebook", 100)
+    F["buttonShareMore.json"] = round_button("slate", "more", 100)
+    F["buttonShareX.json"] = round_button("x", "x", 92, atlas=X_ONLY)
+    for word, icon in (("Clue", "flashlight"), ("Level", "bulb"), ("Paint", "paintbrush")):
+        for n in (1, 2, 3):
+            F[f"buttonPurchaseHint{word}{n}.json"] = purchase(icon, n)
+    F["buttonPurchaseHintBox.json"] = purchase("box", 1)
+    F["prizeClueHint.json"] = Prize("flashlight")
+    F["prizeLevelHint.json"] = Prize("bulb")
+    F["prizePaintHint.json"] = Prize("paintbrush")
+    F["prizeBox.json"] = Prize("box")
+    return F
+
+
+def regions(pal=None):
+    """Atlas file -> {region name: picture}: every region the skeleton files attach."""
+    R = {MAIN: {}, X_ONLY: {}}
+    for cls, w in enumerate(CLASS_WIDTHS, 1):
+        for colour in ("green", "red", "blue"):
+            R[MAIN][f"stock{cls}_{colour}_face"] = face_pic(w, STOCK_H, colour, 34)
+            R[MAIN][f"stock{cls}_{colour}_base"] = base_pic(w, STOCK_H + LIP + PAD, STOCK_H,
+                                                            colour, 34)
+    for colour in ("green", "red", "orange", "ocean", "magenta", "whatsapp", "facebook",
+                   "slate"):
+        R[MAIN][f"round_{colour}_face"] = face_pic(ROUND, ROUND, colour, ROUND / 2)
+        R[MAIN][f"round_{colour}_base"] = base_pic(ROUND, ROUND + LIP + PAD, ROUND, colour,
+                                                   ROUND / 2)
+    R[X_ONLY]["round_x_face"] = face_pic(ROUND, ROUND, "x", ROUND / 2)
+    R[X_ONLY]["round_x_base"] = base_pic(ROUND, ROUND + LIP + PAD, ROUND, "x", ROUND / 2)
+    R[MAIN]["buy_face"] = face_pic(418, STOCK_H, "orange", 34)
+    R[MAIN]["buy_base"] = base_pic(418, STOCK_H + LIP + PAD, STOCK_H, "orange", 34)
+    R[MAIN]["card_face"] = face_pic(250, 230, "card", 30)
+    R[MAIN]["card_base"] = base_pic(250, 230 + LIP + PAD, 230, "card", 30)
+    for name in ICONS:
+        R[X_ONLY if name == "x" else MAIN]["icon_" + name] = icon_pic(name)
+    R[MAIN]["glow"] = glow_pic()
+    return R
+
+
+def sheets(pal=None):
+    """The atlas pages as sheets for assettool (an atlas text, no frame table)."""
+    out = []
+    for atlas, picture_set in regions(pal).items():
+        base, size = PAGES[atlas]
+        frames = [catalog.frame(name, p) for name, p in picture_set.items()]
+        s = catalog.sheet(base, size, frames, padding=2, atlas=True)
+        s["table"] = False
+        out.append(s)
+    return out
+
+
+def file_text(obj):
+    return json.dumps(obj.json(), indent=1, ensure_ascii=False) + "\n"
+
+
+def summary(name, obj):
+    j = obj.json()
+    return {"atlas": obj.atlas, "size": [j["skeleton"]["width"], j["skeleton"]["height"]],
+            "bones": [b["name"] for b in j["bones"]], "slots": [s["name"] for s in j["slots"]],
+            "animations": sorted(j["animations"])}
+
+
+def manifest_section():
+    return {"_": "Skeleton files in data/ with the atlas each uses, its size and the names of its "
+                 "bones, slots and animations; the atlases with their page pictures.",
+            "atlases": {a: {"page": os.path.basename(PAGES[a][0]) + ".png",
+                            "size": list(PAGES[a][1])} for a in PAGES},
+            "files": {name: summary(name, obj) for name, obj in sorted(files().items())}}
+
+
+def with_section(text):
+    """The manifest text with its "skeletons" section (kept last, one line per file) replaced."""
+    mark = '\n  "skeletons": {'
+    head = text[:text.index(mark)].rstrip(",") if mark in text else text.rstrip()[:-1].rstrip()
+    sec = manifest_section()
+    dump = lambda v: json.dumps(v, ensure_ascii=False)  # noqa: E731
+    lines = [f'  "_": {dump(sec["_"])},', '  "atlases": {']
+    lines += [f'   {dump(a)}: {dump(v)},' for a, v in sec["atlases"].items()]
+    lines[-1] = lines[-1].rstrip(",")
+    lines += ["  },", '  "files": {']
+    lines += [f'   {dump(n)}: {dump(v)},' for n, v in sec["files"].items()]
+    lines[-1] = lines[-1].rstrip(",")
+    lines += ["  }"]
+    body = "\n".join("  " + ln for ln in lines)
+    out = head + ',\n  "skeletons": {\n' + body + "\n  }\n}\n"
+    json.loads(out)
+    return out
+
+
+def main():
+    check = "--check" in sys.argv[1:]
+    stale = []
+    folder = os.path.join(ASSETS, "data")
+    os.makedirs(folder, exist_ok=True)
+    want = {name: file_text(obj) for name, obj in files().items()}
+    for name in sorted(os.listdir(folder)):
+        if name.endswith(".json") and name not in want:
+            stale.append(name + " (not made by the tables)")
+            if not check:
+                os.remove(os.path.join(folder, name))
+    for name, text in want.items():
+        path = os.path.join(folder, name)
+        old = open(path, encoding="utf-8").read() if os.path.exists(path) else None
+        if old != text:
+            stale.append(name)
+            if not check:
+                with open(path, "w", encoding="utf-8") as f:
+                    f.write(text)
+    mpath = os.path.join(ASSETS, "manifest.json")
+    with open(mpath, encoding="utf-8") as f:
+        mtext = f.read()
+    if json.loads(mtext).get("skeletons") != manifest_section():
+        stale.append("manifest.json skeletons")
+        if not check:
+            text = with_section(mtext)
+            with open(mpath + ".tmp", "w", encoding="utf-8") as f:
+                f.write(text)
+            os.replace(mpath + ".tmp", mpath)
+    if check:
+        if stale:
+            print("skeletons out of date (run tools/assets/skeletons.py): " + ", ".join(stale))
+            sys.exit(1)
+    else:
+        print(f"skeletons: {len(want)} files, {len(stale)} rewritten")
+
+
+if __name__ == "__main__":
+    main()
