@@ -51,7 +51,7 @@ class SpineButtonTest : public SkeletonTest {
     static size_t taps() {
         size_t n = 0;
         for (auto& p : engine::audio::plays())
-            n += p.file.ends_with(Sounds::tap);
+            n += p.file.ends_with(Sounds::tap.files.front());
         return n;
     }
     engine::GroupPtr m_stage;
