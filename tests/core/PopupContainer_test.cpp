@@ -204,6 +204,19 @@ TEST_F(PopupContainerTest, ClosingWhileOpeningAndTwiceFinishesOnce) {
     EXPECT_TRUE(popup->close()) << "a close after the popup is gone does nothing";
     EXPECT_EQ(totallyClosed, 1);
     EXPECT_EQ(handlers(), 0u);
+
+    // The simple grow-in stops when the shrink-away starts, so the popup does not come back
+    // while the overlay still fades.
+    auto simple =
+        show(content(), {.showAnim = popupAnim::simplePopup, .hideAnim = popupAnim::simplePopup});
+    const double t0 = Clock::get().nowMs();
+    runTo(t0 + 100);
+    simple->close();
+    runTo(t0 + 400);
+    EXPECT_FALSE(simple->gone());
+    EXPECT_NEAR(simple->contentGroup->alpha, 0, 1e-9);
+    runTo(t0 + 100 + 810 + 20); // the container's own overlay times
+    EXPECT_TRUE(simple->gone());
 }
 
 TEST_F(PopupContainerTest, ALateSetOnTotallyClosedAndBeforeDestroyRunInOrder) {

@@ -117,7 +117,7 @@ PopupContainerPtr showPopup(const PopupContentPtr& content, ShowPopupOptions o) 
     // 7. The opening.
     container->contentGroup = group;
     if (o.showAnim == popupAnim::simplePopup)
-        addShowupTransition(group, {.delay = o.delay});
+        container->m_openHandle = addShowupTransition(group, {.delay = o.delay});
     else
         container->openElastic(o.delay);
 
@@ -225,6 +225,7 @@ bool PopupContainer::close(bool skipOverlayFade, double delay, CloseArg closeArg
     closing = true;
     // The exit starts from wherever the opening stands.
     transition::cancelTag(m_openTag);
+    if (m_openHandle) transition::cancel(m_openHandle);
     std::weak_ptr<PopupContainer> weak =
         std::static_pointer_cast<PopupContainer>(shared_from_this());
     auto finishLater = [weak, beforeDestroy] {

@@ -16,6 +16,7 @@
 #include "engine/display_object.h"
 #include "engine/image.h"
 #include "engine/shapes.h"
+#include "engine/transition.h"
 #include "ui/Bg9Parts.h"
 #include "ui/Sounds.h"
 
@@ -115,6 +116,7 @@ class PopupContainer : public engine::Group {
     int m_backId = 0;
     bool m_gone = false;
     std::string m_openTag;
+    engine::TransitionHandle m_openHandle;
 };
 
 using PopupContainerPtr = std::shared_ptr<PopupContainer>;
