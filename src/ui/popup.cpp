@@ -1,5 +1,7 @@
 #include "ui/popup.h"
 
+#include <algorithm>
+
 #include "core/app_consts.h"
 #include "core/comm/utils.h"
 #include "engine/composer.h"
@@ -124,6 +126,17 @@ void build(MessageContent& c, const Resolved& r, bool inPlace, const Hooks& hook
         const double H = inPlace ? c.height() : B;
         c.titleText = blueText(*p.title, p.titleSize, 0, &c);
         c.titleText->name = "popupTitle";
+        // A long title would run under the close icon: it shrinks to the room left between the
+        // icon and its mirror on the other side (the frame's side padding without an icon).
+        double room = W - 2 * 41;
+        if (auto icon = c.bg && c.bg->closeIcon ? c.bg->closeIcon->findByName("dialogCloseImage")
+                                                : nullptr) {
+            auto b = icon->contentBounds();
+            auto left = c.contentToLocal(b.xMin, b.yMin).x;
+            room = std::min(room, 2 * left - 40);
+        }
+        if (room > 0 && c.titleText->width() > room)
+            c.titleText->setSize(p.titleSize * room / c.titleText->width());
         titleH = c.titleText->height();
         c.titleText->y = -H / 2 + 37.0 / 2 + titleH / 2 + (inPlace ? 20 + p.titleDy : 15);
     } else if (p.title && p.headerColor && c.bg) {

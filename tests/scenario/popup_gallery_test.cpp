@@ -44,6 +44,29 @@ TEST_F(PopupGallery, MessagePopupWithTitleTextAndTwoButtons) {
     EXPECT_EQ(Composer::get().overlayName(), "popup_scene");
 }
 
+TEST_F(PopupGallery, NoConnectionAndAnInPlacePopupWithButtonsInside) {
+    comm_utils::showNoInternet();
+    wait(900);
+    shot("popup_no_internet");
+    Composer::get().hideOverlay("", 0);
+    wait(100);
+
+    popup::PopupParams p;
+    p.newMethod = true;
+    p.title = "تسجيل الدخول";
+    p.text = "سجّل الدخول لحفظ تقدمك ومنافسة أصدقائك";
+    p.positiveText = "دخول";
+    p.negativeText = "لاحقاً";
+    p.buttonsInside = true;
+    auto popup = popup::show(p);
+    wait(900);
+    shot("popup_in_place_inside");
+    auto& c = *popup->content;
+    // The text sits between the title and the buttons, inside the frame.
+    EXPECT_GT(c.textView->y, c.titleText->y);
+    EXPECT_LT(c.positive->y + c.positive->height() / 2, c.bg->frame->panelHeight() / 2);
+}
+
 TEST_F(PopupGallery, PaperBackgroundWithTheShareRow) {
     platform::share_service::setInstalled({"whatsapp", "facebook", "twitter"});
     auto content = comm_utils::PopupContent::create();

@@ -131,6 +131,22 @@ TEST_F(PopupTest, InPlaceBackKeyAndRefusedCloses) {
     EXPECT_EQ(log, (std::vector<std::string>{"closed"})) << "no button callback ran";
 }
 
+TEST_F(PopupTest, ALongTitleShrinksClearOfTheCloseIcon) {
+    for (bool inPlace : {true, false}) {
+        SCOPED_TRACE(inPlace);
+        auto p = twoButtons(inPlace);
+        p.title = "تسجيل الدخول إلى حسابك الآن";
+        auto popup = show(p);
+        runFor(800);
+        auto& c = inPlace ? *popup->content : *scene()->popupGroup();
+        auto icon = c.bg->closeIcon->findByName("dialogCloseImage");
+        ASSERT_TRUE(icon);
+        EXPECT_LT(c.titleText->size(), 60);
+        EXPECT_LT(c.titleText->contentBounds().xMax, icon->contentBounds().xMin);
+        if (!inPlace) Composer::get().hideOverlay("", 0);
+    }
+}
+
 TEST_F(PopupTest, InPlaceWithoutCallbacksJustCloses) {
     PopupParams p;
     p.newMethod = true;
