@@ -6,6 +6,7 @@
 #include "../ui/kit_fixture.h"
 #include "app/back_key.h"
 #include "core/comm/PopupContainer.h"
+#include "engine/audio.h"
 #include "engine/composer.h"
 #include "engine/display.h"
 #include "engine/runtime.h"
@@ -52,6 +53,13 @@ class PopupContainerTest : public test::KitTest {
         Runtime::get().injectTouch("ended", x, y);
     }
     static size_t handlers() { return Composer::get().popupBack.size(); }
+    // Frame-clock times at which the sound was played.
+    static std::vector<double> playsOf(const Sounds::Entry& sound) {
+        std::vector<double> at;
+        for (const auto& p : audio::plays())
+            if (p.file.ends_with(sound.files.front())) at.push_back(p.timeMs);
+        return at;
+    }
 
     std::vector<CloseArg> closedArgs;
     double closedAt = -1, goneAt = -1;
@@ -83,8 +91,43 @@ TEST_F(PopupContainerTest, BackKeyClosesTheElasticPopupWhichIsDestroyedAfterTheO
     EXPECT_TRUE(destroyed);
     EXPECT_EQ(totallyClosed, 1);
     EXPECT_NEAR(goneAt - t0, 810, 1000.0 / 60 + 1e-6);
+    // The open sound at once, the close sound 180 ms into the elastic exit.
+    EXPECT_EQ(playsOf(Sounds::popupOpen), std::vector<double>{0});
+    auto closes = playsOf(Sounds::popupClose);
+    ASSERT_EQ(closes.size(), 1u);
+    EXPECT_NEAR(closes[0] - t0, 180, 1000.0 / 60 + 1e-6);
     EXPECT_TRUE(popup->isRemoved());
     EXPECT_EQ(c->getPopup(), nullptr);
+}
+
+TEST_F(PopupContainerTest, TheElasticOpeningAndExitFollowTheirTimelines) {
+    auto popup = show(content(), {.delay = 100});
+    auto g = popup->contentGroup;
+    const double y0 = display.contentCenterY();
+    struct Key {
+        double at, xScale, yScale, dy;
+    };
+    // Counted from the popup's delay of 100 ms.
+    const Key opening[] = {
+        {0, 0.02, 0.0001, -37}, {200, 0.5, 0.65, -134}, {400, 1.12, 0.97, 19}, {480, 1, 1, 0}};
+    for (const auto& k : opening) {
+        SCOPED_TRACE(k.at);
+        runTo(100 + k.at);
+        EXPECT_NEAR(g->xScale, k.xScale, 1e-9);
+        EXPECT_NEAR(g->yScale, k.yScale, 1e-9);
+        EXPECT_NEAR(g->y, y0 + k.dy, 1e-9);
+    }
+    // The exit squashes and drops 16 in 200 ms, then leaves above the top edge.
+    const double t0 = Clock::get().nowMs();
+    popup->close();
+    runTo(t0 + 200);
+    EXPECT_NEAR(g->xScale, 1.055, 1e-9);
+    EXPECT_NEAR(g->yScale, 0.945, 1e-9);
+    EXPECT_NEAR(g->y, y0 + 16, 1e-9);
+    runTo(t0 + 470);
+    EXPECT_NEAR(g->xScale, 0.9, 1e-9);
+    EXPECT_NEAR(g->yScale, 1.1, 1e-9);
+    EXPECT_NEAR(g->y, -display.contentHeight() / 2, 1e-9);
 }
 
 TEST_F(PopupContainerTest, WithoutAnOverlayThePopupIsGoneWhenTheExitEnds) {
