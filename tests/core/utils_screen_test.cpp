@@ -157,6 +157,14 @@ TEST_F(UtilsScreenTest, TheShareRowOffersInstalledNetworksThenOther) {
         Runtime::get().injectTouch("began", p.x, p.y);
         Runtime::get().injectTouch("ended", p.x, p.y);
         EXPECT_EQ(tapped, std::vector<std::string>{k.row.front()});
+        // The hop: each button up and tilted at 200 ms after its start, 50 ms apart, then back.
+        row->hollayEffect();
+        runFor(200);
+        EXPECT_NEAR(row->child(1)->y, -20, 1e-9);
+        EXPECT_NEAR(row->child(1)->rotation, 5, 1e-9);
+        runFor(200 + 50 * n);
+        EXPECT_NEAR(row->child(row->numChildren())->y, 0, 1e-9);
+        EXPECT_NEAR(row->child(row->numChildren())->rotation, 0, 1e-9);
         row->removeSelf();
     }
 }

@@ -53,6 +53,18 @@ TEST_F(PopupScenario, TheBackKeyClosesThePopupFirstAndThenLeavesTheGame) {
     EXPECT_TRUE(native::exitRequested()) << "no scene to return to: the game closes";
 }
 
+TEST_F(PopupScenario, APlayerTapsThePopupsButtonByName) {
+    start("popup_tap");
+    comm_utils::showNoInternet();
+    ASSERT_TRUE(runner->run(json::parse(R"([
+        {"wait_until": {"object": "popupButton_positive"}, "timeout": 1000},
+        {"wait": 400}, {"tap": "popupButton_positive"}, {"wait": 600}])")))
+        << runner->error();
+    EXPECT_EQ(Composer::get().overlay(), nullptr);
+    EXPECT_TRUE(Composer::get().popupBack.empty());
+    EXPECT_FALSE(Composer::get().overlayOnBack);
+}
+
 TEST_F(PopupScenario, PhoneServicesFollowTheDeploymentAndThePlatformStep) {
     start("popup_platform", {{"platform", {{"installed", {"whatsapp"}}}}});
     EXPECT_TRUE(platform::share_service::isAppInstalled("whatsapp"));
