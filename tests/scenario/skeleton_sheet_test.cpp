@@ -190,7 +190,7 @@ TEST_F(SkeletonSheet, SpecialSkeletonsAtRest) {
                                                {"buttonSideSound.json", false},
                                                {"buttonSettingsSound.json", true},
                                                {"buttonSettingsSound.json", false}};
-    const double xs[] = {90, 260, 420, 550};
+    const double xs[] = {90, 260, 410, 530};
     for (int k = 0; k < 4; ++k) {
         SpineToggleOptions o;
         o.jsonFile = sw[k].first;
@@ -206,7 +206,7 @@ TEST_F(SkeletonSheet, SpecialSkeletonsAtRest) {
     o.parent = stage.get();
     o.tag = label("شراء");
     auto buy = SpineButton::create(o);
-    buy->x = 810, buy->y = 1560;
+    buy->x = 830, buy->y = 1560;
     views.push_back(buy);
     auto bulb = special("buttonBulb.json", 540, 1780);
     bulb->addAnimation("idle", true);

@@ -199,10 +199,7 @@ TEST_F(SkeletonViewTest, SlotsAndBonesByName) {
     EXPECT_NEAR(c.a, 0.5, 0.01);
     v->hideSlot("body");
     EXPECT_EQ(v->skeleton->findSlot("body")->attachment, nullptr);
-    EXPECT_TRUE(v->skeleton->findSlot("body")->mesh == nullptr ||
-                !v->skeleton->findSlot("body")->mesh->isVisible ||
-                v->skeleton->findSlot("body")->mesh->numTriangles() == 0 ||
-                v->skeleton->findSlot("body")->mesh->isRemoved());
+    EXPECT_FALSE(v->skeleton->findSlot("body")->mesh->isVisible); // hidden at once
     logged.clear();
     v->hideSlot("nope");
     v->changeBoneColor("nobone", 0, 0, 0);
