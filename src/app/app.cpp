@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include "app/back_key.h"
 #include "app/core_services.h"
 #include "app/dump_sections.h"
 #include "board/puzzles_config.h"
@@ -20,6 +21,10 @@
 #include "engine/native.h"
 #include "engine/runtime.h"
 #include "engine/shapes.h"
+#include "platform/platform_script.h"
+#include "platform/share_service.h"
+#include "platform/store_review.h"
+#include "ui/popup_scene.h"
 
 namespace vendrix::app {
 
@@ -28,7 +33,7 @@ using namespace vendrix::engine;
 App::App(Options options) : m_options(std::move(options)) {}
 
 App::~App() {
-    for (auto s : {"display", "tree", "scenes", "clock", "settings", "urls"})
+    for (auto s : {"display", "tree", "scenes", "clock", "settings", "urls", "platform"})
         unregisterDumpSection(s);
     stopCoreServices();
     // Scenes, timers and listeners go before the stage they live on.
@@ -118,8 +123,30 @@ bool App::init() {
     });
     startCoreServices();
     registerDumpSection("urls", [] { return nlohmann::json(native::openedUrls()); });
+    setUpPhoneServices();
+    // The back key walks one chain for every scene and popup; no popup is open yet.
+    installBackKey();
+    Composer::get().popupBack.clear();
+    popup::registerPopupScene();
     buildBootScreen();
     return true;
+}
+
+void App::setUpPhoneServices() {
+    // The share service and the review prompt start as this machine has them (no share app,
+    // review ready); the deployment settings and the {"platform": ...} step script them.
+    platform::share_service::reset();
+    platform::store_review::reset();
+    if (auto s = deployment::get("platform"); s.is_object()) {
+        std::string why;
+        if (!platform::applyPlatformSettings(s, &why)) logLine("deployment: " + why);
+    }
+    registerStep("platform", [](Runner&, const nlohmann::json& step) {
+        std::string why;
+        if (!platform::applyPlatformSettings(step["platform"], &why)) return StepResult::fail(why);
+        return StepResult{};
+    });
+    registerDumpSection("platform", [] { return platform::platformDump(); });
 }
 
 void App::buildBootScreen() {

@@ -43,6 +43,7 @@ class App {
   private:
     void setUpClocks();
     void buildBootScreen();
+    void setUpPhoneServices();
     Options m_options;
     std::unique_ptr<engine::Display> m_display;
     std::unique_ptr<engine::Renderer> m_renderer;

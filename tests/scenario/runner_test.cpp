@@ -102,15 +102,7 @@ class RunnerScenario : public ::testing::Test {
         auto& c = Composer::get();
         c.registerScene("testMenu", [this] { return std::make_shared<TestMenu>(&moves); });
         c.registerScene("testBoard", [] { return std::make_shared<TestBoard>(); });
-        // Stand-in for the game's back-key chain: go back where the scene said.
-        Runtime::get().addEventListener("key", [](Event& e) {
-            auto& c = Composer::get();
-            if (e.keyName != "back" || e.phase != "down" || !c.returnTo) return false;
-            c.gotoScene(*c.returnTo,
-                        {.effect = "slideRight", .time = 450, .params = c.returnParams});
-            c.returnParams = nullptr;
-            return true;
-        });
+        // The back key goes through the game's own chain, installed by init.
         Runtime::get().addEventListener("system", [this](Event& e) {
             systemEvents.push_back(e.type);
             return false;
