@@ -17,6 +17,7 @@ using namespace engine;
 namespace {
 constexpr double kRise = 12;
 constexpr double kGapShare = 0.66;
+constexpr double kInkShare = 0.4, kInkBelow = 10;
 
 std::string tileFrame(int color, bool revealed) {
     if (!revealed) return "aTWhite";
@@ -28,15 +29,23 @@ double letterY() {
     return comm_device::isAndroid() && !comm_device::isSimulator() ? -3 : -5;
 }
 
-void tween(const DisplayObjectPtr& target, std::vector<std::pair<std::string, double>> props,
-           double time, double delay, EasingRef easing, std::function<void()> done = {}) {
+TransitionHandle tween(const DisplayObjectPtr& target,
+                       std::vector<std::pair<std::string, double>> props, double time, double delay,
+                       EasingRef easing, std::function<void()> done = {}) {
     TransitionParams p;
     p.props = std::move(props);
     p.time = time;
     p.delay = delay;
     p.easing = std::move(easing);
     p.onComplete = std::move(done);
-    transition::to(target, std::move(p));
+    return transition::to(target, std::move(p));
+}
+
+// A tile slides to x; a slide still running on it stops first (a rise or a hop goes on).
+void slideTo(AnswerTiles::Tile& t, double x, double time, double delay) {
+    transition::cancel(t.slide);
+    t.targetX = x;
+    t.slide = tween(t.group, {{"x", x}}, time, delay, "inOutQuad");
 }
 } // namespace
 
@@ -142,11 +151,8 @@ void AnswerTiles::arrange(double delayMs) {
     const double base = -(n - 1) * w / 2 + spacesTillLetterIndex(n) * g / 2;
     letterTiles.back()->group->x = base;
     for (int i = 1; i <= n; ++i) {
-        auto& t = *letterTiles[i - 1];
-        t.targetX = base + (n - i) * w - spacesTillLetterIndex(i) * g;
-        transition::cancel(t.group);
-        t.group->y = 0;
-        tween(t.group, {{"x", t.targetX}}, 150, delayMs, "inOutQuad");
+        slideTo(*letterTiles[i - 1], base + (n - i) * w - spacesTillLetterIndex(i) * g, 150,
+                delayMs);
     }
 }
 
@@ -239,12 +245,7 @@ void AnswerTiles::blankOrRemove(bool big, int i) {
     const int m = static_cast<int>(letterTiles.size());
     const double w0 = tileWidth();
     for (int k = 1; k <= m; ++k) {
-        auto& t = *letterTiles[k - 1];
-        t.targetX = -(m - 1) * w0 / 2 + (m - k) * w0;
-        transition::cancel(t.group);
-        t.group->y = 0;
-        t.group->alpha = 1;
-        tween(t.group, {{"x", t.targetX}}, 500, 0, "inOutQuad");
+        slideTo(*letterTiles[k - 1], -(m - 1) * w0 / 2 + (m - k) * w0, 500, 0);
     }
 }
 
@@ -347,7 +348,16 @@ std::shared_ptr<FullAnswerTile> FullAnswerTile::create(const Options& o) {
     to.fontSize = 60;
     to.align = TextAlign::Center;
     bar->answerText = Text::create(to, bar.get());
-    bar->answerText->y = comm_device::isiOS() || comm_device::isSimulator() ? 5 : 10;
+    // The card hides the bar's upper part; the letters keep to the part that shows. Their ink,
+    // not the font's line box, is placed: at most kInkShare of the bar high, centred
+    // kInkBelow below the bar's own text offset (5 on iOS, 10 elsewhere).
+    const double offset = comm_device::isiOS() || comm_device::isSimulator() ? 5 : 10;
+    Bounds ink = bar->answerText->inkBounds();
+    if (!ink.empty() && ink.height() > kInkShare * h) {
+        bar->answerText->setSize(60 * kInkShare * h / ink.height());
+        ink = bar->answerText->inkBounds();
+    }
+    bar->answerText->y = offset + kInkBelow - (ink.empty() ? 0 : (ink.yMin + ink.yMax) / 2);
     return bar;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/display_object.h"
 #include "engine/image.h"
 #include "engine/text.h"
+#include "engine/transition.h"
 
 namespace vendrix {
 
@@ -42,6 +43,7 @@ class AnswerTiles : public engine::Group {
         int color = 0;
         bool isHinted = false;
         double targetX = 0; // where the last layout sends it
+        engine::TransitionHandle slide;
     };
 
     void exposeHint(const std::string& letter);

@@ -61,6 +61,18 @@ void tween(const DisplayObjectPtr& target, std::vector<std::pair<std::string, do
 }
 } // namespace
 
+TextPtr ClueCard::questionText(const Clue& r, Group* parent) const {
+    TextOptions to;
+    to.text = r.question.value_or("");
+    to.font = kit_text::fontOf("questionText");
+    to.fontSize = comm_device::isTablet() ? 43 : 35;
+    to.width = cardWidth - 120;
+    to.align = TextAlign::Center;
+    auto t = Text::create(to, parent);
+    t->setFillColor(colors::toRGB(colors::textBlue));
+    return t;
+}
+
 CardKind cardKindOf(const Clue& c) {
     if (c.question) return c.comp ? CardKind::HIDDEN_WORDS : CardKind::QUESTION;
     if (c.image.is_array()) {
@@ -253,26 +265,7 @@ void ClueCard::buildFirstFaceParts(Face& f, const Options& o) {
     } else {
         progressBar->y = H / 2 - barH / 2 - 30;
     }
-    if (o.showAnswersTable) {
-        const double m = 20 + (clue->title ? 50 : 0) + (clue->subTitle ? 25 : 0);
-        orderedAnswers::Options t;
-        t.parent = f.group.get();
-        for (const auto& a : clue->answers) {
-            nlohmann::json r = a->extra.is_object() ? a->extra : nlohmann::json::object();
-            r["answer"] = a->answer.value_or("");
-            t.answers.push_back(std::move(r));
-        }
-        t.byOrder = o.solveByOrder;
-        t.width = CardWidth();
-        t.height = H - barH - m;
-        t.marginY = m / 2;
-        t.marginX = 15;
-        t.textColor = std::string(golden ? colors::textBrown : colors::textBlue);
-        t.fontSize = 35;
-        t.font = kit_text::fontOf("bold");
-        answersTable = orderedAnswers::create(t);
-        m_hasTable = true;
-    }
+    if (o.showAnswersTable) buildAnswersTable(f, o, barH);
     std::vector<int> solvedRows;
     for (size_t i = 0; i < clue->answers.size(); ++i)
         if (clue->answers[i]->solved) solvedRows.push_back(static_cast<int>(i) + 1);
@@ -315,16 +308,13 @@ void ClueCard::buildContent(Face& f, const Options& o, double top, double bottom
 
     switch (f.kind) {
     case CardKind::QUESTION: {
-        TextOptions to;
-        to.text = *r.question;
-        to.font = kit_text::fontOf("questionText");
-        to.fontSize = tablet ? 43 : 35;
-        to.width = w - 120;
-        to.align = TextAlign::Center;
-        f.text = Text::create(to, g);
+        f.text = questionText(r, g);
         f.text->name = "question";
-        f.text->setFillColor(colors::toRGB(colors::textBlue));
         f.text->y = y;
+        if (m_hasTable && f.group->name == "front") {
+            f.text->setAnchorY(0);
+            f.text->y = lastLine ? lastLine->y + lastLine->height() : top;
+        }
         f.qBody = f.text;
         break;
     }
@@ -440,6 +430,58 @@ void ClueCard::buildContent(Face& f, const Options& o, double top, double bottom
     case CardKind::NONE:
         break;
     }
+}
+
+// The table fills the room between the card's title lines (and its question) and the progress
+// bar, its footer just above the bar, so rows, question, footer and bar never overlap whatever
+// the fonts' line heights are.
+void ClueCard::buildAnswersTable(Face& f, const Options& o, double barH) {
+    const double H = CardHeight();
+    const auto measure = [](const std::string& s, double size) {
+        TextOptions to;
+        to.text = s;
+        to.font = kit_text::fontOf("bold");
+        to.fontSize = size;
+        return Text::create(to)->height();
+    };
+    const bool hasTitle = clue->title && !o.skipTitle;
+    double top = -H / 2 + 6;
+    if (hasTitle) top = -H / 2 + measure(*clue->title, 54);
+    if (clue->subTitle)
+        top = (hasTitle ? top : -H / 2 + 2) + measure(*clue->subTitle, hasTitle ? 36 : 40) - 10;
+    if (cardKindOf(*clue) == CardKind::QUESTION) top += questionText(*clue, nullptr)->height();
+    const double barTop = progressBar->y - barH / 2;
+    std::string footer;
+    if (!clue->answers.empty() && clue->answers.front()->extra.is_object())
+        footer = clue->answers.front()->extra.value("footer", std::string());
+    double bottom = barTop - 4 - (footer.empty() ? 0 : measure(footer, 25));
+    const double h = std::max(40.0, bottom - top);
+    const int n = static_cast<int>(clue->answers.size());
+    const double places = n <= 5 ? n : std::ceil(n / 2.0) + 1;
+
+    auto holder = Group::create(f.group.get());
+    holder->name = "tableArea";
+    holder->y = top + h / 2;
+    orderedAnswers::Options t;
+    t.parent = holder.get();
+    for (const auto& a : clue->answers) {
+        nlohmann::json r = a->extra.is_object() ? a->extra : nlohmann::json::object();
+        r["answer"] = a->answer.value_or("");
+        if (auto img = r.find("img"); img != r.end() && img->is_string())
+            *img = picture(img->get<std::string>());
+        t.answers.push_back(std::move(r));
+    }
+    t.byOrder = o.solveByOrder;
+    t.width = CardWidth();
+    t.height = h;
+    t.marginY = std::min(1.8 * 35, h / std::max(1.0, places)) / 2;
+    t.marginX = 15;
+    t.textColor = std::string(golden ? colors::textBrown : colors::textBlue);
+    t.fontSize = 35;
+    t.font = kit_text::fontOf("bold");
+    answersTable = orderedAnswers::create(t);
+    if (answersTable->footer) answersTable->footer->y = barTop - 4 - holder->y - answersTable->y;
+    m_hasTable = true;
 }
 
 bool ClueCard::answerShownOnFaceFound(const Clue&) const {

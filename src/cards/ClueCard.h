@@ -170,6 +170,8 @@ class ClueCard : public engine::Group {
     void buildContent(Face& face, const Options& o, double top, double bottom, bool hasTitle,
                       bool hasSubTitle, engine::Text* lastTitleLine);
     void buildFlipControls();
+    void buildAnswersTable(Face& face, const Options& o, double barHeight);
+    engine::TextPtr questionText(const Clue& record, engine::Group* parent) const;
     void chooseCurrentColor();
     bool answerShownOnFaceFound(const Clue& record) const;
     std::vector<std::string> answerTexts() const;
