@@ -631,3 +631,59 @@ TEST_F(CardViews, CardLayoutTileRowAndSolvedBar) {
 }
 
 } // namespace
+
+namespace {
+
+// A deck that charges the back's price once and records the taps it is handed.
+struct Deck : ClueCardController {
+    int taps = 0, charged = 0;
+    bool paid = false;
+    void cardTapped(ClueCard&) override { ++taps; }
+    int getFlipPrice(const ClueCard&, const Clue& back) override {
+        return paid ? 0 : static_cast<int>(back.price.value_or(0));
+    }
+    void flipCard(ClueCard& card, const Clue& back, std::function<void()> onFlipped) override {
+        charged += getFlipPrice(card, back);
+        paid = true;
+        onFlipped();
+    }
+};
+
+TEST_F(CardViews, TheFrontControlShowsThePriceAndTheTurnGoesThroughTheDeck) {
+    Deck deck;
+    ClueCard::Options o;
+    o.parent = stage.get();
+    o.controller = &deck;
+    o.clue = Clue::create({{"q", "سؤال"}, {"a", "ب"}, {"c", 3}, {"f2", {{"img", "apple.png"}}}});
+    o.colors = {2};
+    auto card = ClueCard::create(o);
+    ASSERT_TRUE(card->front.priceLabel);
+    auto area = card->getFlipArea();
+    ASSERT_TRUE(area);
+    engine::Event tap;
+    tap.name = "tap";
+    area->dispatchEvent(tap);
+    runFor(500);
+    EXPECT_EQ(deck.charged, 3);
+    EXPECT_TRUE(card->backShowing());
+    EXPECT_EQ(card->front.priceLabel, nullptr);
+    EXPECT_EQ(deck.taps, 0); // the turn does not enlarge the card
+    // Back to the front, free, and to the back again without a charge.
+    card->getFlipArea()->dispatchEvent(tap);
+    runFor(500);
+    EXPECT_FALSE(card->backShowing());
+    card->getFlipArea()->dispatchEvent(tap);
+    runFor(500);
+    EXPECT_EQ(deck.charged, 3);
+    EXPECT_TRUE(card->backShowing());
+    card->dispatchEvent(tap);
+    EXPECT_EQ(deck.taps, 1);
+
+    // A copy has neither back face nor tap.
+    o.isCopy = true;
+    auto copy = ClueCard::create(o);
+    EXPECT_FALSE(copy->backContent);
+    EXPECT_FALSE(copy->hasEventListener("tap"));
+}
+
+} // namespace

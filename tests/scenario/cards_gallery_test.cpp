@@ -51,6 +51,13 @@ std::string signatureOf(const Clue& c, Puzzle::Type type, bool table) {
     return s;
 }
 
+// Prices the first turn to the back as the level in progress would, so the price shows.
+struct PricingDeck : ClueCardController {
+    int getFlipPrice(const ClueCard& card, const Clue& back) override {
+        return card.solved ? 0 : static_cast<int>(back.price.value_or(0));
+    }
+};
+
 class CardsGallery : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -85,6 +92,7 @@ class CardsGallery : public ::testing::Test {
     std::unique_ptr<app::App> game;
     GroupPtr stage;
     std::vector<std::unique_ptr<FillPuzzle>> puzzles;
+    PricingDeck deck;
 };
 
 TEST_F(CardsGallery, EveryKindAndFlagOpenAndSolved) {
@@ -142,6 +150,7 @@ TEST_F(CardsGallery, EveryKindAndFlagOpenAndSolved) {
                     colours.push_back(2 + static_cast<int>((c + s.card) % 10));
                 ClueCard::Options o;
                 o.parent = stage.get();
+                o.controller = &deck;
                 o.clue = clue;
                 o.colors = colours;
                 o.index = s.card;
