@@ -60,13 +60,17 @@ struct PricingDeck : ClueCardController {
 
 class CardsGallery : public ::testing::Test {
   protected:
-    void SetUp() override {
+    void start(const std::string& device, int w, int h) {
         Clock::get().reset();
         out = std::filesystem::path(VENDRIX_BINARY_DIR) / "gallery";
         std::filesystem::create_directories(out);
-        game = std::make_unique<app::App>(vendrix::testing::headlessOptions(out, 1080, 1920));
+        auto o = vendrix::testing::headlessOptions(out, w, h);
+        o.device = device;
+        game = std::make_unique<app::App>(o);
         ASSERT_TRUE(game->init());
     }
+    // Every sample, open on the left and solved on the right, pages named after prefix.
+    void drawGallery(const std::string& prefix);
     void TearDown() override {
         stage.reset();
         puzzles.clear();
@@ -95,7 +99,7 @@ class CardsGallery : public ::testing::Test {
     PricingDeck deck;
 };
 
-TEST_F(CardsGallery, EveryKindAndFlagOpenAndSolved) {
+void CardsGallery::drawGallery(const std::string& prefix) {
     // One sample per signature, from the first level that has it.
     std::vector<Sample> samples;
     std::set<std::string> seen;
@@ -118,13 +122,14 @@ TEST_F(CardsGallery, EveryKindAndFlagOpenAndSolved) {
     }
     EXPECT_EQ(kinds.size(), 6u) << "every kind is shipped";
 
-    const double W = 1080, scale = 0.62;
+    const double W = game->display().contentWidth(), H = game->display().contentHeight();
+    const double scale = 0.62;
     const double rowH = (ClueCard::cardAreaHeight() + 40) * scale;
-    const int perPage = static_cast<int>((1920 - 20) / rowH);
+    const int perPage = static_cast<int>((H - 20) / rowH);
     int page = 0;
     for (size_t first = 0; first < samples.size(); first += perPage) {
         stage = Group::create(game->display().scenes().get());
-        auto bg = Rect::create(540, 960, W, 1920, stage.get());
+        auto bg = Rect::create(W / 2, H / 2, W, H, stage.get());
         bg->setFillColor(colors::toRGB("#2c5f74"));
         std::vector<std::shared_ptr<ClueCard>> built;
         for (size_t i = first; i < samples.size() && i < first + perPage; ++i) {
@@ -216,10 +221,19 @@ TEST_F(CardsGallery, EveryKindAndFlagOpenAndSolved) {
             }
         }
         game->renderFrame();
-        ASSERT_TRUE(
-            game->renderer()->savePng(out / ("cards_gallery_" + std::to_string(++page) + ".png")));
+        ASSERT_TRUE(game->renderer()->savePng(out / (prefix + std::to_string(++page) + ".png")));
         stage->removeSelf();
     }
+}
+
+TEST_F(CardsGallery, EveryKindAndFlagOpenAndSolvedOnAPhone) {
+    start("android-phone", 1080, 1920);
+    drawGallery("cards_gallery_");
+}
+
+TEST_F(CardsGallery, EveryKindAndFlagOpenAndSolvedOnATablet) {
+    start("android-tablet", 1200, 1600);
+    drawGallery("cards_gallery_tablet_");
 }
 
 } // namespace
