@@ -43,14 +43,7 @@ ImageSequenceGroup::create(const Options& o) {
 
 void ImageSequenceGroup::layOut() {
     const double w = options.width, h = options.height;
-    std::vector<std::string> files = options.images;
-    if (files.size() == 2) {
-        if (options.type == MagicLink)
-            files.insert(files.begin() + 1, "x2/operator_common.png");
-        else if (options.type == WordAndWord)
-            files.insert(files.begin() + 1, "x2/operator_plus.png");
-    }
-    for (const auto& f : files) {
+    for (const auto& f : options.images) {
         auto img = Image::create(f, 0, 0, this);
         if (!img) {
             logLine("ImageSequenceGroup: no picture " + f);
@@ -58,6 +51,16 @@ void ImageSequenceGroup::layOut() {
         }
         img->name = f;
         images.push_back(img);
+    }
+    // The sign joins exactly two pictures, and only two that are there.
+    if (images.size() == 2 && (options.type == MagicLink || options.type == WordAndWord)) {
+        const char* file =
+            options.type == MagicLink ? "x2/operator_common.png" : "x2/operator_plus.png";
+        if (auto sign = Image::create(file, 0, 0, this)) {
+            sign->name = file;
+            images.insert(images.begin() + 1, sign);
+            hasSign = true;
+        }
     }
     const size_t n = images.size();
     if (n == 0) return;
@@ -99,13 +102,12 @@ void ImageSequenceGroup::showUp(double delayMs) {
 
 void ImageSequenceGroup::showUpMagicLink(double d) {
     const double w = options.width;
-    const bool withSign = options.images.size() == 2;
     for (size_t i = 0; i < images.size(); ++i) {
         auto& im = images[i];
         transition::cancel(im);
         im->alpha = 0;
         im->rotation = 0;
-        if (i == 1 && (withSign || images.size() > 2)) {
+        if (i == 1 && images.size() > 2) {
             // The sign (or the middle picture of three) spins in where it stands.
             im->x = homeX[i];
             im->xScale = im->yScale = 0.005;

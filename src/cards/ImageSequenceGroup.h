@@ -36,6 +36,7 @@ class ImageSequenceGroup : public engine::Group {
     std::vector<double> homeX;                    // each element's place
     double fitScale = 1;
     bool isImageSeq = true;
+    bool hasSign = false;
 
   private:
     ImageSequenceGroup() = default;

@@ -548,8 +548,15 @@ TEST_F(CardViews, AMissingPictureIsNoPicture) {
     o.width = 800;
     o.height = 250;
     o.images = {"x2/nowhere.png", "x2/apple.png"};
-    auto row = ImageSequenceGroup::create(o).first;
-    EXPECT_EQ(row->images.size(), 1u);
+    for (auto type : {ImageSequenceGroup::None, ImageSequenceGroup::MagicLink,
+                      ImageSequenceGroup::WordAndWord}) {
+        o.type = type;
+        auto row = ImageSequenceGroup::create(o).first;
+        EXPECT_EQ(row->images.size(), 1u) << type; // no sign beside a lone picture
+        row->showUp(0);
+        runFor(1500);
+        EXPECT_EQ(row->images[0]->alpha, 1) << type;
+    }
     auto none = ImageSequenceGroup::create({stage.get(), 800, 250, {"x2/no1.png"}}).first;
     EXPECT_TRUE(none->images.empty());
     auto diff = ImageDiff::create({stage.get(), 800, 250, "x2/nowhere.png", "x2/no.png"});
