@@ -694,3 +694,36 @@ TEST_F(CardViews, TheFrontControlShowsThePriceAndTheTurnGoesThroughTheDeck) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CardViews, TheAlternatePictureSwapsWithoutEnlargingTheCard) {
+    Deck deck;
+    ClueCard::Options o;
+    o.parent = stage.get();
+    o.controller = &deck;
+    o.clue = Clue::create({{"img", "cat.png"}, {"img2", "dog.png"}, {"a", "قطة"}});
+    o.colors = {2};
+    auto card = ClueCard::create(o);
+    card->x = display.contentWidth() / 2;
+    card->y = display.contentHeight() / 2;
+    ASSERT_TRUE(card->image && card->image2);
+    auto tapAt = [&](engine::Point p) {
+        auto& rt = engine::Runtime::get();
+        rt.injectTouch("began", p.x, p.y);
+        rt.injectTouch("ended", p.x, p.y);
+    };
+    tapAt(card->image->localToContent(0, 0));
+    EXPECT_TRUE(card->image2->isVisible);
+    EXPECT_FALSE(card->image->isVisible);
+    EXPECT_EQ(deck.taps, 0);
+    tapAt(card->image2->localToContent(0, 0));
+    EXPECT_TRUE(card->image->isVisible);
+    EXPECT_EQ(deck.taps, 0);
+    // Elsewhere on the card the tap goes to the deck.
+    auto corner = card->bg->localToContent(-ClueCard::CardWidth() / 2 + 30, 0);
+    tapAt(corner);
+    EXPECT_EQ(deck.taps, 1);
+}
+
+} // namespace
