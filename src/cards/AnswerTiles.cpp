@@ -17,7 +17,7 @@ using namespace engine;
 namespace {
 constexpr double kRise = 12;
 constexpr double kGapShare = 0.66;
-constexpr double kInkShare = 0.4, kInkBelow = 10;
+constexpr double kInkShare = 0.5, kInkBelow = 11;
 
 std::string tileFrame(int color, bool revealed) {
     if (!revealed) return "aTWhite";
