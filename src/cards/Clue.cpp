@@ -92,4 +92,33 @@ bool Clue::isSolved() const {
     return solved;
 }
 
+std::vector<std::shared_ptr<Clue>> Clue::cardList(const std::vector<std::shared_ptr<Clue>>& records,
+                                                  bool proverb) {
+    std::vector<std::shared_ptr<Clue>> cards;
+    std::vector<std::vector<std::shared_ptr<Clue>>> further;
+    for (const auto& r : records) {
+        if (r->hasQuestionOrImage()) {
+            cards.push_back(r);
+            further.emplace_back();
+        } else if (!cards.empty()) {
+            further.back().push_back(r);
+        }
+    }
+    for (size_t i = 0; i < cards.size(); ++i) {
+        if (further[i].empty()) continue;
+        cards[i]->answers = {cards[i]};
+        cards[i]->answers.insert(cards[i]->answers.end(), further[i].begin(), further[i].end());
+        cards[i]->hasAnswersList = true;
+    }
+    if (proverb && !cards.empty()) {
+        auto& first = cards.front();
+        first->answers.clear();
+        if (first->answer) first->answers.push_back(first);
+        for (const auto& r : records)
+            if (r != first) first->answers.push_back(r);
+        first->hasAnswersList = true;
+    }
+    return cards;
+}
+
 } // namespace vendrix

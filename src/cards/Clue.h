@@ -35,6 +35,13 @@ class Clue {
     // For each plain space, the number of non-space characters before it.
     std::vector<int> spacePos() const;
     bool isSolved() const;
+
+    // The cards of a level from its records in level order: every record with a question or a
+    // picture, its further answers (the records after it that have neither) in its `answers`
+    // list. On a proverb level card 1's list holds its own record (when it has an answer) and
+    // every later record.
+    static std::vector<std::shared_ptr<Clue>>
+    cardList(const std::vector<std::shared_ptr<Clue>>& records, bool proverb);
 };
 
 } // namespace vendrix

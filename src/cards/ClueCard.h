@@ -1,0 +1,182 @@
+// One clue card above the letter grid: a framed card that shows its clue as a question, a sentence
+// with hidden words or pictures (its CardKind), with a title and subtitle, the deck's dots, for a
+// card of several answers a progress bar and an optional numbered answers table, and under the
+// card its own row of answer tiles. A card with a back face can be turned to it. Enlarged copies
+// are cards too (no back face, no taps).
+//
+// What the card needs of the deck is ClueCardController: the tap, the price of the first turn to
+// the back and the paid turn itself. The deck answers them; a card without a controller turns
+// for free.
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cards/AnswerTiles.h"
+#include "cards/Clue.h"
+#include "cards/DotsManager.h"
+#include "cards/HiddenWordsDisplay.h"
+#include "cards/orderedAnswers.h"
+#include "cards/qCard.h"
+#include "engine/display_object.h"
+#include "engine/image.h"
+#include "engine/shapes.h"
+#include "engine/text.h"
+#include "ui/ProgressBar.h"
+
+namespace vendrix {
+
+enum class CardKind {
+    NONE,
+    QUESTION,
+    HIDDEN_WORDS,
+    TWO_IMAGES,
+    IMAGE_SEQUENCE,
+    IMAGE_DIFF,
+    SINGLE_IMAGE
+};
+
+// The kind a face of this record shows (the first rule that matches).
+CardKind cardKindOf(const Clue& clue);
+const char* cardKindName(CardKind kind);
+
+class ClueCard;
+
+class ClueCardController {
+  public:
+    virtual ~ClueCardController() = default;
+    virtual void cardTapped(ClueCard&) {}
+    // Coins the first turn to the back costs now (0: free, no price label).
+    virtual int getFlipPrice(const ClueCard&, const Clue& /*back*/) { return 0; }
+    // Charges the turn if it costs and runs onFlipped when it may happen.
+    virtual void flipCard(ClueCard&, const Clue& /*back*/, std::function<void()> onFlipped) {
+        onFlipped();
+    }
+};
+
+class ClueCard : public engine::Group {
+  public:
+    // Sizes of the deck (content units).
+    static double CardWidth();
+    static double CardHeight();
+    static constexpr double answerHeight = 80;
+    static double cardAreaHeight() { return CardHeight() + AnswerTiles::tileHeight; }
+    // Clue pictures are named without their folder.
+    static constexpr std::string_view kPictureFolder = "x2/";
+
+    struct Options {
+        engine::Group* parent = nullptr;
+        ClueCardController* controller = nullptr;
+        std::shared_ptr<Clue> clue;
+        std::vector<int> colors;           // one tile colour per answer
+        std::shared_ptr<DotsManager> dots; // none in a deck of one card
+        bool showAnswersTable = false;
+        bool solveByOrder = false;
+        int index = 1; // deck position, 1 = the right end
+        bool solved = false;
+        std::optional<double> width;
+        bool isCopy = false;
+        bool img2Vis = false;
+        bool skipBar = false;
+        bool skipTitle = false;
+    };
+    static std::shared_ptr<ClueCard> create(const Options& options);
+    std::string_view typeName() const override { return "ClueCard"; }
+
+    // One face of the card: the frame and what it shows.
+    struct Face {
+        engine::GroupPtr group;
+        std::shared_ptr<Clue> clue;
+        CardKind kind = CardKind::NONE;
+        std::shared_ptr<qCard> bg;
+        engine::TextPtr title, subTitle, text;
+        std::shared_ptr<HiddenWordsDisplay> compClue;
+        engine::DisplayObjectPtr qBody;
+        std::shared_ptr<engine::Image> image, image2;
+        double imgScale = 1, imgScale2 = 1;
+        bool silhouette = false;
+        // the turn controls
+        engine::GroupPtr flipGroup, flipIcon;
+        std::shared_ptr<engine::Rect> flipArea;
+        engine::GroupPtr priceLabel;
+    };
+
+    // ---- back face and turning ----
+    // The back record: the front's fields with the back's on top; a picture drops the question.
+    static std::shared_ptr<Clue> mergeBack(const Clue& front, const Clue& back);
+    std::shared_ptr<engine::Rect> getFlipArea() const;
+    std::shared_ptr<Clue> getClue() const;
+    bool backShowing() const { return m_backShowing; }
+    // Turns to the other face; the delay holds the card thin before it widens again.
+    void turn(bool toBack, double delayMs = 0);
+
+    // ---- letters, colours, found words ----
+    void addLetter(const std::string& letter, bool isHint);
+    void removeLastLetter();
+    void clearAnswer(bool all);
+    void exposeAnswerLen();
+    int getColor() const;
+    int getAnswerColor(const std::optional<std::string>& word = std::nullopt);
+    void setAnswerColor(const std::string& word, int color, bool full);
+    bool setFoundWord(const std::string& word, bool showNow, bool noColour = false);
+    bool isSolved() const { return solved; }
+    std::shared_ptr<FullAnswerTile> createFullAnswer(const std::string& word, double y);
+    void onCenter();
+    void outOfCenter();
+
+    // The word gaps of the answer now sought: the first unsolved entry of a multi-answer card.
+    std::vector<int> soughtSpacePos() const;
+
+    // ---- fields ----
+    std::shared_ptr<Clue> clue;
+    ClueCardController* controller = nullptr;
+    int index = 1;
+    std::vector<int> colors;
+    bool solved = false, isCopy = false, solveByOrder = false, golden = false;
+    double cardWidth = 0;
+    engine::GroupPtr cardGroup, answerArea;
+    std::shared_ptr<AnswerTiles> answerTiles;
+    std::shared_ptr<DotsManager> dots;
+    std::shared_ptr<ProgressBar> progressBar;
+    std::shared_ptr<orderedAnswers> answersTable;
+    Face front;
+    std::optional<Face> backContent;
+    std::shared_ptr<Clue> backClue;
+    // Taken from the first face that has one.
+    std::shared_ptr<qCard> bg;
+    engine::TextPtr title, subTitle, text;
+    std::shared_ptr<HiddenWordsDisplay> compClue;
+    engine::DisplayObjectPtr qBody;
+    std::shared_ptr<engine::Image> image, image2;
+    double imgScale = 1, imgScale2 = 1;
+    double imgWidth = 0, imgHeight = 0, titleAreaHeight = 0, dotsAreaHeight = 0, barAreaHeight = 0;
+    double xScale2 = 1, yScale2 = 1;
+    // colours
+    int currColorIndex = 1;
+    std::set<int> availColors, partAvailColors;
+    std::map<std::string, int> wordToColor;
+    std::shared_ptr<FullAnswerTile> fullAnswer;
+    // set by the board and the deck
+    bool showScaleTrain = false, skipMinimize = false;
+
+  private:
+    ClueCard() = default;
+    Face buildFace(const std::shared_ptr<Clue>& record, bool first, const Options& o);
+    void buildFirstFaceParts(Face& face, const Options& o);
+    void buildContent(Face& face, const Options& o, double top, double bottom, bool hasTitle,
+                      bool hasSubTitle, engine::Text* lastTitleLine);
+    void buildFlipControls();
+    void buildAnswersTable(Face& face, const Options& o, double barHeight);
+    engine::TextPtr questionText(const Clue& record, engine::Group* parent) const;
+    void chooseCurrentColor();
+    bool answerShownOnFaceFound(const Clue& record) const;
+    std::vector<std::string> answerTexts() const;
+    bool m_backShowing = false;
+    bool m_hasTable = false;
+};
+
+} // namespace vendrix
