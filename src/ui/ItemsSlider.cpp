@@ -142,12 +142,7 @@ void ItemsSlider::onFrame() {
     if (!m_scaledOnce || o != m_scrollViewX || forceUpdate) {
         m_scaledOnce = true;
         m_scrollViewX = o;
-        for (int i = 1; i <= itemsCount; ++i) {
-            const auto& item = items[i - 1];
-            if (!item) continue;
-            double s = scaleAt(distanceOf(i));
-            if (item->xScale != s || item->yScale != s) item->xScale = item->yScale = s;
-        }
+        rescale();
     }
     if (!m_opts.onItemOnFocusChange || itemsCount == 0) return;
     int best = 1;
@@ -160,6 +155,15 @@ void ItemsSlider::onFrame() {
     if (best != m_lastMaxScaledItem) {
         m_lastMaxScaledItem = best;
         m_opts.onItemOnFocusChange(best);
+    }
+}
+
+void ItemsSlider::rescale() {
+    for (int i = 1; i <= itemsCount; ++i) {
+        const auto& item = items[i - 1];
+        if (!item) continue;
+        double s = scaleAt(distanceOf(i));
+        if (item->xScale != s || item->yScale != s) item->xScale = item->yScale = s;
     }
 }
 
@@ -335,6 +339,9 @@ void ItemsSlider::removeCurrent(RemoveOptions o) {
             p.onComplete = [weak, i] {
                 auto self = weak.lock();
                 if (!self) return;
+                // Scaled once more where the items came to rest: with the content still and
+                // forceUpdate off, the next frame would leave the last in-between scales.
+                self->rescale();
                 self->forceUpdate = false;
                 self->setCurItemIndex(i);
             };

@@ -21,8 +21,8 @@ class ItemsSlider : public engine::Group {
   public:
     struct Options {
         engine::Group* parent = nullptr;
-        std::vector<engine::DisplayObjectPtr> items; // at least one; item 1 first
-        std::optional<double> width{};               // default: the screen's width
+        std::vector<engine::DisplayObjectPtr> items{}; // at least one; item 1 first
+        std::optional<double> width{};                 // default: the screen's width
         double height = 0;
         double top = 0;
         double left = 0;
@@ -89,6 +89,7 @@ class ItemsSlider : public engine::Group {
   private:
     ItemsSlider() = default;
     void onFrame();
+    void rescale();
     bool onTouch(const engine::Event& e);
     int nearestItem() const;
     double distanceOf(int i) const;
