@@ -131,19 +131,21 @@ std::shared_ptr<Overlay> create(const Options& o) {
 
 void Overlay::moveToX(double dx, double delay, std::function<void()> onComplete) {
     auto self = std::static_pointer_cast<Overlay>(shared_from_this());
-    auto shift = [&](const std::shared_ptr<DisplayObject>& o) {
+    auto shift = [&](const std::shared_ptr<DisplayObject>& o, std::function<void()> done = {}) {
         if (!o) return;
         auto p = move("x", dx, kSlideMs, delay);
         p.delta = true;
+        p.onComplete = std::move(done);
         transition::to(o, std::move(p));
     };
     shift(left);
     shift(tg());
-    shift(bg());
     shift(right);
-    // The shift ends at the same moment whichever parts exist; timed on its own, so a spotlight
-    // without a bottom panel still calls back.
-    if (onComplete) performWithDelay(delay + kSlideMs, std::move(onComplete), 1, Owner(self));
+    // The bottom strip's move ends the shift; a spotlight without one is timed the same.
+    if (bg())
+        shift(bg(), std::move(onComplete));
+    else if (onComplete)
+        performWithDelay(delay + kSlideMs, std::move(onComplete), 1, Owner(self));
     const double half = (500 + delay) / 2;
     const double rest = alpha;
     transition::to(self, {.props = {{"alpha", rest - 0.1}}, .time = half});
@@ -157,19 +159,21 @@ void Overlay::hide(double delay, std::function<void()> onComplete) {
     if (left) transition::to(left, move("x", -left->width() - 20, kHideSideMs, delay));
     if (right) transition::to(right, move("x", sw + right->width() / 2 + 20, kHideSideMs, delay));
     if (top) transition::to(top, move("y", -top->height(), kHideTopMs, delay + 200));
-    if (bottom)
-        transition::to(bottom, move("y", sh + bottom->height(), kHideBottomMs, delay + 200));
-    // The overlay goes when the bottom panel's slide would end, whether it has one or not.
     std::weak_ptr<Overlay> weak = self;
-    performWithDelay(
-        delay + 200 + kHideBottomMs,
-        [weak, onComplete = std::move(onComplete)] {
-            auto ov = weak.lock();
-            if (!ov || ov->isRemoved()) return;
-            ov->removeSelf();
-            if (onComplete) onComplete();
-        },
-        1, Owner(self));
+    auto done = [weak, onComplete = std::move(onComplete)] {
+        auto ov = weak.lock();
+        if (!ov || ov->isRemoved()) return;
+        ov->removeSelf();
+        if (onComplete) onComplete();
+    };
+    // The overlay goes when the bottom panel's slide ends, or when it would, without one.
+    if (bottom) {
+        auto p = move("y", sh + bottom->height(), kHideBottomMs, delay + 200);
+        p.onComplete = std::move(done);
+        transition::to(bottom, std::move(p));
+    } else {
+        performWithDelay(delay + 200 + kHideBottomMs, std::move(done), 1, Owner(self));
+    }
 }
 
 void Overlay::extendLeft(double w) {
