@@ -8,6 +8,7 @@
 #include "engine/clock.h"
 #include "engine/composer.h"
 #include "engine/files.h"
+#include "engine/numbers.h"
 #include "engine/json_text.h"
 #include "engine/native.h"
 #include "engine/runtime.h"
@@ -117,7 +118,9 @@ StepResult stepDrag(Runner& r, const json& s) {
     if (pts.size() < 2) return StepResult::fail("wants at least two points");
     double ms = s.value("ms", 300.0);
     // One moved per frame over the whole time, evenly along the path.
-    int frames = std::max(1, static_cast<int>(std::ceil(ms / Clock::kVirtualFrameMs - 1e-6)));
+    auto count = engine::truncateTo<int>(std::ceil(ms / Clock::kVirtualFrameMs - 1e-6));
+    if (!count) return StepResult::fail("wants a drag time of fewer than 2^31 frames");
+    int frames = std::max(1, *count);
     touchAt("began", pts.front());
     for (int i = 1; i <= frames; ++i) {
         r.frame();

@@ -1,5 +1,6 @@
 #include "backend/comm_parse.h"
 
+#include "backend/ParseMod.h"
 #include "core/app_configuration.h"
 
 namespace vendrix::comm_parse {
@@ -21,6 +22,7 @@ void init() {
     c.appId = cfg::getString(cfg::parseAppId).value_or("");
     c.restKey = cfg::getString(cfg::parseRestKey).value_or("");
     c.filesDir = cfg::getString(cfg::filesDir).value_or("");
+    ParseMod::getInstance().init(c.serverUrl, c.appId, c.restKey);
 }
 
 const Config& config() {
@@ -29,6 +31,7 @@ const Config& config() {
 
 void resetForNewRun() {
     state() = Config{};
+    ParseMod::getInstance().resetForNewRun();
 }
 
 } // namespace vendrix::comm_parse

@@ -1,4 +1,4 @@
-// The backend client, in the least form the start-up needs: init configures it once from the
+// Starts the backend client: init configures the object layer (ParseMod) once from the
 // remote keys parseUrl, parseAppId, parseRestKey and filesDir. The client holds no master key:
 // the backend's master key bypasses every access rule, so it never reaches a player's device.
 #pragma once

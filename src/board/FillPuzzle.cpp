@@ -5,6 +5,7 @@
 #include "core/app_configuration.h"
 #include "core/stringUtils.h"
 #include "engine/log.h"
+#include "engine/numbers.h"
 
 namespace vendrix {
 
@@ -25,7 +26,7 @@ bool listHoldsId(const nlohmann::json& list, const std::string& id) {
     if (!list.is_array()) return false;
     for (const auto& v : list) {
         if (v.is_string() && v.get<std::string>() == id) return true;
-        if (v.is_number_integer() && std::to_string(v.get<long long>()) == id) return true;
+        if (v.is_number_integer() && v.dump() == id) return true; // its digits, exactly
     }
     return false;
 }
@@ -38,7 +39,7 @@ bool decideBlockOthers(const PuzzleRecord& record, const std::string& id, Puzzle
     if (auto it = record.find("bo"); it != record.end() && it->is_boolean()) return it->get<bool>();
     auto types = cfg::getList(cfg::blockOthersType).value_or(nlohmann::json::array());
     for (const auto& t : types)
-        if (t.is_number_integer() && t.get<int>() == static_cast<int>(type)) return true;
+        if (engine::jsonInteger<int>(t) == static_cast<int>(type)) return true;
     return false;
 }
 
@@ -50,7 +51,7 @@ bool flagOf(const nlohmann::json& record, const char* key) {
 
 std::string idText(const nlohmann::json& id) {
     if (id.is_string()) return id.get<std::string>();
-    if (id.is_number_integer()) return std::to_string(id.get<long long>());
+    if (id.is_number_integer()) return id.dump(); // its digits, exactly
     return {};
 }
 
@@ -114,9 +115,13 @@ Puzzle::BuildResult FillPuzzle::create(const PuzzleRecord& record, bool alreadyH
         if (a != e.end() && !a->is_string()) return fail(p->puzzleId + ": an answer is not a text");
         if (cells != e.end()) {
             if (!cells->is_array()) return fail(p->puzzleId + ": a cell list is not a list");
-            for (const auto& c : *cells)
+            for (const auto& c : *cells) {
                 if (!c.is_number_integer())
                     return fail(p->puzzleId + ": a cell list holds a non-number");
+                auto cell = engine::jsonInteger<int>(c);
+                if (!cell || *cell < 1 || *cell > static_cast<long long>(p->rows) * p->cols)
+                    return fail(p->puzzleId + ": cell " + c.dump() + " lies outside the grid");
+            }
         }
         if (a == e.end() || cells == e.end()) continue;
         auto units = stringUtils::strToArr(a->get<std::string>());
@@ -346,8 +351,8 @@ void FillPuzzle::loadExposeStat() {
     auto list = levelEntry("exposeLetCount");
     if (!list.is_array()) return;
     for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].is_number_integer() && list[i].get<int>() > 0)
-            clueExposed[static_cast<int>(i) + 1] = list[i].get<int>();
+        if (auto n = engine::jsonInteger<int>(list[i]); n && *n > 0)
+            clueExposed[static_cast<int>(i) + 1] = *n;
 }
 
 int FillPuzzle::answerLetterCount(const std::string& written) const {
@@ -398,11 +403,12 @@ void FillPuzzle::loadPaintStat() {
     auto obj = levelEntry("puzzlePaintState");
     if (!obj.is_object()) return;
     for (const auto& [written, v] : obj.items()) {
-        if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer() || !v[1].is_array())
-            continue;
-        PaintEntry e{v[0].get<int>(), {}};
+        if (!v.is_array() || v.size() != 2 || !v[1].is_array()) continue;
+        auto color = engine::jsonInteger<int>(v[0]);
+        if (!color) continue;
+        PaintEntry e{*color, {}};
         for (const auto& pos : v[1])
-            if (pos.is_number_integer()) e.positions.push_back(pos.get<int>());
+            if (auto n = engine::jsonInteger<int>(pos)) e.positions.push_back(*n);
         cluePaint[written] = std::move(e);
     }
 }
@@ -419,8 +425,8 @@ void FillPuzzle::loadStatus() {
     auto list = levelEntry("foundwords");
     if (list.is_array()) {
         for (const auto& v : list) {
-            if (!v.is_number_integer()) continue;
-            int pos = v.get<int>();
+            // A position no int holds names no answer (never a wrapped-around one).
+            int pos = engine::jsonInteger<int>(v).value_or(0);
             if (pos < 1 || pos > static_cast<int>(answersCells.size())) continue;
             const Word& w = answersCells[static_cast<size_t>(pos - 1)];
             // A position stored twice must not count an answer twice.
@@ -430,7 +436,7 @@ void FillPuzzle::loadStatus() {
         }
     }
     auto start = levelEntry("startColor");
-    if (start.is_number_integer()) startColorIndex = start.get<int>();
+    if (auto index = engine::jsonInteger<int>(start)) startColorIndex = *index;
     loadExposeStat();
     loadPaintStat();
     lenExposed = levelEntry("lenExposed") == true;

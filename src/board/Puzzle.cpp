@@ -1,14 +1,17 @@
 #include "board/Puzzle.h"
 
+#include <limits>
+
 #include "board/FillPuzzle.h"
 #include "board/GridInfo.h"
+#include "engine/numbers.h"
 
 namespace vendrix::Puzzle {
 
 Type typeOf(const PuzzleRecord& record) {
     auto it = record.find("type");
-    if (it == record.end() || !it->is_number_integer()) return Type::Regular;
-    return static_cast<Type>(it->get<int>());
+    auto type = it == record.end() ? std::nullopt : engine::jsonInteger<int>(*it);
+    return type ? static_cast<Type>(*type) : Type::Regular;
 }
 
 const char* idLetter(Type type) {
@@ -52,8 +55,9 @@ std::optional<ResolvedGrid> resolveGrid(const PuzzleRecord& record, std::string*
     auto whole = [&](const char* key, int& out) {
         auto it = record.find(key);
         if (it == record.end()) return true;
-        if (!it->is_number_integer()) return false;
-        out = it->get<int>();
+        auto v = engine::jsonInteger<int>(*it);
+        if (!v) return false;
+        out = *v;
         return true;
     };
     if (!whole("rows", g.rows) || !whole("cols", g.cols))
@@ -62,15 +66,17 @@ std::optional<ResolvedGrid> resolveGrid(const PuzzleRecord& record, std::string*
         if (!it->is_array()) return fail("removed is not a list");
         g.removed.clear();
         for (const auto& v : *it) {
-            if (v.is_number_integer())
-                g.removed.push_back(v.get<int>());
-            else if (v.is_string() && !v.get<std::string>().empty())
-                g.removed.push_back(std::atoi(v.get<std::string>().c_str()));
-            else
-                return fail("removed holds something that is not a cell index");
+            // A cell index as a number or as its digits, either within the range of an int.
+            auto cell = v.is_string() ? engine::parseInteger<int>(v.get_ref<const std::string&>())
+                                      : engine::jsonInteger<int>(v);
+            if (!cell) return fail("removed holds something that is not a cell index");
+            g.removed.push_back(*cell);
         }
     }
     if (g.rows <= 0 || g.cols <= 0) return fail("no grid: neither gName nor rows and cols");
+    // Cells are numbered 1 .. rows x cols as ints; a grid with more cells has no numbering.
+    if (static_cast<long long>(g.rows) * g.cols > std::numeric_limits<int>::max())
+        return fail("grid size out of range");
     return g;
 }
 

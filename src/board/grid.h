@@ -133,6 +133,8 @@ class Grid : public engine::Group, public userInputHandler::TouchSource {
     int rows() const { return m_layout.rows(); }
     int cols() const { return m_layout.cols(); }
     double cellScale() const { return m_cellScale; }
+    // The shape's name, copied from the puzzle by the board (it picks the show-up order).
+    std::string gridName;
 
     // Stores the tile under the index and inserts it into the group.
     void addTileAtIndex(const engine::DisplayObjectPtr& tile, int index);

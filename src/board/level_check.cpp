@@ -13,6 +13,7 @@
 #include "core/stringUtils.h"
 #include "engine/device_profile.h"
 #include "engine/display.h"
+#include "engine/numbers.h"
 
 namespace vendrix::level_check {
 
@@ -186,10 +187,11 @@ void checkRecord(const PuzzleRecord& r, Checker& ck, std::map<std::string, int>&
     // Identity and kind.
     Puzzle::Type type = Puzzle::Type::Regular;
     if (auto t = r.find("type"); t != r.end()) {
-        if (!t->is_number_integer() || t->get<int>() < 1 || t->get<int>() > 6)
+        auto kind = engine::jsonInteger<int>(*t);
+        if (!kind || *kind < 1 || *kind > 6)
             ck.add(0, "unknown type", "type must be a whole number from 1 to 6");
         else
-            type = static_cast<Puzzle::Type>(t->get<int>());
+            type = static_cast<Puzzle::Type>(*kind);
     }
     auto idIt = r.find("id");
     if (idIt == r.end() || !idIt->is_string() || idIt->get<std::string>().empty()) {
@@ -306,9 +308,10 @@ void checkRecord(const PuzzleRecord& r, Checker& ck, std::map<std::string, int>&
         int total = grid->rows * grid->cols;
         int prev = 0; // 0 = no previous cell
         for (const auto& v : p) {
-            int c = v.get<int>();
+            // A cell number past the range of an int lies outside every grid.
+            int c = engine::jsonInteger<int>(v).value_or(0);
             if (c < 1 || c > total) {
-                ck.add(en, "cell outside the grid", "cell " + std::to_string(c) + " of " + a);
+                ck.add(en, "cell outside the grid", "cell " + v.dump() + " of " + a);
                 prev = 0;
                 continue;
             }
@@ -336,11 +339,11 @@ void checkRecord(const PuzzleRecord& r, Checker& ck, std::map<std::string, int>&
             ck.add(0, "bad timers", "timers must map cells to seconds");
         } else {
             for (const auto& [key, v] : t->items()) {
-                char* end = nullptr;
-                long c = std::strtol(key.c_str(), &end, 10);
-                if (end == key.c_str() || *end || !cellOwner.count(static_cast<int>(c)))
+                auto c = engine::parseInteger<int>(key);
+                if (!c || !cellOwner.count(*c))
                     ck.add(0, "bad timers", "timer on cell " + key + ", which no answer uses");
-                if (!v.is_number_integer() || v.get<int>() < 0)
+                auto seconds = engine::jsonInteger<int>(v);
+                if (!seconds || *seconds < 0)
                     ck.add(0, "bad timers", "timer of cell " + key + " is not whole seconds");
             }
         }

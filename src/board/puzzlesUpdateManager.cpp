@@ -1,9 +1,10 @@
 #include "board/puzzlesUpdateManager.h"
 
-#include <cstdlib>
+#include <algorithm>
 
 #include "core/app_settings.h"
 #include "engine/log.h"
+#include "engine/numbers.h"
 
 namespace vendrix::puzzlesUpdateManager {
 
@@ -23,7 +24,7 @@ std::string idOf(const PuzzleRecord& r) {
     auto it = r.find("id");
     if (it == r.end()) return {};
     if (it->is_string()) return it->get<std::string>();
-    if (it->is_number_integer()) return std::to_string(it->get<long long>());
+    if (it->is_number_integer()) return it->dump(); // its digits, exactly
     return {};
 }
 } // namespace
@@ -36,8 +37,17 @@ Puzzle::Type versionOneType(int n) {
 
 TypeCounts getPuzzleTypeCounts(int n) {
     TypeCounts counts{};
-    for (int i = 1; i <= n; ++i)
-        ++counts[static_cast<size_t>(static_cast<int>(versionOneType(i)) - 1)];
+    auto add = [&counts](T t, int times) {
+        counts[static_cast<size_t>(static_cast<int>(t) - 1)] += times;
+    };
+    // The first 20, then whole blocks counted at once: a stored level number near the top of
+    // the int range must not take billions of steps.
+    for (int i = 1; i <= std::min(n, 20); ++i)
+        add(kFirst20[i - 1], 1);
+    if (n <= 20) return counts;
+    int blocks = (n - 20) / 20, rest = (n - 20) % 20;
+    for (int i = 0; i < 20; ++i)
+        add(kBlock[i], blocks + (i < rest ? 1 : 0));
     return counts;
 }
 
@@ -51,13 +61,13 @@ std::map<int, int> buildPuzzleMapping(const std::vector<PuzzleRecord>& list, int
     app_settings::set(app_settings::puzzVer1TypeCount, nlohmann::json(counts));
     if (special.empty()) return pairing;
     size_t next = 0;
-    for (int pos = solved + 1; pos <= n && next < special.size(); ++pos) {
+    for (int pos = std::clamp(solved, 0, n) + 1; pos <= n && next < special.size(); ++pos) {
         const auto& r = list[static_cast<size_t>(pos - 1)];
         std::string id = idOf(r);
         if (id.empty() || Puzzle::isSpecialId(id)) continue;
         int kind = static_cast<int>(Puzzle::typeOf(r));
         if (kind < 1 || kind > 6) continue;
-        int ordinal = std::atoi(id.c_str() + 1);
+        int ordinal = engine::parseInteger<int>(std::string_view(id).substr(1)).value_or(0);
         if (ordinal >= 1 && ordinal <= counts[static_cast<size_t>(kind - 1)])
             pairing[pos] = special[next++];
     }

@@ -5,20 +5,21 @@
 #include "board/puzzlesUpdateManager.h"
 #include "core/app_configuration.h"
 #include "core/app_settings.h"
+#include "engine/numbers.h"
 
 namespace vendrix::puzzles_config {
 
 namespace {
+// A stored whole number an int holds; def for anything else.
 int wholeSetting(std::string_view key, int def) {
-    auto v = app_settings::get(key);
-    return v.is_number_integer() ? v.get<int>() : def;
+    return engine::jsonInteger<int>(app_settings::get(key)).value_or(def);
 }
 } // namespace
 
 void onStartUp() {
     // The level-set versions have no default, so null means this player was never placed.
     if (!app_settings::get(app_settings::currPuzzVersion).is_null()) return;
-    int version = wholeSetting(app_settings::maxSolvedLevelKey, 0) + 1 < 15 ? 2 : 1;
+    int version = wholeSetting(app_settings::maxSolvedLevelKey, 0) < 14 ? 2 : 1;
     app_settings::set(app_settings::currPuzzVersion, version);
     app_settings::set(app_settings::firstPuzzVersion, version);
 }
@@ -44,11 +45,11 @@ void onPuzzleLoad(std::vector<PuzzleRecord>& list) {
     for (const auto& [key, value] : pairing.items()) {
         char* end = nullptr;
         long pos = std::strtol(key.c_str(), &end, 10);
-        if (end == key.c_str() || *end != '\0' || !value.is_number_integer()) continue;
-        int partner = value.get<int>();
+        auto partner = engine::jsonInteger<int>(value);
+        if (end == key.c_str() || *end != '\0' || !partner) continue;
         // A stored pairing from a longer list must not reach past this one.
-        if (pos < 1 || pos > n || partner < 1 || partner > n) continue;
-        std::swap(list[static_cast<size_t>(pos - 1)], list[static_cast<size_t>(partner - 1)]);
+        if (pos < 1 || pos > n || *partner < 1 || *partner > n) continue;
+        std::swap(list[static_cast<size_t>(pos - 1)], list[static_cast<size_t>(*partner - 1)]);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "cards/Hint.h"
 
 #include "core/app_configuration.h"
+#include "engine/numbers.h"
 
 namespace vendrix::Hint {
 
@@ -29,8 +30,8 @@ std::optional<int> price(std::optional<int> kind) {
     size_t i = static_cast<size_t>(*kind - 1);
     // A remote list too short or with a non-whole price falls back to the default's price.
     for (const auto& list : {cfg::getList(cfg::hintPirce), cfg::defaultOf(cfg::hintPirce.name)})
-        if (list && list->is_array() && i < list->size() && (*list)[i].is_number_integer())
-            return (*list)[i].get<int>();
+        if (list && list->is_array() && i < list->size())
+            if (auto n = engine::jsonInteger<int>((*list)[i])) return n;
     return std::nullopt;
 }
 

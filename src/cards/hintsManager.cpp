@@ -1,26 +1,29 @@
 #include "cards/hintsManager.h"
 
+#include "engine/numbers.h"
+
 namespace vendrix {
 
 namespace {
 // An entry is [word or null, exposed]; anything else counts as no entry.
 bool readEntry(const nlohmann::json& e, std::optional<Word>& word, int& exposed) {
     if (!e.is_array() || e.size() != 2) return false;
-    if (!e[1].is_number_integer() || e[1].get<int>() < 0) return false;
+    auto count = engine::jsonInteger<int>(e[1]);
+    if (!count || *count < 0) return false;
     std::optional<Word> w;
     if (!e[0].is_null()) {
         if (!e[0].is_array()) return false;
         Word cells;
         for (const auto& c : e[0]) {
-            if (!c.is_object() || !c.contains("row") || !c.contains("col") ||
-                !c["row"].is_number_integer() || !c["col"].is_number_integer())
-                return false;
-            cells.push_back(Cell{c["row"].get<int>(), c["col"].get<int>()});
+            if (!c.is_object() || !c.contains("row") || !c.contains("col")) return false;
+            auto row = engine::jsonInteger<int>(c["row"]), col = engine::jsonInteger<int>(c["col"]);
+            if (!row || !col) return false;
+            cells.push_back(Cell{*row, *col});
         }
         w = std::move(cells);
     }
     word = std::move(w);
-    exposed = e[1].get<int>();
+    exposed = *count;
     return true;
 }
 } // namespace

@@ -8,6 +8,7 @@
 #include "core/comm/picker.h"
 #include "engine/device_profile.h"
 #include "engine/log.h"
+#include "engine/numbers.h"
 
 namespace vendrix::app_configuration {
 
@@ -465,7 +466,7 @@ std::optional<double> getNumber(Key key) {
 }
 std::optional<long long> getInt(Key key) {
     auto v = typed(key.name, get(key), Type::Integer);
-    return v ? std::optional<long long>(static_cast<long long>(v->get<double>())) : std::nullopt;
+    return v ? engine::jsonNumberTo<long long>(*v) : std::nullopt;
 }
 std::optional<bool> getBool(Key key) {
     auto v = typed(key.name, get(key), Type::Boolean);

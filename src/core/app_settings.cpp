@@ -6,6 +6,7 @@
 
 #include "core/deployment.h"
 #include "engine/log.h"
+#include "engine/numbers.h"
 
 namespace vendrix::app_settings {
 
@@ -128,8 +129,10 @@ void setAtIndex(std::string_view key, int i, json value) {
 
 void inc(std::string_view key) {
     json v = get(key);
-    if (v.is_number_integer())
-        set(key, v.get<long long>() + 1);
+    if (auto n = engine::jsonInteger<long long>(v))
+        set(key, engine::saturatingAdd(*n, 1LL));
+    else if (v.is_number_unsigned())
+        return; // past every long long already: it stays as it is
     else if (v.is_number())
         set(key, v.get<double>() + 1);
     else

@@ -7,6 +7,7 @@
 #include "core/app_settings.h"
 #include "core/comm/firebase_analytics.h"
 #include "engine/log.h"
+#include "engine/numbers.h"
 #include "engine/runtime.h"
 #include "social/PlayerCloudData.h"
 #include "ui/Sounds.h"
@@ -39,7 +40,8 @@ DataSaver& fans() {
 // A stored value that is not a whole number (a damaged file) counts as not set.
 long long stored(const char* key) {
     json v = fans().get(key, 0);
-    return cfg::isOfType(v, cfg::Type::Integer) ? static_cast<long long>(v.get<double>()) : 0;
+    return cfg::isOfType(v, cfg::Type::Integer) ? engine::jsonNumberTo<long long>(v).value_or(0)
+                                                : 0;
 }
 
 void put(const char* key, long long value) {
@@ -49,9 +51,10 @@ void put(const char* key, long long value) {
     s.dirty = true;
 }
 
+// A damaged value (not a number, or none a long long holds) counts as nothing solved.
 long long maxSolved() {
-    json v = app_settings::get(app_settings::maxSolvedLevelKey);
-    return v.is_number() ? static_cast<long long>(v.get<double>()) : 0;
+    return engine::jsonNumberTo<long long>(app_settings::get(app_settings::maxSolvedLevelKey))
+        .value_or(0);
 }
 
 bool pcdCoins() {
@@ -83,13 +86,12 @@ void storeHints(int kind, long long value) {
     if (pcdHints()) PlayerCloudData::SetHints(kind, value);
 }
 
-// Element kind of initHints; an entry that is not a number takes the built-in one.
+// Element kind of initHints; an entry that is not a number, or one no long long holds, takes
+// the built-in one.
 long long initialHints(int kind) {
     auto pickFrom = [kind](const std::optional<json>& list) -> std::optional<long long> {
         if (!list || !list->is_array() || static_cast<int>(list->size()) < kind) return {};
-        const json& v = (*list)[static_cast<size_t>(kind - 1)];
-        if (!v.is_number()) return {};
-        return static_cast<long long>(v.get<double>());
+        return engine::jsonNumberTo<long long>((*list)[static_cast<size_t>(kind - 1)]);
     };
     if (auto n = pickFrom(cfg::getList(cfg::initHints))) return *n;
     return pickFrom(cfg::defaultOf(cfg::initHints.name)).value_or(5);
@@ -127,7 +129,7 @@ CoinsChange CoinsChange::fromJson(const json& j) {
     if (!j.is_object()) return c;
     auto take = [&](const char* k, std::optional<long long>& out) {
         if (auto it = j.find(k); it != j.end() && cfg::isOfType(*it, cfg::Type::Integer))
-            out = static_cast<long long>(it->get<double>());
+            out = engine::jsonNumberTo<long long>(*it);
     };
     take("coins", c.coins);
     take("spins", c.spins);

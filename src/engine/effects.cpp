@@ -239,7 +239,6 @@ void drawTexturedEffect(RenderContext& ctx, const Affine& toPixels, const Textur
                 static_cast<float>(c[i].y),
                 uv[i][0],
                 uv[i][1],
-                1,
                 toByte(tint.r),
                 toByte(tint.g),
                 toByte(tint.b),

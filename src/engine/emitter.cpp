@@ -7,6 +7,7 @@
 #include "engine/clock.h"
 #include "engine/json_text.h"
 #include "engine/log.h"
+#include "engine/numbers.h"
 #include "engine/render_context.h"
 
 namespace vendrix::engine {
@@ -119,7 +120,9 @@ EmitterParams EmitterParams::fromJson(const nlohmann::json& j) {
     for (const auto& [key, field] : doubleKeys())
         if (auto v = number(j, key)) *field(p) = *v;
     for (const char* key : kIntKeys)
-        if (auto v = number(j, key)) intField(p, key) = static_cast<int>(std::lround(*v));
+        // A number no int holds leaves the field at its default.
+        if (auto v = number(j, key))
+            if (auto n = roundTo<int>(*v)) intField(p, key) = *n;
     p.maxParticles = std::clamp(p.maxParticles, 0, kMaxParticlesLimit);
     p.emitterType = p.emitterType == 1 ? 1 : 0;
     if (auto it = j.find("textureFileName"); it != j.end() && it->is_string())
@@ -396,7 +399,6 @@ void Emitter::draw(RenderContext& ctx, const Affine& toPixels, double parentAlph
     if (a <= 0) return;
     static thread_local std::vector<Vertex> verts;
     static thread_local std::vector<uint16_t> indices;
-    float texFlag = m_texture ? 1.f : 0.f;
     auto flush = [&] {
         if (!verts.empty())
             ctx.addTriangles(m_texture.get(), m_blend, verts.data(), verts.size(), indices.data(),
@@ -425,7 +427,7 @@ void Emitter::draw(RenderContext& ctx, const Affine& toPixels, double parentAlph
                         c.y + corners[k].x * sn + corners[k].y * cs};
             Point px = toPixels.apply(local);
             verts.push_back({static_cast<float>(px.x), static_cast<float>(px.y), kUv[k][0],
-                             kUv[k][1], texFlag, rgba[0], rgba[1], rgba[2], rgba[3]});
+                             kUv[k][1], rgba[0], rgba[1], rgba[2], rgba[3]});
         }
         for (uint16_t k : {0, 1, 2, 0, 2, 3})
             indices.push_back(static_cast<uint16_t>(base + k));

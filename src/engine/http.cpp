@@ -258,7 +258,7 @@ class Client {
     }
 
     static void refuse(Response& r, std::string message) {
-        logLine("http: " + message + ": " + r.url);
+        logLine("http: " + message + ": " + redactUrl(r.url));
         r.isError = true;
         r.status = 0;
         r.errorMessage = std::move(message);
@@ -267,7 +267,7 @@ class Client {
     }
 
     void fail(std::unique_ptr<Transfer> t, std::string message) {
-        logLine("http: " + message + " for " + t->response.url);
+        logLine("http: " + message + " for " + redactUrl(t->response.url));
         t->response.isError = true;
         t->response.errorMessage = std::move(message);
         m_ready.push_back({++m_seq, std::move(t->response), std::move(t->callback)});
@@ -292,6 +292,84 @@ std::optional<std::string> findHeader(const Headers& headers, std::string_view n
     for (const auto& [k, v] : headers)
         if (equalsNoCase(k, name)) return v;
     return std::nullopt;
+}
+
+std::string urlEncode(std::string_view text) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+namespace {
+
+bool isSecretParameter(std::string_view name) {
+    static const char* const names[] = {"auth",
+                                        "key",
+                                        "apikey",
+                                        "api_key",
+                                        "token",
+                                        "id_token",
+                                        "access_token",
+                                        "refresh_token",
+                                        "password",
+                                        "secret",
+                                        "signature",
+                                        "sig",
+                                        "x-amz-signature",
+                                        "x-amz-credential",
+                                        "x-amz-security-token",
+                                        "client_secret"};
+    for (const char* n : names)
+        if (equalsNoCase(name, n)) return true;
+    return false;
+}
+
+} // namespace
+
+std::string redactUrl(std::string_view url) {
+    std::string out(url);
+    // user:password@ before the host
+    if (auto scheme = out.find("://"); scheme != std::string::npos) {
+        size_t hostStart = scheme + 3;
+        size_t hostEnd = out.find_first_of("/?#", hostStart);
+        size_t at = out.rfind('@', hostEnd == std::string::npos ? out.size() : hostEnd);
+        if (at != std::string::npos && at >= hostStart)
+            out.replace(hostStart, at - hostStart, "***");
+    }
+    size_t q = out.find('?');
+    if (q == std::string::npos) return out;
+    size_t end = out.find('#', q);
+    if (end == std::string::npos) end = out.size();
+    std::string result = out.substr(0, q + 1);
+    std::string_view query(out.data() + q + 1, end - q - 1);
+    bool first = true;
+    while (true) {
+        size_t amp = query.find('&');
+        std::string_view part = query.substr(0, amp);
+        if (!first) result += '&';
+        first = false;
+        size_t eq = part.find('=');
+        if (eq != std::string_view::npos && isSecretParameter(part.substr(0, eq))) {
+            result.append(part.substr(0, eq + 1));
+            result += "***";
+        } else {
+            result.append(part);
+        }
+        if (amp == std::string_view::npos) break;
+        query.remove_prefix(amp + 1);
+    }
+    result.append(out, end, std::string::npos);
+    return result;
 }
 
 uint64_t request(Request req, Callback callback) {

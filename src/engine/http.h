@@ -53,6 +53,14 @@ struct Response {
 
 using Callback = std::function<void(const Response&)>;
 
+// Percent-encodes everything but the unreserved characters (A-Z a-z 0-9 - . _ ~), for a query
+// value or a path segment.
+std::string urlEncode(std::string_view text);
+// The address as it may appear in a log line: the values of key- and token-bearing query
+// parameters (auth, key, token, access_token, signatures ...) and any user:password part are
+// replaced by "***".
+std::string redactUrl(std::string_view url);
+
 // Starts a request; the callback runs from a later poll(). Returns its id (never 0).
 uint64_t request(Request req, Callback callback);
 // Drops a running request; its callback is not called.

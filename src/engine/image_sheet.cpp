@@ -4,6 +4,7 @@
 
 #include "engine/json_text.h"
 #include "engine/log.h"
+#include "engine/numbers.h"
 
 namespace vendrix::engine {
 
@@ -35,9 +36,14 @@ std::shared_ptr<ImageSheet> ImageSheet::fromJson(TexturePtr texture, const nlohm
     if (!texture) return nullptr;
     if (!j.is_object() || !j.contains("frames") || !j["frames"].is_array())
         return bad("no frames list");
-    auto num = [](const nlohmann::json& o, const char* key, int fallback) {
+    // A missing field takes its fallback; a number an int cannot hold spoils the description.
+    bool inRange = true;
+    auto num = [&inRange](const nlohmann::json& o, const char* key, int fallback) {
         auto it = o.find(key);
-        return it != o.end() && it->is_number() ? it->get<int>() : fallback;
+        if (it == o.end() || !it->is_number()) return fallback;
+        auto v = jsonNumberTo<int>(*it);
+        if (!v) inRange = false;
+        return v.value_or(fallback);
     };
     std::vector<SheetFrame> frames;
     for (auto& f : j["frames"]) {
@@ -52,10 +58,12 @@ std::shared_ptr<ImageSheet> ImageSheet::fromJson(TexturePtr texture, const nlohm
         fr.sourceY = num(f, "sourceY", 0);
         fr.sourceWidth = num(f, "sourceWidth", 0);
         fr.sourceHeight = num(f, "sourceHeight", 0);
+        fr.trimmed = fr.sourceWidth > 0 && fr.sourceHeight > 0;
         frames.push_back(fr);
     }
-    return fromFrames(std::move(texture), std::move(frames), num(j, "width", 0),
-                      num(j, "height", 0));
+    int sheetW = num(j, "width", 0), sheetH = num(j, "height", 0);
+    if (!inRange) return bad("a number lies outside the range of the frame fields");
+    return fromFrames(std::move(texture), std::move(frames), sheetW, sheetH);
 }
 
 std::shared_ptr<ImageSheet>
@@ -71,12 +79,9 @@ ImageSheet::fromFrames(TexturePtr texture, std::vector<SheetFrame> frames, int s
             f.sourceWidth = f.width;
             f.sourceHeight = f.height;
             f.sourceX = f.sourceY = 0;
+            f.trimmed = false;
         }
-        bool inside = f.x >= 0 && f.y >= 0 && f.width > 0 && f.height > 0 &&
-                      f.x + f.width <= sheet->m_sheetW && f.y + f.height <= sheet->m_sheetH;
-        bool fits = f.sourceX >= 0 && f.sourceY >= 0 && f.sourceX + f.width <= f.sourceWidth &&
-                    f.sourceY + f.height <= f.sourceHeight;
-        if (!inside || !fits) {
+        if (!frameFitsSheet(f, sheet->m_sheetW, sheet->m_sheetH)) {
             logLine("image sheet frame " + std::to_string(i + 1) + " lies outside its sheet");
             return nullptr;
         }

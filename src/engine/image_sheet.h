@@ -13,16 +13,10 @@
 
 #include "engine/files.h"
 #include "engine/image.h"
+#include "engine/sheet_frame.h"
 #include "engine/texture.h"
 
 namespace vendrix::engine {
-
-struct SheetFrame {
-    std::string name;
-    int x = 0, y = 0, width = 0, height = 0;
-    // The untrimmed frame: its size, and where the packed rect sits inside it.
-    int sourceX = 0, sourceY = 0, sourceWidth = 0, sourceHeight = 0;
-};
 
 struct UniformSheetOptions {
     int width = 0, height = 0; // frame size

@@ -14,7 +14,6 @@ Vertex vert(Point p, Color c, float alphaScale) {
             static_cast<float>(p.y),
             0,
             0,
-            0,
             toByte(c.r),
             toByte(c.g),
             toByte(c.b),
@@ -283,7 +282,6 @@ void RenderContext::texturedQuad(const Affine& toPixels, const Texture* texture,
         v[i] = vert(c[i], tint, 1);
         v[i].u = uv[i][0];
         v[i].v = uv[i][1];
-        v[i].tex = 1;
     }
     static const uint16_t ix[6] = {0, 1, 2, 0, 2, 3};
     addTriangles(texture, blend, v, 4, ix, 6);

@@ -25,10 +25,10 @@ struct EffectState {
     Affine pixelToMaskUV;
 };
 
+// Triangles without a texture sample a white texel, so the colour alone shows.
 struct Vertex {
     float x, y;         // pixels, origin top-left
     float u, v;         // texture coordinates
-    float tex;          // 1 samples the texture, 0 draws the colour alone
     uint8_t r, g, b, a; // straight alpha; the shader premultiplies
 };
 

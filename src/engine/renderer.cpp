@@ -9,6 +9,7 @@
 #include <SDL_image.h>
 
 #include "engine/effects.h"
+#include "engine/glyph_atlas.h"
 #include "engine/log.h"
 #include "engine/texture.h"
 
@@ -23,16 +24,13 @@ Renderer* g_current = nullptr;
 const char* kVertexShader = R"(
 attribute vec2 aPos;
 attribute vec2 aUV;
-attribute float aTex;
 attribute vec4 aColor;
 uniform vec4 uTarget;
 uniform float uFlip;
 varying vec2 vUV;
-varying float vTex;
 varying vec4 vColor;
 void main() {
     vUV = aUV;
-    vTex = aTex;
     vColor = vec4(aColor.rgb * aColor.a, aColor.a);
     vec2 p = (aPos - uTarget.xy) / uTarget.zw;
     gl_Position = vec4(p.x * 2.0 - 1.0, uFlip * (1.0 - p.y * 2.0), 0.0, 1.0);
@@ -43,18 +41,15 @@ const char* kFragmentShader = R"(
 precision mediump float;
 uniform sampler2D uTex;
 varying vec2 vUV;
-varying float vTex;
 varying vec4 vColor;
 void main() {
-    vec4 t = texture2D(uTex, vUV);
-    gl_FragColor = mix(vColor, t * vColor, vTex);
+    gl_FragColor = texture2D(uTex, vUV) * vColor;
 }
 )";
 
 const char* kEffectVertexShader = R"(
 attribute vec2 aPos;
 attribute vec2 aUV;
-attribute float aTex;
 attribute vec4 aColor;
 uniform vec4 uTarget;
 uniform float uFlip;
@@ -63,13 +58,11 @@ uniform vec3 uMaskRow1;
 uniform vec3 uLocalRow0;
 uniform vec3 uLocalRow1;
 varying vec2 vUV;
-varying float vTex;
 varying vec4 vColor;
 varying vec2 vMaskUV;
 varying vec2 vLocal;
 void main() {
     vUV = aUV;
-    vTex = aTex;
     vColor = vec4(aColor.rgb * aColor.a, aColor.a);
     vec3 q = vec3(aPos, 1.0);
     vMaskUV = vec2(dot(uMaskRow0, q), dot(uMaskRow1, q));
@@ -89,13 +82,12 @@ uniform float uUseMask;
 uniform float uStages;
 uniform vec4 uStage[12];
 varying vec2 vUV;
-varying float vTex;
 varying vec4 vColor;
 varying vec2 vMaskUV;
 varying vec2 vLocal;
 const vec3 kLum = vec3(0.2126, 0.7152, 0.0722);
 void main() {
-    vec4 c = mix(vColor, texture2D(uTex, vUV) * vColor, vTex);
+    vec4 c = texture2D(uTex, vUV) * vColor;
     for (int i = 0; i < 4; ++i) {
         if (float(i) >= uStages) break;
         vec4 s0 = uStage[i * 3];
@@ -175,8 +167,7 @@ bool link(Renderer::Program& p, const char* vsSrc, const char* fsSrc) {
     glAttachShader(p.id, fs);
     glBindAttribLocation(p.id, 0, "aPos");
     glBindAttribLocation(p.id, 1, "aUV");
-    glBindAttribLocation(p.id, 2, "aTex");
-    glBindAttribLocation(p.id, 3, "aColor");
+    glBindAttribLocation(p.id, 2, "aColor");
     glLinkProgram(p.id);
     glDeleteShader(vs);
     glDeleteShader(fs);
@@ -214,7 +205,10 @@ void setRows(int row0, int row1, const Affine& m) {
     glUniform3f(row1, static_cast<float>(m.b), static_cast<float>(m.d), static_cast<float>(m.ty));
 }
 
-constexpr size_t kMaxBatchVerts = 65000;
+constexpr size_t kMaxBatchVerts = 65535; // 16-bit indices
+constexpr size_t kMaxOpenBatches = 64;
+constexpr size_t kLookBackBatches = 16;
+constexpr size_t kMaxRectsChecked = 512;
 constexpr int kMaxTargetPx = 4096;
 
 int roundUp(int v, int step) {
@@ -334,8 +328,7 @@ void Renderer::beginUse() {
     m_current = nullptr;
     m_clips.clear();
     m_clipDirty = true;
-    m_batchTexture = nullptr;
-    m_batchBlend = BlendMode::Normal;
+    m_openBatches = 0;
     blend = BlendMode::Normal;
     int dw, dh;
     drawableSize(dw, dh);
@@ -355,6 +348,7 @@ void Renderer::renderFrame(const Display& display) {
     glDisable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT);
     beginUse();
+    GlyphAtlas::get().beginFrame();
     m_stats = {};
     // The drawable can be smaller than the logical size (desktop window fitted on the monitor).
     Affine toPixels = Affine::scale(static_cast<double>(dw) / m_w, static_cast<double>(dh) / m_h) *
@@ -364,6 +358,7 @@ void Renderer::renderFrame(const Display& display) {
     const Group& root = *display.rootPtr();
     if (root.isVisible) root.draw(*this, toPixels * root.localTransform(), 1.0);
     flush();
+    GlyphAtlas::get().endFrame();
     m_targets.clear();
     m_current = nullptr;
     // Keep a few layer textures for the next frame; drop the rest.
@@ -471,57 +466,121 @@ void Renderer::popClip() {
 
 void Renderer::addTriangles(const Texture* texture, BlendMode mode, const Vertex* verts, size_t nv,
                             const uint16_t* idx, size_t ni) {
-    if (nv == 0 || ni == 0) return;
-    bool textureClash = texture && m_batchTexture && texture != m_batchTexture;
-    if (textureClash || mode != m_batchBlend || m_verts.size() + nv > kMaxBatchVerts) flush();
-    if (texture) m_batchTexture = texture;
-    m_batchBlend = mode;
-    uint16_t base = static_cast<uint16_t>(m_verts.size());
-    m_verts.insert(m_verts.end(), verts, verts + nv);
+    if (nv == 0 || ni == 0 || nv > kMaxBatchVerts) return;
+    PxRect r{verts[0].x, verts[0].y, verts[0].x, verts[0].y};
+    for (size_t i = 1; i < nv; ++i) {
+        r.x0 = std::min(r.x0, verts[i].x), r.x1 = std::max(r.x1, verts[i].x);
+        r.y0 = std::min(r.y0, verts[i].y), r.y1 = std::max(r.y1, verts[i].y);
+    }
+    // Walk back to the latest batch of the same kind; the draw may move before the batches it
+    // passes only when it touches none of their draws, so what shows stays the same.
+    Batch* join = nullptr;
+    size_t looked = 0;
+    for (size_t b = m_openBatches; b-- > 0 && looked < kLookBackBatches; ++looked) {
+        Batch& B = m_batches[b];
+        if (B.texture == texture && B.blend == mode && B.verts.size() + nv <= kMaxBatchVerts) {
+            join = &B;
+            break;
+        }
+        if (!B.extent.meets(r)) continue;
+        bool hit = B.rects.size() > kMaxRectsChecked;
+        for (size_t i = 0; !hit && i < B.rects.size(); ++i)
+            hit = B.rects[i].meets(r);
+        if (hit) break;
+    }
+    if (!join) {
+        if (m_openBatches == kMaxOpenBatches) flush();
+        if (m_batches.size() == m_openBatches) m_batches.emplace_back();
+        join = &m_batches[m_openBatches++];
+        join->texture = texture;
+        join->blend = mode;
+        join->verts.clear();
+        join->indices.clear();
+        join->rects.clear();
+        join->extent = r;
+    }
+    auto base = static_cast<uint16_t>(join->verts.size());
+    join->verts.insert(join->verts.end(), verts, verts + nv);
     for (size_t i = 0; i < ni; ++i)
-        m_indices.push_back(static_cast<uint16_t>(base + idx[i]));
+        join->indices.push_back(static_cast<uint16_t>(base + idx[i]));
+    join->rects.push_back(r);
+    join->extent = {std::min(join->extent.x0, r.x0), std::min(join->extent.y0, r.y0),
+                    std::max(join->extent.x1, r.x1), std::max(join->extent.y1, r.y1)};
+}
+
+void Renderer::stream(const Vertex* verts, size_t nv, const uint16_t* idx, size_t ni,
+                      size_t& vOffset, size_t& iOffset) {
+    auto put = [](GLenum target, unsigned buffer, size_t& size, size_t& used, const void* data,
+                  size_t bytes, size_t& offset) {
+        glBindBuffer(target, buffer);
+        if (used + bytes > size) {
+            // Full: fresh storage of the same (or a larger) size; the old one is the driver's to
+            // recycle once the draws that read it are done.
+            size = std::max({size, bytes, size_t{256} << 10});
+            while (size < bytes)
+                size *= 2;
+            glBufferData(target, static_cast<GLsizeiptr>(size), nullptr, GL_STREAM_DRAW);
+            used = 0;
+        }
+        glBufferSubData(target, static_cast<GLintptr>(used), static_cast<GLsizeiptr>(bytes), data);
+        offset = used;
+        used += (bytes + 3) & ~size_t{3};
+    };
+    put(GL_ARRAY_BUFFER, m_vbo, m_vboSize, m_vboUsed, verts, nv * sizeof(Vertex), vOffset);
+    put(GL_ELEMENT_ARRAY_BUFFER, m_ibo, m_iboSize, m_iboUsed, idx, ni * sizeof(uint16_t), iOffset);
+}
+
+void Renderer::setVertexLayout(size_t vOffset) {
+    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+    auto at = [vOffset](size_t field) { return reinterpret_cast<void*>(vOffset + field); };
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(Vertex, r)));
 }
 
 void Renderer::drawBuffers(const Vertex* verts, size_t nv, const uint16_t* idx, size_t ni) {
-    glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(nv * sizeof(Vertex)), verts,
-                 GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ni * sizeof(uint16_t)), idx,
-                 GL_STREAM_DRAW);
-    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(Vertex, x)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(Vertex, u)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(Vertex, tex)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<void*>(offsetof(Vertex, r)));
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(ni), GL_UNSIGNED_SHORT, nullptr);
+    size_t vOff = 0, iOff = 0;
+    stream(verts, nv, idx, ni, vOff, iOff);
+    setVertexLayout(vOff);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(ni), GL_UNSIGNED_SHORT,
+                   reinterpret_cast<void*>(iOff));
     m_stats.drawCalls++;
     m_stats.triangles += static_cast<int>(ni / 3);
 }
 
 void Renderer::flush() {
-    if (m_indices.empty()) {
-        m_verts.clear();
-        m_batchTexture = nullptr;
-        return;
-    }
+    if (m_openBatches == 0) return;
     if (m_current != &m_plain) useProgram(m_plain);
     applyClip();
-    applyBlend(m_batchBlend);
-    GLuint tex = m_batchTexture ? m_batchTexture->glId(m_generation) : m_white;
-    glBindTexture(GL_TEXTURE_2D, tex);
-    drawBuffers(m_verts.data(), m_verts.size(), m_indices.data(), m_indices.size());
-    m_verts.clear();
-    m_indices.clear();
-    m_batchTexture = nullptr;
+    // One upload for every pending batch, then one draw each.
+    m_stageVerts.clear();
+    m_stageIndices.clear();
+    for (size_t b = 0; b < m_openBatches; ++b) {
+        m_stageVerts.insert(m_stageVerts.end(), m_batches[b].verts.begin(),
+                            m_batches[b].verts.end());
+        m_stageIndices.insert(m_stageIndices.end(), m_batches[b].indices.begin(),
+                              m_batches[b].indices.end());
+    }
+    size_t vOff = 0, iOff = 0;
+    stream(m_stageVerts.data(), m_stageVerts.size(), m_stageIndices.data(), m_stageIndices.size(),
+           vOff, iOff);
+    size_t v = 0, i = 0;
+    for (size_t b = 0; b < m_openBatches; ++b) {
+        const Batch& B = m_batches[b];
+        applyBlend(B.blend);
+        glBindTexture(GL_TEXTURE_2D, B.texture ? B.texture->glId(m_generation) : m_white);
+        setVertexLayout(vOff + v * sizeof(Vertex));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(B.indices.size()), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<void*>(iOff + i * sizeof(uint16_t)));
+        m_stats.drawCalls++;
+        m_stats.triangles += static_cast<int>(B.indices.size() / 3);
+        v += B.verts.size();
+        i += B.indices.size();
+    }
+    m_openBatches = 0;
 }
 
 void Renderer::addEffectTriangles(const Texture* texture, BlendMode mode, const Vertex* verts,
@@ -626,10 +685,10 @@ void Renderer::endLayer(BlendMode mode, const EffectState& st) {
     auto u = [&](double px) { return static_cast<float>((px - t.ox) / t.tw); };
     auto v = [&](double py) { return static_cast<float>((py - t.oy) / t.th); };
     Vertex q[4] = {
-        {float(b.xMin), float(b.yMin), u(b.xMin), v(b.yMin), 1, 255, 255, 255, 255},
-        {float(b.xMax), float(b.yMin), u(b.xMax), v(b.yMin), 1, 255, 255, 255, 255},
-        {float(b.xMax), float(b.yMax), u(b.xMax), v(b.yMax), 1, 255, 255, 255, 255},
-        {float(b.xMin), float(b.yMax), u(b.xMin), v(b.yMax), 1, 255, 255, 255, 255},
+        {float(b.xMin), float(b.yMin), u(b.xMin), v(b.yMin), 255, 255, 255, 255},
+        {float(b.xMax), float(b.yMin), u(b.xMax), v(b.yMin), 255, 255, 255, 255},
+        {float(b.xMax), float(b.yMax), u(b.xMax), v(b.yMax), 255, 255, 255, 255},
+        {float(b.xMin), float(b.yMax), u(b.xMin), v(b.yMax), 255, 255, 255, 255},
     };
     static const uint16_t ix[6] = {0, 1, 2, 0, 2, 3};
     if (st.mask || (st.effect && st.effect->hasColorStages())) {
@@ -712,10 +771,10 @@ bool Renderer::blurTexture(const Texture& src, Texture& dst, double hSize, doubl
         glUniform1fv(m_blur.weights, 32, weights);
         glDisable(GL_SCISSOR_TEST);
         glBindTexture(GL_TEXTURE_2D, from.glId(m_generation));
-        Vertex q[4] = {{0, 0, 0, 0, 1, 255, 255, 255, 255},
-                       {float(w), 0, 1, 0, 1, 255, 255, 255, 255},
-                       {float(w), float(h), 1, 1, 1, 255, 255, 255, 255},
-                       {0, float(h), 0, 1, 1, 255, 255, 255, 255}};
+        Vertex q[4] = {{0, 0, 0, 0, 255, 255, 255, 255},
+                       {float(w), 0, 1, 0, 255, 255, 255, 255},
+                       {float(w), float(h), 1, 1, 255, 255, 255, 255},
+                       {0, float(h), 0, 1, 255, 255, 255, 255}};
         static const uint16_t ix[6] = {0, 1, 2, 0, 2, 3};
         drawBuffers(q, 4, ix, 6);
         useProgram(m_plain);
@@ -759,12 +818,14 @@ TexturePtr Renderer::captureObject(const DisplayObject& object, double ppu) {
     int h = std::clamp(static_cast<int>(std::ceil(b.height() * ppu)), 1, kMaxTargetPx);
     bool inFrame = !m_targets.empty();
     if (!inFrame) beginUse();
+    GlyphAtlas::get().beginFrame();
     auto target = Texture::makeRenderTarget(w, h);
     Affine toTarget =
         Affine::scale(ppu, ppu) * Affine::translate(-b.xMin, -b.yMin) * object.contentTransform();
     bool ok = renderToTexture(*target, object, toTarget, ppu);
     std::vector<uint8_t> px;
     if (ok) px = readTexture(*target);
+    GlyphAtlas::get().endFrame();
     if (!inFrame) m_targets.clear();
     if (!ok) return nullptr;
     // Back to premultiplied, as every CPU texture holds its pixels.

@@ -1,9 +1,12 @@
 // The OpenGL ES 2.0 renderer: a window on desktop, SDL's offscreen driver (EGL on Mesa) when
-// headless. Draws the stage in one pass, batching consecutive triangles that share texture, blend
-// mode and clip, and reads the frame back for PNG capture. Filtered and masked draws go through a
+// headless. Draws the stage in one pass, batching triangles that share texture, blend mode and
+// clip: a draw joins an earlier batch of its kind when it overlaps nothing drawn since, so pictures
+// and texts that alternate (tiles and their letters) still go in a few draws. Reads the frame back
+// for PNG capture. Filtered and masked draws go through a
 // second shader, one draw each; masks and snapshots render into offscreen targets (framebuffers);
 // blur is two passes of a third shader.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -85,6 +88,11 @@ class Renderer : public RenderContext {
     void beginUse(); // GL state every drawing entry point expects
     void useProgram(const Program& p);
     void drawBuffers(const Vertex* verts, size_t nv, const uint16_t* idx, size_t ni);
+    // Copies into the streaming buffers, which keep their storage from frame to frame; returns
+    // the byte offsets written at.
+    void stream(const Vertex* verts, size_t nv, const uint16_t* idx, size_t ni, size_t& vOffset,
+                size_t& iOffset);
+    void setVertexLayout(size_t vOffset);
 
     // Where drawing goes: the screen (fbo 0) or an offscreen texture whose top-left is the pixel
     // (ox, oy) of the space the objects draw in.
@@ -119,10 +127,30 @@ class Renderer : public RenderContext {
     TexturePtr m_blurTemp;
     double m_screenPpu = 1;
 
-    std::vector<Vertex> m_verts;
-    std::vector<uint16_t> m_indices;
-    const Texture* m_batchTexture = nullptr;
-    BlendMode m_batchBlend = BlendMode::Normal;
+    struct PxRect {
+        float x0, y0, x1, y1;
+        // Triangles cover the pixels whose centres they hold, all inside their vertices' box. Two
+        // draws meet when their boxes hold a pixel centre in common (a centre on an edge counts).
+        bool meets(const PxRect& o) const {
+            auto first = [](float a) { return std::ceil(a - 0.5f); };
+            auto last = [](float b) { return std::floor(b - 0.5f); };
+            return first(x0) <= last(o.x1) && first(o.x0) <= last(x1) && first(y0) <= last(o.y1) &&
+                   first(o.y0) <= last(y1);
+        }
+    };
+    struct Batch {
+        const Texture* texture = nullptr; // nullptr: the white texel
+        BlendMode blend = BlendMode::Normal;
+        std::vector<Vertex> verts;
+        std::vector<uint16_t> indices;
+        std::vector<PxRect> rects; // the extent of each draw it holds
+        PxRect extent{};
+    };
+    std::vector<Batch> m_batches; // storage kept; the first m_openBatches are pending
+    size_t m_openBatches = 0;
+    std::vector<Vertex> m_stageVerts;
+    std::vector<uint16_t> m_stageIndices;
+    size_t m_vboSize = 0, m_vboUsed = 0, m_iboSize = 0, m_iboUsed = 0;
     std::vector<Bounds> m_clips;
     bool m_clipDirty = true;
     FrameStats m_stats;

@@ -3,6 +3,7 @@
 #include "engine/files.h"
 #include "engine/json_text.h"
 #include "engine/log.h"
+#include "engine/numbers.h"
 
 namespace vendrix::engine {
 
@@ -35,13 +36,12 @@ int SheetTable::frameIndex(std::string_view name) const {
 
 namespace {
 
+// A whole-number field that an int holds; anything else spoils the table.
 int intField(const nlohmann::json& j, const char* key, bool& ok) {
     auto it = j.find(key);
-    if (it == j.end() || !it->is_number_integer()) {
-        ok = false;
-        return 0;
-    }
-    return it->get<int>();
+    auto v = it == j.end() ? std::nullopt : jsonInteger<int>(*it);
+    if (!v) ok = false;
+    return v.value_or(0);
 }
 
 } // namespace
@@ -75,11 +75,7 @@ std::optional<SheetTable> readSheetTable(std::string_view sheet) {
             } else {
                 f.sourceWidth = f.width, f.sourceHeight = f.height;
             }
-            bool inside = f.x >= 0 && f.y >= 0 && f.width > 0 && f.height > 0 &&
-                          f.x + f.width <= t.width && f.y + f.height <= t.height;
-            bool fits = f.sourceX >= 0 && f.sourceY >= 0 && f.sourceX + f.width <= f.sourceWidth &&
-                        f.sourceY + f.height <= f.sourceHeight;
-            if (!ok || !inside || !fits) {
+            if (!ok || !frameFitsSheet(f, t.width, t.height)) {
                 ok = false;
                 break;
             }

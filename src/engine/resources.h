@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/sheet_frame.h"
+
 namespace vendrix::engine {
 
 // The file's path, or nothing (and "<kind> not found: <name>" on the console).
@@ -18,15 +20,6 @@ std::optional<std::filesystem::path> findResource(std::string_view name,
                                                   std::string_view kind = "resource");
 // The decoded JSON of a resource, or nothing (missing, or "<kind> unreadable: <name>").
 std::optional<nlohmann::json> readJsonResource(std::string_view name, std::string_view kind);
-
-// One frame of an image sheet. A trimmed frame stands at (sourceX, sourceY) inside an untrimmed
-// area of sourceWidth x sourceHeight; an untrimmed one has source = its own rectangle at 0, 0.
-struct SheetFrame {
-    std::string name;
-    int x = 0, y = 0, width = 0, height = 0;
-    int sourceX = 0, sourceY = 0, sourceWidth = 0, sourceHeight = 0;
-    bool trimmed = false;
-};
 
 // The frame table "<sheet>.json" beside the picture "<sheet>.png".
 struct SheetTable {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <unordered_map>
 
@@ -14,6 +15,7 @@
 #include FT_STROKER_H
 #include <hb.h>
 
+#include "engine/glyph_atlas.h"
 #include "engine/log.h"
 #include "engine/render_context.h"
 
@@ -147,22 +149,55 @@ FontFile* openFont(const std::string& name) {
     return raw;
 }
 
-// The text's font (or the default), then the fallbacks, without repeats or missing files.
-std::vector<std::pair<std::string, FontFile*>> fontChain(const std::string& font) {
-    std::vector<std::pair<std::string, FontFile*>> chain;
-    auto add = [&](const std::string& name) {
-        FontFile* f = openFont(name);
-        if (!f) return;
-        for (auto& c : chain)
-            if (c.second == f) return;
-        chain.emplace_back(name, f);
-    };
-    add(font.empty() ? defaultFontPath() : font);
-    if (chain.empty()) add(defaultFontPath());
-    for (auto& fb : fallbackPaths())
-        add(fb);
-    return chain;
-}
+// The text's font (or the default), then the fallbacks, without repeats. The first is opened at
+// once (its metrics set the line); a fallback is opened only when a character first needs it, so
+// a text its own face covers never loads the others.
+class FontChain {
+  public:
+    explicit FontChain(const std::string& font) {
+        auto add = [this](const std::string& name) {
+            if (name.empty() || std::find(m_names.begin(), m_names.end(), name) != m_names.end())
+                return;
+            m_names.push_back(name);
+        };
+        add(font.empty() ? defaultFontPath() : font);
+        add(defaultFontPath());
+        for (auto& fb : fallbackPaths())
+            add(fb);
+        m_files.assign(m_names.size(), nullptr);
+        m_tried.assign(m_names.size(), false);
+        // The first face that opens leads; faces before it are dropped.
+        while (!m_names.empty() && !at(0)) {
+            m_names.erase(m_names.begin());
+            m_files.erase(m_files.begin());
+            m_tried.erase(m_tried.begin());
+        }
+        // The default stands in for the text's own font only when that one fails to open.
+        if (m_names.size() > 1 && !font.empty() && m_names[0] == font &&
+            m_names[1] == defaultFontPath()) {
+            m_names.erase(m_names.begin() + 1);
+            m_files.erase(m_files.begin() + 1);
+            m_tried.erase(m_tried.begin() + 1);
+        }
+    }
+    bool empty() const { return m_names.empty(); }
+    size_t size() const { return m_names.size(); }
+    const std::string& name(size_t k) const { return m_names[k]; }
+    // nullptr when the file does not open as a font.
+    FontFile* at(size_t k) {
+        if (!m_tried[k]) {
+            m_tried[k] = true;
+            m_files[k] = openFont(m_names[k]);
+        }
+        return m_files[k];
+    }
+    FontFile& operator[](size_t k) { return *at(k); }
+
+  private:
+    std::vector<std::string> m_names;
+    std::vector<FontFile*> m_files;
+    std::vector<bool> m_tried;
+};
 
 // ---- bidi and runs ----
 
@@ -201,7 +236,7 @@ struct Run {
     int font;
 };
 
-void analyse(Paragraph& p, const std::vector<std::pair<std::string, FontFile*>>& chain) {
+void analyse(Paragraph& p, FontChain& chain) {
     size_t n = p.len;
     p.types.resize(n);
     p.levels.assign(n, 1);
@@ -224,7 +259,7 @@ void analyse(Paragraph& p, const std::vector<std::pair<std::string, FontFile*>>&
         }
         int pick = 0;
         for (size_t k = 0; k < chain.size(); ++k)
-            if (chain[k].second->hasGlyph(c)) {
+            if (FontFile* f = chain.at(k); f && f->hasGlyph(c)) {
                 pick = static_cast<int>(k);
                 break;
             }
@@ -278,8 +313,7 @@ void shapeRun(const Paragraph& p, const Run& r, FontFile& f, double scale,
     }
 }
 
-TextLine buildLine(const Paragraph& p, size_t s, size_t e,
-                   const std::vector<std::pair<std::string, FontFile*>>& chain, double size) {
+TextLine buildLine(const Paragraph& p, size_t s, size_t e, FontChain& chain, double size) {
     TextLine line;
     line.start = s + p.offset;
     line.end = e + p.offset;
@@ -315,7 +349,7 @@ TextLine buildLine(const Paragraph& p, size_t s, size_t e,
     }
     double pen = 0;
     for (auto& r : runs) {
-        FontFile& f = *chain[static_cast<size_t>(r.font)].second;
+        FontFile& f = chain[static_cast<size_t>(r.font)];
         size_t first = line.glyphs.size();
         shapeRun(p, r, f, size / f.upem, line.glyphs, pen);
         for (size_t i = first; i < line.glyphs.size(); ++i)
@@ -326,14 +360,12 @@ TextLine buildLine(const Paragraph& p, size_t s, size_t e,
 }
 
 // Advance of each character of the paragraph, from shaping it in logical runs (for wrapping).
-std::vector<double> charAdvances(const Paragraph& p,
-                                 const std::vector<std::pair<std::string, FontFile*>>& chain,
-                                 double size) {
+std::vector<double> charAdvances(const Paragraph& p, FontChain& chain, double size) {
     std::vector<double> adv(p.len, 0);
     auto runs = splitRuns(p, 0, p.len, p.levels);
     std::vector<ShapedGlyph> glyphs;
     for (auto& r : runs) {
-        FontFile& f = *chain[static_cast<size_t>(r.font)].second;
+        FontFile& f = chain[static_cast<size_t>(r.font)];
         glyphs.clear();
         double pen = 0;
         shapeRun(p, r, f, size / f.upem, glyphs, pen);
@@ -381,59 +413,30 @@ wrapParagraph(const Paragraph& p, const std::vector<double>& adv, double maxWidt
 
 // ---- glyph bitmaps ----
 
-struct GlyphKey {
-    const FontFile* font;
-    long sizePx64;
-    uint32_t glyph;
-    int subpx;
-    long stroke64;
-    bool operator==(const GlyphKey&) const = default;
-};
-struct GlyphKeyHash {
-    size_t operator()(const GlyphKey& k) const {
-        size_t h = std::hash<const void*>()(k.font);
-        h ^= std::hash<long>()(k.sizePx64) + 0x9e3779b9 + (h << 6) + (h >> 2);
-        h ^= std::hash<uint32_t>()(k.glyph) + 0x9e3779b9 + (h << 6) + (h >> 2);
-        h ^= std::hash<long>()(k.stroke64 * 4 + k.subpx) + 0x9e3779b9 + (h << 6) + (h >> 2);
-        return h;
-    }
-};
-struct GlyphBitmap {
-    int left = 0, top = 0, w = 0, h = 0;
-    std::vector<uint8_t> px;
-};
-
-std::unordered_map<GlyphKey, GlyphBitmap, GlyphKeyHash>& glyphCache() {
-    static std::unordered_map<GlyphKey, GlyphBitmap, GlyphKeyHash> c;
-    return c;
-}
-
-void copyBitmap(const FT_Bitmap& bm, int left, int top, GlyphBitmap& out) {
-    out.left = left;
-    out.top = top;
-    out.w = static_cast<int>(bm.width);
-    out.h = static_cast<int>(bm.rows);
-    out.px.resize(static_cast<size_t>(out.w) * out.h);
+void copyBitmap(const FT_Bitmap& bm, std::vector<uint8_t>& out, int& w, int& h) {
+    w = static_cast<int>(bm.width);
+    h = static_cast<int>(bm.rows);
+    out.resize(static_cast<size_t>(w) * h);
     int pitch = std::abs(bm.pitch);
-    for (int y = 0; y < out.h; ++y)
-        std::copy_n(bm.buffer + y * pitch, out.w, out.px.data() + y * out.w);
+    for (int y = 0; y < h; ++y)
+        std::copy_n(bm.buffer + y * pitch, w, out.data() + y * w);
 }
 
-const GlyphBitmap& glyphBitmap(FontFile& f, double sizePx, uint32_t glyph, int subpx,
-                               double strokePx) {
+// The glyph's place in the atlas, rasterised on first use. The copy returned holds its page.
+AtlasGlyph atlasGlyph(FontFile& f, double sizePx, uint32_t glyph, int subpx, double strokePx) {
     GlyphKey key{&f, std::lround(sizePx * 64), glyph, subpx, std::lround(strokePx * 64)};
-    auto& cache = glyphCache();
-    auto it = cache.find(key);
-    if (it != cache.end()) return it->second;
-    if (cache.size() > 8192) cache.clear();
-    GlyphBitmap& out = cache[key];
-    if (!f.setPixelSize(sizePx)) return out;
-    if (FT_Load_Glyph(f.ft, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return out;
+    auto& atlas = GlyphAtlas::get();
+    if (const AtlasGlyph* found = atlas.find(key)) return *found;
+    static std::vector<uint8_t> px;
+    int w = 0, h = 0, left = 0, top = 0;
+    auto done = [&] { return atlas.add(key, left, top, w, h, px.data()); };
+    if (!f.setPixelSize(sizePx)) return done();
+    if (FT_Load_Glyph(f.ft, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return done();
     FT_GlyphSlot slot = f.ft->glyph;
-    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return out;
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return done();
     if (strokePx > 0) {
         FT_Glyph g = nullptr;
-        if (FT_Get_Glyph(slot, &g) != 0) return out;
+        if (FT_Get_Glyph(slot, &g) != 0) return done();
         FT_Stroker stroker = nullptr;
         FT_Stroker_New(ftLibrary(), &stroker);
         FT_Stroker_Set(stroker, static_cast<FT_Fixed>(strokePx * 64), FT_STROKER_LINECAP_ROUND,
@@ -443,15 +446,52 @@ const GlyphBitmap& glyphBitmap(FontFile& f, double sizePx, uint32_t glyph, int s
         FT_Vector delta{subpx * 16, 0};
         if (FT_Glyph_To_Bitmap(&g, FT_RENDER_MODE_NORMAL, &delta, 1) == 0) {
             auto* bg = reinterpret_cast<FT_BitmapGlyph>(g);
-            copyBitmap(bg->bitmap, bg->left, bg->top, out);
+            copyBitmap(bg->bitmap, px, w, h);
+            left = bg->left;
+            top = bg->top;
         }
         FT_Done_Glyph(g);
-        return out;
+        return done();
     }
     FT_Outline_Translate(&slot->outline, subpx * 16, 0);
-    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return out;
-    copyBitmap(slot->bitmap, slot->bitmap_left, slot->bitmap_top, out);
-    return out;
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return done();
+    copyBitmap(slot->bitmap, px, w, h);
+    left = slot->bitmap_left;
+    top = slot->bitmap_top;
+    return done();
+}
+
+// Every inked glyph of a layout at a scale, placed in pixels from the layout box's top-left. The
+// pages stay alive for as long as the list does.
+struct PlacedGlyph {
+    AtlasGlyph glyph;
+    int x, y; // the atlas rect's top-left
+};
+
+std::vector<PlacedGlyph> placeGlyphs(const TextLayout& L, double ppu, double strokeUnits) {
+    std::vector<PlacedGlyph> placed;
+    std::vector<FontFile*> fonts(L.fonts.size(), nullptr);
+    std::vector<bool> opened(L.fonts.size(), false);
+    double sizePx = L.size * ppu, strokePx = strokeUnits * ppu;
+    for (auto& line : L.lines)
+        for (auto& g : line.glyphs) {
+            auto fi = static_cast<size_t>(g.font);
+            if (!opened[fi]) {
+                fonts[fi] = openFont(L.fonts[fi]);
+                opened[fi] = true;
+            }
+            FontFile* f = fonts[fi];
+            if (!f) continue;
+            double penX = (line.x + g.x) * ppu;
+            double ix = std::floor(penX);
+            int subpx = std::clamp(static_cast<int>((penX - ix) * 4), 0, 3);
+            int penY = static_cast<int>(std::lround((line.baseline + g.y) * ppu));
+            AtlasGlyph ag = atlasGlyph(*f, sizePx, g.glyph, subpx, strokePx);
+            if (ag.empty()) continue;
+            int gx = static_cast<int>(ix) + ag.dx, gy = penY + ag.dy;
+            placed.push_back({std::move(ag), gx, gy});
+        }
+    return placed;
 }
 
 } // namespace
@@ -480,8 +520,15 @@ uint32_t glyphIndex(const std::string& fontPath, char32_t cp) {
     return hb_font_get_nominal_glyph(f->font, cp, &g) ? g : 0;
 }
 
+std::vector<std::string> openedFonts() {
+    std::vector<std::string> names;
+    for (auto& [name, file] : fontCache())
+        if (file) names.push_back(name);
+    return names;
+}
+
 void clearTextCaches() {
-    glyphCache().clear();
+    GlyphAtlas::get().clear();
     fontCache().clear();
 }
 
@@ -540,12 +587,12 @@ TextLayout layoutText(std::string_view utf8, const TextStyle& style) {
     TextLayout L;
     L.text = utf8ToUtf32(utf8);
     L.size = std::max(0.0, style.size);
-    auto chain = fontChain(style.font);
-    for (auto& c : chain)
-        L.fonts.push_back(c.first);
+    FontChain chain(style.font);
+    for (size_t k = 0; k < chain.size(); ++k)
+        L.fonts.push_back(chain.name(k));
     if (!chain.empty()) {
-        L.ascent = chain[0].second->ascender * L.size;
-        L.descent = chain[0].second->descender * L.size;
+        L.ascent = chain[0].ascender * L.size;
+        L.descent = chain[0].descender * L.size;
     } else {
         L.ascent = 0.9 * L.size;
         L.descent = 0.3 * L.size;
@@ -596,36 +643,25 @@ TextLayout layoutText(std::string_view utf8, const TextStyle& style) {
     return L;
 }
 
-TextBitmap rasterizeLayout(const TextLayout& L, double ppu, double strokeUnits, int padPx) {
-    struct Placed {
-        const GlyphBitmap* bm;
-        int x, y;
-    };
-    std::vector<Placed> placed;
-    std::vector<FontFile*> fonts;
-    for (auto& name : L.fonts)
-        fonts.push_back(openFont(name));
-    double sizePx = L.size * ppu, strokePx = strokeUnits * ppu;
+namespace {
+
+// The coverage of a layout: over its whole box, or (inkOnly) over its glyphs alone.
+TextBitmap rasterize(const TextLayout& L, double ppu, double strokeUnits, int padPx, bool inkOnly) {
+    // The placed glyphs hold their atlas pages, so a page made room for meanwhile stays readable.
+    std::vector<PlacedGlyph> placed = placeGlyphs(L, ppu, strokeUnits);
     int x0 = 0, y0 = 0;
     int x1 = static_cast<int>(std::ceil(L.width * ppu));
     int y1 = static_cast<int>(std::ceil(L.height * ppu));
-    for (auto& line : L.lines)
-        for (auto& g : line.glyphs) {
-            FontFile* f = fonts[static_cast<size_t>(g.font)];
-            if (!f) continue;
-            double penX = (line.x + g.x) * ppu;
-            double ix = std::floor(penX);
-            int subpx = std::clamp(static_cast<int>((penX - ix) * 4), 0, 3);
-            int penY = static_cast<int>(std::lround((line.baseline + g.y) * ppu));
-            const GlyphBitmap& bm = glyphBitmap(*f, sizePx, g.glyph, subpx, strokePx);
-            if (bm.w == 0 || bm.h == 0) continue;
-            Placed pl{&bm, static_cast<int>(ix) + bm.left, penY - bm.top};
-            x0 = std::min(x0, pl.x);
-            y0 = std::min(y0, pl.y);
-            x1 = std::max(x1, pl.x + bm.w);
-            y1 = std::max(y1, pl.y + bm.h);
-            placed.push_back(pl);
-        }
+    if (inkOnly && !placed.empty()) {
+        x0 = y0 = std::numeric_limits<int>::max();
+        x1 = y1 = std::numeric_limits<int>::min();
+    }
+    for (auto& pl : placed) { // the ink, inside the clear border
+        x0 = std::min(x0, pl.x + 1);
+        y0 = std::min(y0, pl.y + 1);
+        x1 = std::max(x1, pl.x + pl.glyph.w - 1);
+        y1 = std::max(y1, pl.y + pl.glyph.h - 1);
+    }
     TextBitmap out;
     x0 -= padPx;
     y0 -= padPx;
@@ -637,15 +673,24 @@ TextBitmap rasterizeLayout(const TextLayout& L, double ppu, double strokeUnits, 
     out.originY = -y0;
     out.coverage.assign(static_cast<size_t>(out.width) * out.height, 0);
     for (auto& pl : placed) {
-        for (int y = 0; y < pl.bm->h; ++y) {
-            uint8_t* dst =
-                out.coverage.data() + static_cast<size_t>(pl.y - y0 + y) * out.width + (pl.x - x0);
-            const uint8_t* src = pl.bm->px.data() + static_cast<size_t>(y) * pl.bm->w;
-            for (int x = 0; x < pl.bm->w; ++x)
-                dst[x] = std::max(dst[x], src[x]);
+        const AtlasGlyph& g = pl.glyph;
+        const auto& px = g.page->pixels();
+        int pageW = g.page->width();
+        for (int y = 1; y + 1 < g.h; ++y) {
+            uint8_t* dst = out.coverage.data() + static_cast<size_t>(pl.y + y - y0) * out.width +
+                           (pl.x + 1 - x0);
+            const uint8_t* src = px.data() + (static_cast<size_t>(g.y + y) * pageW + g.x + 1) * 4;
+            for (int x = 0; x + 2 < g.w; ++x)
+                dst[x] = std::max(dst[x], src[x * 4 + 3]);
         }
     }
     return out;
+}
+
+} // namespace
+
+TextBitmap rasterizeLayout(const TextLayout& L, double ppu, double strokeUnits, int padPx) {
+    return rasterize(L, ppu, strokeUnits, padPx, false);
 }
 
 // ---- Text ----
@@ -667,6 +712,8 @@ std::shared_ptr<Text> Text::create(const TextOptions& o, Group* parent) {
 void Text::changed() {
     m_layoutDirty = true;
     m_rasterDirty = true;
+    m_quadsDirty = true;
+    m_whole.clear();
 }
 
 void Text::setText(std::string text) {
@@ -757,10 +804,103 @@ bool Text::setProperty(std::string_view key, double v) {
     return DisplayObject::setProperty(key, v);
 }
 
-void Text::draw(RenderContext& ctx, const Affine& toPixels, double parentAlpha) const {
-    if (m_text.empty()) return;
+void Text::buildQuads(double k) const {
     const auto& L = layout();
-    double k = std::clamp(ctx.pixelsPerUnit, 0.125, 8.0);
+    std::vector<PlacedGlyph> placed = placeGlyphs(L, k, m_stroke);
+    m_quads.clear();
+    m_quadsGeneration = GlyphAtlas::get().generation();
+    m_quadsScale = k;
+    m_quadsDirty = false;
+    Bounds box = localBounds();
+    for (auto& pl : placed) {
+        const AtlasGlyph& g = pl.glyph;
+        double pw = g.page->width(), ph = g.page->height();
+        double x0 = box.xMin + pl.x / k, y0 = box.yMin + pl.y / k;
+        m_quads.push_back({g.page, Bounds::of(x0, y0, x0 + g.w / k, y0 + g.h / k),
+                           static_cast<float>(g.x / pw), static_cast<float>(g.y / ph),
+                           static_cast<float>((g.x + g.w) / pw),
+                           static_cast<float>((g.y + g.h) / ph)});
+    }
+    // Joined letters and marks overlap a little; see-through, such a text is drawn whole.
+    m_glyphsOverlap = false;
+    const size_t n = placed.size();
+    if (n > 300) {
+        m_glyphsOverlap = true;
+        return;
+    }
+    for (size_t i = 0; i < n && !m_glyphsOverlap; ++i)
+        for (size_t j = i + 1; j < n; ++j) {
+            const auto &a = placed[i], &b = placed[j];
+            if (a.x + 1 < b.x + b.glyph.w - 1 && b.x + 1 < a.x + a.glyph.w - 1 &&
+                a.y + 1 < b.y + b.glyph.h - 1 && b.y + 1 < a.y + a.glyph.h - 1) {
+                m_glyphsOverlap = true;
+                break;
+            }
+        }
+}
+
+void Text::buildWhole(double k) const {
+    m_whole.clear();
+    m_wholeGeneration = GlyphAtlas::get().generation();
+    m_wholeScale = k;
+    const auto& L = layout();
+    // Texts alike (the embossed copies of one letter) share their piece of the atlas.
+    std::string key = (L.fonts.empty() ? std::string() : L.fonts[0]) + '\n' + m_text + '\n' +
+                      std::to_string(std::lround(L.size * k * 64)) + ' ' +
+                      std::to_string(std::lround(m_stroke * k * 64)) + ' ' +
+                      std::to_string(std::lround(m_style.boxWidth * k)) + ' ' +
+                      std::to_string(static_cast<int>(m_style.align));
+    auto& atlas = GlyphAtlas::get();
+    AtlasGlyph g;
+    if (const AtlasGlyph* found = atlas.findRun(key)) {
+        g = *found;
+    } else {
+        TextBitmap bm = rasterize(L, k, m_stroke, 0, true);
+        // The piece's border pixel sits one pixel out from the bitmap's top-left.
+        g = atlas.addRun(key, bm.width, bm.height, bm.coverage.data(),
+                         -static_cast<int>(bm.originX) - 1, -static_cast<int>(bm.originY) - 1);
+    }
+    if (g.empty()) return;
+    Bounds box = localBounds();
+    double pw = g.page->width(), ph = g.page->height();
+    double x0 = box.xMin + g.dx / k, y0 = box.yMin + g.dy / k;
+    m_whole.push_back({g.page, Bounds::of(x0, y0, x0 + g.w / k, y0 + g.h / k),
+                       static_cast<float>(g.x / pw), static_cast<float>(g.y / ph),
+                       static_cast<float>((g.x + g.w) / pw), static_cast<float>((g.y + g.h) / ph)});
+}
+
+void Text::drawQuads(RenderContext& ctx, const Affine& toPixels, Color c,
+                     const std::vector<GlyphQuad>& quads) const {
+    static std::vector<Vertex> verts;
+    static std::vector<uint16_t> indices;
+    const uint8_t r = toByte(c.r), g = toByte(c.g), b = toByte(c.b), a = toByte(c.a);
+    size_t i = 0;
+    while (i < quads.size()) {
+        const Texture* page = quads[i].page.get();
+        verts.clear();
+        indices.clear();
+        for (; i < quads.size() && quads[i].page.get() == page && verts.size() < 60000; ++i) {
+            const GlyphQuad& q = quads[i];
+            Point p[4] = {toPixels.apply({q.local.xMin, q.local.yMin}),
+                          toPixels.apply({q.local.xMax, q.local.yMin}),
+                          toPixels.apply({q.local.xMax, q.local.yMax}),
+                          toPixels.apply({q.local.xMin, q.local.yMax})};
+            float uv[4][2] = {{q.u0, q.v0}, {q.u1, q.v0}, {q.u1, q.v1}, {q.u0, q.v1}};
+            auto base = static_cast<uint16_t>(verts.size());
+            for (int k = 0; k < 4; ++k)
+                verts.push_back({static_cast<float>(p[k].x), static_cast<float>(p[k].y), uv[k][0],
+                                 uv[k][1], r, g, b, a});
+            for (uint16_t o : {0, 1, 2, 0, 2, 3})
+                indices.push_back(static_cast<uint16_t>(base + o));
+        }
+        ctx.addTriangles(page, blendMode, verts.data(), verts.size(), indices.data(),
+                         indices.size());
+    }
+    m_drawn = quads.front().page;
+}
+
+void Text::drawOwnTexture(RenderContext& ctx, const Affine& toPixels, double k, Color c) const {
+    const auto& L = layout();
     const Filter* blur = effect.blur();
     if (m_rasterDirty || !m_tex || std::abs(k - m_texScale) > 1e-6) {
         // A blurred text spreads past its glyphs; leave room for it.
@@ -783,9 +923,31 @@ void Text::draw(RenderContext& ctx, const Affine& toPixels, double parentAlpha) 
     Bounds box = localBounds();
     double x0 = box.xMin - m_bitmapInfo.originX / k, y0 = box.yMin - m_bitmapInfo.originY / k;
     Bounds quad = Bounds::of(x0, y0, x0 + m_bitmapInfo.width / k, y0 + m_bitmapInfo.height / k);
+    drawTexturedFill(ctx, toPixels, m_tex, quad, 0, 0, 1, 1, c, blendMode, effect, m_fxCache, box);
+    m_drawn = m_tex;
+}
+
+void Text::draw(RenderContext& ctx, const Affine& toPixels, double parentAlpha) const {
+    if (m_text.empty()) return;
+    double k = std::clamp(ctx.pixelsPerUnit, 0.125, 8.0);
     Color c = fillColor;
     c.a = static_cast<float>(c.a * parentAlpha * std::clamp(alpha, 0.0, 1.0));
-    drawTexturedFill(ctx, toPixels, m_tex, quad, 0, 0, 1, 1, c, blendMode, effect, m_fxCache, box);
+    if (effect.empty()) {
+        if (m_quadsDirty || m_quadsGeneration != GlyphAtlas::get().generation() ||
+            std::abs(k - m_quadsScale) > 1e-6)
+            buildQuads(k);
+        if (m_quads.empty()) return;
+        if (!m_glyphsOverlap || c.a >= 0.999f) {
+            drawQuads(ctx, toPixels, c, m_quads);
+            return;
+        }
+        if (m_whole.empty() || m_wholeGeneration != GlyphAtlas::get().generation() ||
+            m_wholeScale != k)
+            buildWhole(k);
+        if (!m_whole.empty()) drawQuads(ctx, toPixels, c, m_whole);
+        return;
+    }
+    drawOwnTexture(ctx, toPixels, k, c);
 }
 
 nlohmann::json Text::dump() const {

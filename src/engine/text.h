@@ -2,6 +2,10 @@
 // right-to-left base, a per-character font fallback chain, wrapping in a box width, and a Text
 // display object drawn as one cached texture. Lines are broken on the logical text, then each line
 // is reordered on its own, so the first line holds the first words (at its right for Arabic).
+// A Text draws one quad per glyph from the shared glyph atlas, so many texts batch into a few
+// draws. A see-through text whose glyphs overlap (Arabic joins, marks) is put into the atlas whole,
+// so its overlaps are not darkened twice; a text with a fill effect draws from a texture of its
+// own.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -78,6 +82,8 @@ TextBitmap rasterizeLayout(const TextLayout& layout, double pixelsPerUnit, doubl
                            int padPx = 1);
 // Drops cached fonts and glyph bitmaps (tests, or after fonts are replaced).
 void clearTextCaches();
+// The font files opened so far, by the names texts gave (tests).
+std::vector<std::string> openedFonts();
 
 struct TextOptions {
     std::string text;
@@ -128,8 +134,9 @@ class Text : public DisplayObject {
     void draw(RenderContext& ctx, const Affine& toPixels, double parentAlpha) const override;
     nlohmann::json dump() const override;
 
-    // The texture drawn last (white coverage; the fill colour tints it); for tests and benches.
-    const TexturePtr& texture() const { return m_tex; }
+    // The texture drawn last (white coverage; the fill colour tints it): an atlas page, or the
+    // text's own texture; for tests and benches.
+    const TexturePtr& texture() const { return m_drawn; }
 
   protected:
     Text() = default;
@@ -144,6 +151,27 @@ class Text : public DisplayObject {
     mutable double m_texScale = 0;
     mutable TextBitmap m_bitmapInfo; // size and origin of m_tex
     mutable EffectCache m_fxCache;
+
+  private:
+    struct GlyphQuad {
+        TexturePtr page;
+        Bounds local;
+        float u0, v0, u1, v1;
+    };
+    void buildQuads(double pixelsPerUnit) const;
+    void drawQuads(RenderContext& ctx, const Affine& toPixels, Color color,
+                   const std::vector<GlyphQuad>& quads) const;
+    void buildWhole(double pixelsPerUnit) const;
+    void drawOwnTexture(RenderContext& ctx, const Affine& toPixels, double k, Color color) const;
+    mutable std::vector<GlyphQuad> m_quads;
+    mutable bool m_quadsDirty = true;
+    mutable unsigned m_quadsGeneration = 0;
+    mutable double m_quadsScale = 0;
+    mutable bool m_glyphsOverlap = false;
+    mutable std::vector<GlyphQuad> m_whole; // the text in one piece, built when needed
+    mutable unsigned m_wholeGeneration = 0;
+    mutable double m_wholeScale = 0;
+    mutable TexturePtr m_drawn;
 };
 
 using TextPtr = std::shared_ptr<Text>;

@@ -60,6 +60,21 @@ void Texture::update(int w, int h, std::vector<uint8_t> px) {
     ++m_revision;
 }
 
+void Texture::writeRegion(int x, int y, int w, int h, const uint8_t* px) {
+    if (m_target || w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > m_w || y + h > m_h) return;
+    for (int row = 0; row < h; ++row)
+        std::copy_n(px + static_cast<size_t>(row) * w * 4, static_cast<size_t>(w) * 4,
+                    m_pixels.data() + (static_cast<size_t>(y + row) * m_w + x) * 4);
+    if (m_dirtyRow1 <= m_dirtyRow0) {
+        m_dirtyRow0 = y;
+        m_dirtyRow1 = y + h;
+    } else {
+        m_dirtyRow0 = std::min(m_dirtyRow0, y);
+        m_dirtyRow1 = std::max(m_dirtyRow1, y + h);
+    }
+    ++m_revision;
+}
+
 unsigned Texture::glFramebuffer(unsigned generation) const {
     unsigned tex = glId(generation);
     if (!m_fbo) {
@@ -91,6 +106,15 @@ unsigned Texture::glId(unsigned generation) const {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         m_dirty = false;
+        m_dirtyRow0 = m_dirtyRow1 = 0;
+    } else if (m_dirtyRow1 > m_dirtyRow0) {
+        // GLES2 cannot upload part of a row range; whole rows of the written band go up.
+        glBindTexture(GL_TEXTURE_2D, m_gl);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, m_dirtyRow0, m_w, m_dirtyRow1 - m_dirtyRow0, GL_RGBA,
+                        GL_UNSIGNED_BYTE,
+                        m_pixels.data() + static_cast<size_t>(m_dirtyRow0) * m_w * 4);
+        m_dirtyRow0 = m_dirtyRow1 = 0;
     }
     return m_gl;
 }

@@ -19,6 +19,9 @@ class Texture {
     const std::vector<uint8_t>& pixels() const { return m_pixels; }
     // Replaces the pixels (same or new size); the GL copy is refreshed on the next draw.
     void update(int w, int h, std::vector<uint8_t> premultipliedRgba);
+    // Replaces a rect of the pixels (premultiplied RGBA rows, w * 4 bytes each); only the rows it
+    // touches are uploaded again.
+    void writeRegion(int x, int y, int w, int h, const uint8_t* premultipliedRgba);
     bool linearFilter = true;
     // Grows whenever the content changes (pixels replaced, or a render target redrawn).
     unsigned revision() const { return m_revision; }
@@ -47,6 +50,7 @@ class Texture {
     mutable unsigned m_gl = 0, m_fbo = 0;
     mutable unsigned m_glGeneration = 0;
     mutable bool m_dirty = true;
+    mutable int m_dirtyRow0 = 0, m_dirtyRow1 = 0; // rows written since the last upload
     mutable bool m_rendered = false;
     mutable unsigned m_revision = 1;
 };

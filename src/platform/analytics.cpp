@@ -1,5 +1,6 @@
 #include "platform/analytics.h"
 
+#include <filesystem>
 #include <fstream>
 
 #include "engine/clock.h"
@@ -12,11 +13,32 @@ using json = nlohmann::json;
 
 namespace {
 
+ReportLimits& limits() {
+    static ReportLimits l;
+    return l;
+}
+
+// Keeps the newest `cap` entries.
+template <class T> void keepNewest(std::vector<T>& v, size_t cap) {
+    if (v.size() > cap) v.erase(v.begin(), v.end() - static_cast<std::ptrdiff_t>(cap));
+}
+
 // One line per call, appended; a line that cannot be written is dropped (reporting must never
-// stop the game).
+// stop the game). A file that the line would take past the limit is rotated first.
 void appendLine(const char* file, const json& line) {
-    std::ofstream out(engine::pathForFile(file, engine::BaseDir::Documents), std::ios::app);
-    if (out) out << line.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
+    namespace fs = std::filesystem;
+    std::string text = line.dump(-1, ' ', false, json::error_handler_t::replace) + '\n';
+    fs::path path = engine::pathForFile(file, engine::BaseDir::Documents);
+    std::error_code ec;
+    auto size = fs::file_size(path, ec);
+    if (!ec && size > 0 && size + text.size() > limits().fileBytes) {
+        fs::path older = path;
+        older += ".1";
+        fs::rename(path, older, ec);
+        if (ec) fs::remove(path, ec); // no older copy possible: start afresh all the same
+    }
+    std::ofstream out(path, std::ios::app | std::ios::binary);
+    if (out) out << text;
 }
 
 json stamp(json j) {
@@ -30,6 +52,7 @@ class RecordingAnalytics : public AnalyticsPlugin {
     void logEvent(const std::string& name, const json& fields) override {
         json e = {{"name", name}, {"fields", fields.is_object() ? fields : json::object()}};
         reportRecord().events.push_back(e);
+        keepNewest(reportRecord().events, limits().events);
         appendLine("analytics.jsonl", stamp(e));
     }
 };
@@ -44,7 +67,9 @@ class RecordingCrashLog : public CrashPlugin {
     }
     void addLog(const std::string& text) override {
         reportRecord().breadcrumbs.push_back(text);
+        keepNewest(reportRecord().breadcrumbs, limits().breadcrumbs);
         m_log.push_back(text);
+        keepNewest(m_log, limits().breadcrumbs);
     }
     void setUserId(const std::string& id) override { reportRecord().userId = id; }
     void setStringValue(const std::string& k, const std::string& v) override {
@@ -59,6 +84,7 @@ class RecordingCrashLog : public CrashPlugin {
                   {"frames", toJson(frames)},    {"log", m_log},
                   {"keys", reportRecord().keys}, {"service", m_service}};
         reportRecord().errors.push_back(e);
+        keepNewest(reportRecord().errors, limits().errors);
         appendLine("crashlog.jsonl", stamp(e));
         m_log.clear();
     }
@@ -96,6 +122,13 @@ ReportRecord& reportRecord() {
 
 void resetReportRecord() {
     reportRecord() = ReportRecord{};
+}
+
+const ReportLimits& reportLimits() {
+    return limits();
+}
+void setReportLimits(const ReportLimits& l) {
+    limits() = l;
 }
 
 json reportRecordJson() {

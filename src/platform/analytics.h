@@ -1,6 +1,9 @@
 // Stand-ins for the phone's analytics and crash-report services. Both record what they are given
 // as JSON lines in the documents folder ("analytics.jsonl", "crashlog.jsonl") and keep this run's
 // share in memory for the runner's dump; nothing leaves the machine. Tests can swap the plug-ins.
+// Like a phone's own service they keep only the latest part: a file that reaches its size limit
+// becomes "<file>.1" (replacing the older one) and a new file starts; the records in memory keep
+// their newest entries.
 #pragma once
 #include <functional>
 #include <memory>
@@ -52,6 +55,16 @@ struct ReportRecord {
 };
 ReportRecord& reportRecord();
 void resetReportRecord();
+
+// How much the stand-ins keep. A line longer than the file limit still goes into a file alone.
+struct ReportLimits {
+    size_t fileBytes = 1 << 20; // per file; at most twice this on disk with the older copy
+    size_t events = 2000;       // newest analytics events in memory
+    size_t breadcrumbs = 256;   // newest breadcrumbs, in memory and with each error report
+    size_t errors = 200;        // newest error reports in memory
+};
+const ReportLimits& reportLimits();
+void setReportLimits(const ReportLimits& limits); // tests
 nlohmann::json reportRecordJson();
 
 // The plug-ins the facades load. By default the recording stand-ins; tests may set others.

@@ -4,6 +4,7 @@
 
 #include "core/app_configuration.h"
 #include "core/app_settings.h"
+#include "engine/numbers.h"
 #include "platform/device_cloud.h"
 
 namespace vendrix::PlayerCloudData {
@@ -39,7 +40,7 @@ std::optional<long long> number(const char* key) {
     auto v = cloud::get(key);
     if (!v || !app_configuration::isOfType(*v, app_configuration::Type::Integer))
         return std::nullopt;
-    return static_cast<long long>(v->get<double>());
+    return engine::jsonNumberTo<long long>(*v);
 }
 
 void store(const char* key, long long value) {

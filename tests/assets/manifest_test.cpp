@@ -17,6 +17,8 @@
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/resources.h"
+#include "screens/bookData.h"
+#include "screens/pageData.h"
 
 using namespace vendrix::engine;
 namespace fs = std::filesystem;
@@ -34,6 +36,15 @@ json readJson(const fs::path& p) {
 const json& manifest() {
     static const json m = readJson(fs::path(VENDRIX_SOURCE_DIR) / "assets/manifest.json");
     return m;
+}
+
+// Every picture with its size, from each section of plain pictures.
+std::vector<std::pair<std::string, json>> allPictures() {
+    std::vector<std::pair<std::string, json>> out;
+    for (const char* section : {"pictures", "map_pictures"})
+        for (auto& [path, size] : manifest()[section].items())
+            out.emplace_back(path, size);
+    return out;
 }
 
 struct Surface {
@@ -75,7 +86,7 @@ class Assets : public ::testing::Test {
 
 TEST_F(Assets, EveryPictureHasItsSize) {
     std::ostringstream bad;
-    for (auto& [path, size] : manifest()["pictures"].items()) {
+    for (auto& [path, size] : allPictures()) {
         Surface s(kAssets / path);
         if (!s.s)
             bad << path << ": missing or unreadable\n";
@@ -225,7 +236,7 @@ TEST_F(Assets, ParticleFilesNameTheirTextures) {
 // list means the two have drifted apart.
 TEST_F(Assets, NothingBuiltIsUnlisted) {
     std::set<std::string> known;
-    for (auto& [path, _] : manifest()["pictures"].items())
+    for (auto& [path, _] : allPictures())
         known.insert(path);
     for (auto& [sheet, _] : manifest()["sheets"].items())
         known.insert(sheet + ".png"), known.insert(sheet + ".json");
@@ -282,4 +293,24 @@ TEST(AssetLoader, MissingOrBrokenResourcesAreReportedByName) {
     EXPECT_EQ(ok->frames[0].sourceWidth, 4);
     EXPECT_TRUE(ok->frames[1].trimmed);
     EXPECT_EQ(ok->frames[1].sourceWidth, 5);
+}
+
+// The map tables and the book list name pictures by key; each named picture must be built.
+TEST_F(Assets, EveryPictureTheMapTablesNameIsListed) {
+    const auto& pictures = manifest()["map_pictures"];
+    std::ostringstream bad;
+    auto need = [&](const std::string& path) {
+        if (!pictures.contains(path)) bad << path << "\n";
+    };
+    for (int book = 1; book <= vendrix::bookData::booksCount; ++book) {
+        need("res2/books/" + std::string(*vendrix::bookData::getBookName(book)) + ".png");
+        for (int page = 1; page <= vendrix::bookData::pagesInBook; ++page) {
+            auto layout = vendrix::pageData::loadPage(book, page);
+            need("res2/map/" + layout.pathInfo.name + ".png");
+            for (const auto& key : layout.items)
+                need("res2/map/items/" + key + ".png");
+        }
+        need("res2/popup/bookFinished/" + std::to_string(book) + ".png");
+    }
+    EXPECT_EQ(bad.str(), "");
 }

@@ -263,6 +263,10 @@ TEST(FillPuzzle, BadSavedStateIsSkipped) {
         {"a level entry of the wrong kind", R"({"foundwords": {"t1": "all"}})", 0},
         {"a torn file", R"({"foundwords": {"t1": [1,)", 0},
         {"not an object", R"([1, 2])", 0},
+        // Never read as its low 32 bits (answer 2) nor as a wrapped 64-bit one (answer 1).
+        {"a position past the range of an int", R"({"foundwords": {"t1": [4294967298]}})", 0},
+        {"a position past every 64-bit integer",
+         R"({"foundwords": {"t1": [18446744073709551617, 18446744073709551615]}})", 0},
     };
     for (const auto& c : cases) {
         TempDocs docs;
@@ -292,6 +296,13 @@ TEST(FillPuzzle, RefusingOtherCardsAnswersFollowsTheFirstRuleThatApplies) {
         {"remote kinds replace the default", nullptr, nullptr, {4}, nullptr, 2, false},
         {"remote kinds that are not a list keep the default", nullptr, nullptr, 4, nullptr, 2,
          true},
+        {"a remote kind past the range of an int names no kind",
+         nullptr,
+         nullptr,
+         {4294967298LL},
+         nullptr,
+         2,
+         false},
     };
     for (const auto& c : cases) {
         TempDocs docs;
@@ -325,6 +336,32 @@ TEST(FillPuzzle, KindsSetTitlesAndTheFirstCard) {
         "clues": []})"));
     EXPECT_FALSE(bad.puzzle);
     EXPECT_NE(bad.error.find("unknown grid shape"), std::string::npos);
+}
+
+TEST(FillPuzzle, ACellOutsideTheGridRefusesTheLevel) {
+    TempDocs docs;
+    // The fixture's grid has 20 cells; none of these is one of them, whatever its width.
+    for (const char* cell : {"0", "21", "-2147483648", "4294967299", "9223372036854775807",
+                             "-9223372036854775808", "18446744073709551615"}) {
+        std::string text = fixture().dump();
+        auto r = nlohmann::json::parse(text);
+        r["clues"][5]["p"] = nlohmann::json::parse(std::string("[14, ") + cell + "]");
+        auto res = FillPuzzle::create(r);
+        EXPECT_FALSE(res.puzzle) << cell;
+        EXPECT_NE(res.error.find("lies outside the grid"), std::string::npos) << res.error;
+    }
+}
+
+TEST(FillPuzzle, AGridWithMoreCellsThanAnIntCountsIsRefused) {
+    TempDocs docs;
+    for (const char* size :
+         {R"("rows": 65536, "cols": 65536)", R"("rows": 2, "cols": 2147483647)"}) {
+        auto r = nlohmann::json::parse(std::string(R"({"id": "t7", )") + size +
+                                       R"(, "clues": [{"q": "س", "a": "اب", "p": [1, 2]}]})");
+        auto res = FillPuzzle::create(r);
+        EXPECT_FALSE(res.puzzle) << size;
+        EXPECT_NE(res.error.find("grid size out of range"), std::string::npos) << res.error;
+    }
 }
 
 TEST(FillPuzzle, FlagsOfAnotherTypeNeitherThrowNorCount) {

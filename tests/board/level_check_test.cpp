@@ -171,6 +171,17 @@ TEST(LevelCheck, BrokenRecordsEachGetTheirOwnRule) {
          with("\"id\": \"r1\"", "\"id\": \"r1\", \"title\": \"نهر وتل\""), "answer in a clue"},
         {"a sparse grid is a warning",
          with("\"نهر\", \"p\": [9, 10, 11]", "\"نه\", \"p\": [9, 10]"), "sparse grid"},
+        // Numbers past the range of an int are never read as their low 32 bits (6, 1, 5).
+        {"a cell past the range of an int", with("[5, 6]", "[5, 4294967302]"),
+         "cell outside the grid"},
+        {"a cell at the bottom of the int range", with("[5, 6]", "[5, -2147483648]"),
+         "cell outside the grid"},
+        {"a type past the range of an int",
+         with("\"id\": \"r1\"", "\"id\": \"r1\", \"type\": 4294967297"), "unknown type"},
+        {"timer seconds past the range of an int",
+         with("\"id\": \"r1\"", "\"id\": \"r1\", \"timers\": {\"5\": 4294967301}"), "bad timers"},
+        {"a timer cell past the range of an int",
+         with("\"id\": \"r1\"", "\"id\": \"r1\", \"timers\": {\"4294967301\": 30}"), "bad timers"},
     };
     for (const auto& c : cases) {
         auto levels = parse("[" + c.record + "]");

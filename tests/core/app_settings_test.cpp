@@ -127,6 +127,23 @@ TEST_F(AppSettingsTest, IncrementsCountFromTheDefaultOrZero) {
     EXPECT_TRUE(readDocJson("settings2")["rateTimes"].is_number_integer());
 }
 
+TEST_F(AppSettingsTest, CountsAtTheTopOfTheirRangeStayThere) {
+    struct Case {
+        nlohmann::json stored, after;
+    };
+    const Case cases[] = {
+        {9223372036854775806LL, 9223372036854775807LL},
+        {9223372036854775807LL, 9223372036854775807LL}, // never wraps to a negative count
+        {18446744073709551615ULL, 18446744073709551615ULL},
+        {-9223372036854775807LL - 1, -9223372036854775807LL},
+    };
+    for (const auto& c : cases) {
+        S::set(S::rateTimes, c.stored);
+        S::inc(S::rateTimes);
+        EXPECT_EQ(S::get(S::rateTimes), c.after) << c.stored;
+    }
+}
+
 TEST_F(AppSettingsTest, CoinsGivenListHoldsEachIdOnce) {
     EXPECT_FALSE(S::getCoinsGiven("promo1"));
     S::setCoinsGiven("promo1");

@@ -216,6 +216,24 @@ TEST_F(WalletTest, SetValuesAndClear) {
     EXPECT_EQ(W::paint(), 5);
 }
 
+TEST_F(WalletTest, NumbersNoLongLongHoldsTakeTheirDefaults) {
+    // A level number that no whole number holds counts as nothing solved: the first read
+    // gives the starting amounts.
+    for (double solved : {1e300, -1e300, 9.3e18, -9.3e18}) {
+        W::clear();
+        app_settings::set(app_settings::maxSolvedLevelKey, solved);
+        EXPECT_EQ(W::coins(), 100) << solved;
+        EXPECT_EQ(W::flash(), 5) << solved;
+    }
+    // A remote starting amount out of range takes the built-in one, entry by entry.
+    W::clear();
+    app_settings::set(app_settings::maxSolvedLevelKey, 0);
+    remote->setActive("initHints", "[1e300, -1e300, 2]");
+    EXPECT_EQ(W::flash(), 5);
+    EXPECT_EQ(W::bulb(), 5);
+    EXPECT_EQ(W::paint(), 2);
+}
+
 TEST_F(WalletTest, DamagedValuesCountAsNotSet) {
     writeDoc("fans", R"({"D2Ol1": "lots", "asdasX3": [1], "D2EOl1": 2, "XI12v3": 1e300})");
     newRun();

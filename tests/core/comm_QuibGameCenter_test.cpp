@@ -149,6 +149,42 @@ TEST_F(GameCenterTest, OfTwoOverlappingSignInsOnlyTheFirstAnswerCounts) {
     }
 }
 
+TEST_F(GameCenterTest, ConnectedOnlyWhenTheServiceSignedIn) {
+    // The start-up answer of a service is no sign-in: on every profile the module counts as
+    // connected exactly when the service has signed the player in.
+    struct Case {
+        const char* device;
+        SignInOutcome outcome;
+        bool connected;
+    };
+    const Case cases[] = {
+        {"ios-phone", SignInOutcome::Succeed, true},
+        {"ios-phone", SignInOutcome::Fail, false},
+        {"android-phone", SignInOutcome::Succeed, true},
+        {"android-phone", SignInOutcome::Fail, false},
+        {"simulator", SignInOutcome::Succeed, true},
+        {"simulator", SignInOutcome::Cancel, false},
+        {"simulator", SignInOutcome::Fail, false},
+        {"other", SignInOutcome::Fail, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.device) + " " + std::to_string(int(c.outcome)));
+        if (std::string(c.device) == "other")
+            useOtherPlatform();
+        else
+            useDevice(c.device);
+        logins = 0;
+        auto& gc = watched();
+        frames(); // the simulator starts its service when the module is made
+        service().scriptSignIn(c.outcome);
+        gc.login(false);
+        frames();
+        EXPECT_EQ(service().signedIn(), c.connected);
+        EXPECT_EQ(gc._isConnected, c.connected);
+        EXPECT_EQ(logins, c.connected ? 1 : 0);
+    }
+}
+
 TEST_F(GameCenterTest, ServiceMissingOnTheGenericNetwork) {
     useOtherPlatform();
     auto& gc = watched();
@@ -177,6 +213,10 @@ TEST_F(GameCenterTest, ScoresAndTheirReadBack) {
         {"android-phone",
          ScoreOutcome::Stored,
          {{"score", 14.0}, {"rank", 1}, {"leaderboardId", "lb"}}},
+        // The simulator plays iOS on the generic network: a real sign-in, then the score.
+        {"simulator",
+         ScoreOutcome::Stored,
+         {{"leaderBoardId", "lb"}, {"score", 14.0}, {"rank", 1}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.device) + " " + std::to_string(int(c.outcome)));

@@ -26,6 +26,29 @@ TEST_F(EventRecorderTest, CountsADamagedFileCannotHold) {
     EXPECT_EQ(R::incTimesOccured("a"), 1);
 }
 
+TEST_F(EventRecorderTest, CountsAtTheTopOfTheirRangeStayThere) {
+    // A count that wrapped to a negative number would make something reported once happen
+    // again ("has occurred" turns false).
+    struct Case {
+        const char* file;
+        long long after;
+    };
+    const Case cases[] = {
+        {R"({"e_n": 9223372036854775806})", 9223372036854775807LL},
+        {R"({"e_n": 9223372036854775807})", 9223372036854775807LL},
+        {R"({"e_n": 9.2e18})", 9200000000000000002LL},
+    };
+    for (const auto& c : cases) {
+        writeDoc("EventRecorder", c.file);
+        R::reload();
+        R::record("e");
+        R::incTimesOccured("e");
+        R::reload();
+        EXPECT_EQ(R::timesOccured("e"), c.after) << c.file;
+        EXPECT_TRUE(R::hasOccured("e")) << c.file;
+    }
+}
+
 TEST_F(EventRecorderTest, RecordTwiceKeepsTheSecondTimeAndCountsBoth) {
     auto& clock = Clock::get();
     R::record("appSuspended");

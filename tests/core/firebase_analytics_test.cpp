@@ -1,5 +1,7 @@
 #include "core/comm/firebase_analytics.h"
 
+#include <sstream>
+
 #include "core/comm/crash_report.h"
 #include "services_fixture.h"
 
@@ -154,6 +156,50 @@ TEST_F(AnalyticsTest, CrashFacadeRecordsBreadcrumbsKeysAndErrors) {
     EXPECT_EQ(r.errors[2]["message"], "attempt to index nil");
     EXPECT_EQ(r.errors[2]["frames"][0]["methodName"], "layout");
     EXPECT_EQ(engine::Runtime::get().takeUnhandledErrors().size(), 1u);
+}
+
+TEST_F(AnalyticsTest, ReportsKeepTheirNewestPartOnDiskAndInMemory) {
+    struct Limits {
+        explicit Limits(const platform::ReportLimits& l) { platform::setReportLimits(l); }
+        ~Limits() { platform::setReportLimits(platform::ReportLimits{}); }
+    } limits(platform::ReportLimits{.fileBytes = 1500, .events = 5, .breadcrumbs = 3, .errors = 2});
+    auto lines = [this](const std::string& file) {
+        std::vector<json> out;
+        std::string text = readDoc(file), line;
+        std::istringstream in(text);
+        while (std::getline(in, line))
+            out.push_back(json::parse(line));
+        return out;
+    };
+    // A file grown by earlier runs is rotated at the first new line.
+    writeDoc("analytics.jsonl", std::string(5000, 'x') + "\n");
+    for (int i = 0; i < 60; ++i)
+        A::reportEvent("e" + std::to_string(i));
+    EXPECT_EQ(names(), json({"e55", "e56", "e57", "e58", "e59"}));
+    std::vector<json> kept = lines("analytics.jsonl.1");
+    for (auto& l : lines("analytics.jsonl"))
+        kept.push_back(l);
+    ASSERT_FALSE(kept.empty());
+    for (size_t i = 0; i < kept.size(); ++i) // one unbroken run of the newest events
+        EXPECT_EQ(kept[i]["name"], "e" + std::to_string(60 - kept.size() + i));
+    for (const char* f : {"analytics.jsonl", "analytics.jsonl.1"})
+        EXPECT_LE(readDoc(f).size(), 1500u) << f;
+
+    C::configure();
+    for (int i = 0; i < 10; ++i)
+        C::log("c" + std::to_string(i));
+    EXPECT_EQ(platform::reportRecord().breadcrumbs, (std::vector<std::string>{"c7", "c8", "c9"}));
+    for (int i = 0; i < 40; ++i)
+        C::recordError("boom " + std::to_string(i), i, std::vector<C::Frame>{});
+    const auto& errors = platform::reportRecord().errors;
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[1]["message"], "boom 39");
+    auto onDisk = lines("crashlog.jsonl");
+    ASSERT_FALSE(onDisk.empty());
+    EXPECT_EQ(onDisk.back()["message"], "boom 39");
+    EXPECT_EQ(lines("crashlog.jsonl.1").front()["log"], json::array()); // the oldest went
+    for (const char* f : {"crashlog.jsonl", "crashlog.jsonl.1"})
+        EXPECT_LE(readDoc(f).size(), 1500u) << f;
 }
 
 TEST_F(AnalyticsTest, WithoutCrashLogTheDummyOnlyPrints) {

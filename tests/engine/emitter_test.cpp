@@ -166,7 +166,7 @@ TEST_F(EmitterTest, ColourSizeAndSpinRampOverTheLife) {
     EXPECT_NEAR(v[0].a, 0.5 * 0.5 * 255, 3); // ramp alpha times the emitter's alpha
     EXPECT_NEAR(std::hypot(v[1].x - v[0].x, v[1].y - v[0].y), 30, 0.5);
     EXPECT_EQ(ctx.batches[0].mode, BlendMode::Normal);
-    EXPECT_EQ(ctx.batches[0].verts[0].tex, 0.f); // no texture: plain colour
+    EXPECT_EQ(ctx.batches[0].texture, nullptr); // no texture: plain colour
     advance(600);
     EXPECT_EQ(e->particleCount(), 0); // lived its second
 }

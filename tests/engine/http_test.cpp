@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/http.h"
+#include "engine/log.h"
 #include "engine/runtime.h"
 #include "support/dev_server.h"
 
@@ -240,3 +241,37 @@ TEST_F(HttpTest, ACallbackThatThrowsIsReportedAndTheClientGoesOn) {
 }
 
 } // namespace
+
+TEST(HttpText, AddressesInLogLinesLoseTheirSecrets) {
+    struct Case {
+        const char* url;
+        const char* logged;
+    } cases[] = {
+        {"https://db.example/requests/u1.json?auth=eyJhbGc.x.y&orderBy=%22t%22",
+         "https://db.example/requests/u1.json?auth=***&orderBy=%22t%22"},
+        {"https://s/v1/shortLinks?key=AIza123", "https://s/v1/shortLinks?key=***"},
+        {"https://a/b?X-Amz-Credential=AK%2F1&X-Amz-Signature=ff&x=1",
+         "https://a/b?X-Amz-Credential=***&X-Amz-Signature=***&x=1"},
+        {"https://a/p?ACCESS_TOKEN=t#frag", "https://a/p?ACCESS_TOKEN=***#frag"},
+        {"https://user:pw@host/x?keys=name,level", "https://***@host/x?keys=name,level"},
+        {"http://h/classes/QZ_User?where=%7B%7D&keys=objectId",
+         "http://h/classes/QZ_User?where=%7B%7D&keys=objectId"},
+        {"http://h/plain", "http://h/plain"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(http::redactUrl(c.url), c.logged);
+    EXPECT_EQ(http::urlEncode("a b/\"ك&=~-._"), "a%20b%2F%22%D9%83%26%3D~-._");
+}
+
+TEST_F(HttpTest, RefusedAnswerIsLoggedWithoutTheToken) {
+    std::vector<std::string> lines;
+    setLogSink([&](std::string_view l) { lines.emplace_back(l); });
+    auto req = get(server->url("/test/large?bytes=5000&auth=tok-SECRET-1"));
+    req.maxBodyBytes = 100;
+    http::Response r = fetch(req);
+    setLogSink(nullptr);
+    EXPECT_TRUE(r.tooLarge);
+    ASSERT_FALSE(lines.empty());
+    for (const auto& l : lines)
+        EXPECT_EQ(l.find("tok-SECRET-1"), std::string::npos) << l;
+}

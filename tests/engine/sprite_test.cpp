@@ -2,12 +2,15 @@
 // sequences played on the engine's frame clock.
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "engine/clock.h"
 #include "engine/files.h"
 #include "engine/image_sheet.h"
+#include "engine/log.h"
+#include "engine/resources.h"
 #include "engine/sprite.h"
 
 using namespace vendrix::engine;
@@ -87,6 +90,102 @@ TEST(ImageSheetTest, JsonSheetWithTrimmedAndNamedFrames) {
     std::ofstream(dir / "broken.json") << "{not json";
     EXPECT_EQ(ImageSheet::load("broken", BaseDir::Temporary), nullptr);
     EXPECT_EQ(ImageSheet::load("absent", BaseDir::Temporary), nullptr);
+}
+
+namespace {
+
+// A frame table as a resource file: a folder of its own as the resource base while it lives.
+class SheetResource {
+  public:
+    SheetResource() : m_old(baseDir(BaseDir::Resource)) {
+        // Tests run in parallel processes: a folder of this process's own.
+        m_dir = std::filesystem::temp_directory_path() /
+                ("vendrix_sheet_resource_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_dir);
+        setBaseDir(BaseDir::Resource, m_dir);
+        m_prevSink = setLogSink([](std::string_view) {});
+    }
+    ~SheetResource() {
+        setLogSink(m_prevSink);
+        setBaseDir(BaseDir::Resource, m_old);
+        std::filesystem::remove_all(m_dir);
+    }
+    void write(const std::string& text) { std::ofstream(m_dir / "table.json") << text; }
+
+  private:
+    std::filesystem::path m_dir, m_old;
+    LogSink m_prevSink;
+};
+
+} // namespace
+
+TEST(ImageSheetTest, AFrameTableReadAsAResourceDrawsAsASheet) {
+    // The resource reader and the image sheet share one frame type: a table read by one is
+    // drawn by the other with every field, the trimmed flag included.
+    SheetResource res;
+    res.write(R"({"width": 64, "height": 32, "frames": [
+        {"name": "plain", "x": 0, "y": 0, "width": 10, "height": 12},
+        {"name": "cut", "x": 10, "y": 2, "width": 8, "height": 9,
+         "sourceX": 1, "sourceY": 2, "sourceWidth": 12, "sourceHeight": 14}]})");
+    auto table = readSheetTable("table");
+    ASSERT_TRUE(table);
+    std::vector<SheetFrame> frames = table->frames;
+    auto sheet = ImageSheet::fromFrames(blank(64, 32), frames, table->width, table->height);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(sheet->numFrames(), 2);
+    EXPECT_EQ(sheet->frameIndex("cut"), 2);
+    EXPECT_FALSE(sheet->frame(1)->trimmed);
+    EXPECT_TRUE(sheet->frame(2)->trimmed);
+    EXPECT_EQ(sheet->frame(2)->sourceHeight, 14);
+    auto g = sheet->geometry(2);
+    EXPECT_FLOAT_EQ(g.u1, 18.f / 64);
+    EXPECT_DOUBLE_EQ(g.y0, 2.0 / 14);
+}
+
+TEST(ImageSheetTest, NumbersPastTheRangeOfAnIntSpoilTheTable) {
+    // Each table would be drawable if its number were cut to 32 bits or its sums wrapped; both
+    // readers refuse it.
+    struct Case {
+        const char* what;
+        std::string table;
+    };
+    auto one = [](const std::string& frame, const std::string& size = "64, \"height\": 32") {
+        return "{\"width\": " + size + ", \"frames\": [" + frame + "]}";
+    };
+    const Case cases[] = {
+        {"x + width wraps past the top of an int",
+         one(R"({"x": 2147483647, "y": 0, "width": 2, "height": 2})")},
+        {"y + height wraps", one(R"({"x": 0, "y": 2147483600, "width": 2, "height": 100})")},
+        {"x cut to 32 bits would be 0",
+         one(R"({"x": 4294967296, "y": 0, "width": 8, "height": 8})")},
+        {"width cut to 32 bits would be 8",
+         one(R"({"x": 0, "y": 0, "width": 4294967304, "height": 8})")},
+        {"sourceX + width wraps",
+         one(R"({"x": 0, "y": 0, "width": 8, "height": 8, "sourceX": 2147483647, "sourceY": 0,
+                 "sourceWidth": 8, "sourceHeight": 8})")},
+        {"sourceWidth cut to 32 bits would be 8",
+         one(R"({"x": 0, "y": 0, "width": 8, "height": 8, "sourceX": 0, "sourceY": 0,
+                 "sourceWidth": 4294967304, "sourceHeight": 8})")},
+        {"sheet width cut to 32 bits would be 64",
+         one(R"({"x": 0, "y": 0, "width": 8, "height": 8})", "4294967360, \"height\": 32")},
+    };
+    SheetResource res;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        res.write(c.table);
+        EXPECT_FALSE(readSheetTable("table"));
+        EXPECT_EQ(ImageSheet::fromJson(blank(64, 32), nlohmann::json::parse(c.table)), nullptr);
+    }
+    // The image sheet also takes numbers with a fraction; one no int holds spoils the table.
+    for (const char* frame : {R"({"x": 0, "y": 0, "width": 1e300, "height": 8})",
+                              R"({"x": -1e300, "y": 0, "width": 8, "height": 8})",
+                              R"({"x": 0, "y": 0, "width": 8, "height": 8, "sourceX": 0,
+                                  "sourceY": 0, "sourceWidth": 1e20, "sourceHeight": 8})"})
+        EXPECT_EQ(ImageSheet::fromJson(blank(64, 32), nlohmann::json::parse(one(frame))), nullptr)
+            << frame;
+    // Edges exactly at the sheet's side still fit.
+    res.write(one(R"({"x": 56, "y": 24, "width": 8, "height": 8})"));
+    EXPECT_TRUE(readSheetTable("table"));
 }
 
 class SpriteTest : public ::testing::Test {

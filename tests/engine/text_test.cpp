@@ -1,8 +1,10 @@
 // Text layout checked by glyph order, glyph forms and fonts, not by pixels.
 #include <numeric>
+#include <set>
 
 #include <gtest/gtest.h>
 
+#include "engine/glyph_atlas.h"
 #include "engine/text.h"
 
 using namespace vendrix::engine;
@@ -230,4 +232,48 @@ TEST_F(TextTest, TextObjectUpdatesDumpsAndMakesAnOutline) {
     };
     EXPECT_GT(inked(plain), 50);
     EXPECT_GT(inked(stroked), inked(plain) * 1.3);
+}
+
+// A text zoomed through many sizes fills the glyph store past its limit while a layout is being
+// rasterised; every bitmap must still match the one made from a fresh store.
+TEST_F(TextTest, OneTextAtAHundredSizesRasterisesTheSameAsFromAFreshStore) {
+    const std::string sentence =
+        "اكتشف الكلمات المخفية في الشبكة واجمع النقاط لتفتح مراحل "
+        "جديدة وتتقدم في رحلتك عبر الكتب والصفحات الملونة (12345) Latin text, "
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz";
+    auto at = [&](int size) {
+        TextStyle st;
+        st.font = kNaskh;
+        st.size = size;
+        return rasterizeLayout(layoutText(sentence, st), 1.0 + size % 7 * 0.13);
+    };
+    clearTextCaches();
+    unsigned generation = GlyphAtlas::get().generation();
+    std::vector<TextBitmap> zoomed;
+    for (int size = 8; size < 108; ++size)
+        zoomed.push_back(at(size));
+    ASSERT_NE(GlyphAtlas::get().generation(), generation) << "the store never had to make room";
+    for (int size = 8; size < 108; ++size) {
+        clearTextCaches();
+        TextBitmap fresh = at(size);
+        const TextBitmap& seen = zoomed[static_cast<size_t>(size - 8)];
+        ASSERT_EQ(seen.width, fresh.width) << size;
+        ASSERT_EQ(seen.height, fresh.height) << size;
+        EXPECT_TRUE(seen.coverage == fresh.coverage) << "size " << size;
+    }
+}
+
+TEST_F(TextTest, FallbackFacesOpenOnlyWhenACharacterNeedsThem) {
+    const std::string amiri = "/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf";
+    clearTextCaches();
+    setFallbackFonts({kSans, amiri});
+    auto opened = [] {
+        auto v = openedFonts();
+        return std::set<std::string>(v.begin(), v.end());
+    };
+    lay("كلمة عربية");
+    EXPECT_EQ(opened(), std::set<std::string>{kNaskh}) << "the text's own face covers it";
+    lay("كلمة SDL");
+    EXPECT_EQ(opened(), (std::set<std::string>{kNaskh, kSans}));
+    EXPECT_FALSE(opened().count(amiri)) << "Noto Sans had the letters";
 }

@@ -113,8 +113,9 @@ TEST(ContactSheet, EveryFrameAndPictureStandsOnAPage) {
         if (tex) f.width = f.sourceWidth = tex->width(), f.height = f.sourceHeight = tex->height();
         return Item{path, pictureLabel(path), path, f, false};
     };
-    for (auto& [path, _] : manifest["pictures"].items())
-        groups[path.starts_with("res2/bgs/") ? 2 : 1].second.push_back(whole(path));
+    for (const char* section : {"pictures", "map_pictures"})
+        for (auto& [path, _] : manifest[section].items())
+            groups[path.starts_with("res2/bgs/") ? 2 : 1].second.push_back(whole(path));
     std::ifstream list(fs::path(VENDRIX_SOURCE_DIR) / "assets/x2/pictures.txt");
     for (std::string line; std::getline(list, line);)
         if (!line.empty() && line[0] != '#')

@@ -41,6 +41,8 @@ class DevServer {
             for (auto& a : args)
                 argv.push_back(a.data());
             argv.push_back(nullptr);
+            // Sanitizer builds preload their runtime into the tests; node is not ours to check.
+            ::unsetenv("LD_PRELOAD");
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }

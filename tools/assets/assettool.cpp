@@ -6,6 +6,7 @@
 //                                       "table" (default true: write the frame table),
 //                                       "frames": [{"name", "png", "x", "y", "trim": [x,y,w,h]}]}
 //   assettool emoji FONT TEXT OUT.png
+//   assettool text FONT SIZE TEXT OUT.png PAD   one shaped line of white text
 //   assettool jpeg IN.png OUT.jpg [QUALITY]
 #include <algorithm>
 #include <cstdio>
@@ -258,6 +259,76 @@ int emoji(const std::string& fontPath, const std::string& text, const std::strin
     return rc;
 }
 
+// A line of text shaped by HarfBuzz (the script and direction found from the text, so Arabic runs
+// right to left and joins) and drawn with FreeType as white ink on transparent ground, with a
+// margin of `pad` pixels for the outline and shadow the drawing adds.
+int text(const std::string& fontPath, int sizePx, const std::string& line,
+         const std::string& outPath, int pad) {
+    FT_Library lib;
+    FT_Face face;
+    if (FT_Init_FreeType(&lib) || FT_New_Face(lib, fontPath.c_str(), 0, &face)) {
+        std::cerr << "assettool: cannot open " << fontPath << "\n";
+        return 1;
+    }
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(sizePx));
+    hb_font_t* font = hb_ft_font_create_referenced(face);
+    hb_buffer_t* buf = hb_buffer_create();
+    hb_buffer_add_utf8(buf, line.c_str(), -1, 0, -1);
+    hb_buffer_guess_segment_properties(buf);
+    hb_shape(font, buf, nullptr, 0);
+    unsigned count = 0;
+    hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
+    hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
+    // The glyphs come in visual order, left to right; the pen walks the baseline.
+    struct Ink {
+        int x, y;
+        std::vector<unsigned char> alpha;
+        unsigned w, h;
+    };
+    std::vector<Ink> inks;
+    int pen = 0, minX = 1 << 30, minY = 1 << 30, maxX = -(1 << 30), maxY = -(1 << 30);
+    for (unsigned i = 0; i < count; ++i) {
+        if (FT_Load_Glyph(face, info[i].codepoint, FT_LOAD_DEFAULT) == 0 &&
+            FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
+            const FT_Bitmap& bm = face->glyph->bitmap;
+            Ink ink{pen + pos[i].x_offset / 64 + face->glyph->bitmap_left,
+                    -pos[i].y_offset / 64 - face->glyph->bitmap_top,
+                    {},
+                    bm.width,
+                    bm.rows};
+            for (unsigned y = 0; y < bm.rows; ++y)
+                for (unsigned x = 0; x < bm.width; ++x)
+                    ink.alpha.push_back(bm.buffer[y * bm.pitch + x]);
+            if (bm.width && bm.rows) {
+                minX = std::min(minX, ink.x), minY = std::min(minY, ink.y);
+                maxX = std::max(maxX, ink.x + int(bm.width));
+                maxY = std::max(maxY, ink.y + int(bm.rows));
+                inks.push_back(std::move(ink));
+            }
+        }
+        pen += pos[i].x_advance / 64;
+    }
+    int rc = 1;
+    if (inks.empty()) {
+        std::cerr << "assettool: nothing to draw for \"" << line << "\"\n";
+    } else {
+        Surface s = newRgba(maxX - minX + 2 * pad, maxY - minY + 2 * pad);
+        for (const Ink& ink : inks)
+            for (unsigned y = 0; y < ink.h; ++y)
+                for (unsigned x = 0; x < ink.w; ++x) {
+                    int px = ink.x - minX + pad + int(x), py = ink.y - minY + pad + int(y);
+                    auto* q = static_cast<unsigned char*>(s->pixels) + py * s->pitch + px * 4;
+                    q[0] = q[1] = q[2] = 255;
+                    q[3] = std::max(q[3], ink.alpha[y * ink.w + x]);
+                }
+        rc = IMG_SavePNG(s.get(), outPath.c_str()) == 0 ? 0 : 1;
+    }
+    hb_buffer_destroy(buf);
+    hb_font_destroy(font);
+    FT_Done_FreeType(lib);
+    return rc;
+}
+
 int jpeg(const std::string& inPath, const std::string& outPath, int quality) {
     Surface s = loadRgba(inPath);
     if (!s) return 1;
@@ -270,8 +341,11 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 2 && args[0] == "pack") return pack(args[1]);
     if (args.size() == 4 && args[0] == "emoji") return emoji(args[1], args[2], args[3]);
+    if (args.size() == 6 && args[0] == "text")
+        return text(args[1], std::stoi(args[2]), args[3], args[4], std::stoi(args[5]));
     if ((args.size() == 3 || args.size() == 4) && args[0] == "jpeg")
         return jpeg(args[1], args[2], args.size() == 4 ? std::stoi(args[3]) : 88);
-    std::cerr << "usage: assettool pack SPEC.json | emoji FONT TEXT OUT.png | jpeg IN OUT [Q]\n";
+    std::cerr << "usage: assettool pack SPEC.json | emoji FONT TEXT OUT.png | "
+                 "text FONT SIZE TEXT OUT.png PAD | jpeg IN OUT [Q]\n";
     return 2;
 }

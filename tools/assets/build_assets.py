@@ -197,6 +197,63 @@ class Builder:
                 jobs.append(cmd)
         return n + self.run_all(jobs, "clue pictures")
 
+    def emoji_pictures(self):
+        """Pictures drawn from one emoji each (the map items), at their size."""
+        import catalog_map
+        entries = catalog_map.emoji_pictures()
+        glyphs, seen = [], set()
+        for _, emoji, _ in entries:
+            key = hashlib.sha1(emoji.encode()).hexdigest()[:12]
+            raw = os.path.join(self.work, "emoji-map", key + ".png")
+            if key in seen:
+                continue
+            seen.add(key)
+            os.makedirs(os.path.dirname(raw), exist_ok=True)
+            stamp = raw + ".txt"
+            if write_if_changed(stamp, emoji) or newer(raw, stamp):
+                glyphs.append([self.tool, "emoji", EMOJI_FONT, emoji, raw])
+        n = self.run_all(glyphs, "emoji glyphs")
+        jobs = []
+        for out, emoji, size in entries:
+            raw = os.path.join(self.work, "emoji-map",
+                               hashlib.sha1(emoji.encode()).hexdigest()[:12] + ".png")
+            with open(raw, "rb") as f:
+                href = "data:image/png;base64," + base64.b64encode(f.read()).decode()
+            m = size * 0.04
+            p = catalog.pic(out, "emoji", (size, size), x=m, y=m, iw=size - 2 * m,
+                            ih=size - 2 * m, href=href)
+            cmd = self.render_job(p, os.path.join(self.out, out))
+            if cmd:
+                jobs.append(cmd)
+        return n + self.run_all(jobs, "emoji pictures")
+
+    def text_pictures(self):
+        """Arabic lettering shaped and drawn by assettool, then coloured by its drawing."""
+        import catalog_map
+        jobs, pictures = [], []
+        for out, size, text, font_px, fill, outline in catalog_map.text_pictures(self.palette):
+            pad = max(6, font_px // 8)
+            key = hashlib.sha1(f"{text}|{font_px}|{pad}".encode()).hexdigest()[:12]
+            raw = os.path.join(self.work, "lettering", key + ".png")
+            os.makedirs(os.path.dirname(raw), exist_ok=True)
+            stamp = raw + ".txt"
+            if (write_if_changed(stamp, f"{text}|{font_px}|{pad}") or newer(raw, stamp) or
+                    newer(raw, self.tool)):
+                jobs.append([self.tool, "text", catalog_map.LETTERING_FONT, str(font_px), text,
+                             raw, str(pad)])
+            pictures.append((out, size, raw, fill, outline, pad))
+        n = self.run_all(jobs, "lettering")
+        renders = []
+        for out, size, raw, fill, outline, pad in pictures:
+            with open(raw, "rb") as f:
+                href = "data:image/png;base64," + base64.b64encode(f.read()).decode()
+            p = catalog.pic(out, "text_art", size, href=href, fill=fill, outline=outline,
+                            ow=max(3, pad // 2))
+            cmd = self.render_job(p, os.path.join(self.out, out))
+            if cmd:
+                renders.append(cmd)
+        return n + self.run_all(renders, "lettering pictures")
+
     def sounds(self):
         jobs = []
         folder = os.path.join(self.out, "res2", "sounds")
@@ -281,6 +338,7 @@ def main():
             fail(f"{exe} is missing (scripts/deps installs it)")
     b = Builder(args)
     made = {"pictures": b.pictures(), "sheet steps": b.sheets(), "clue steps": b.clue_pictures(),
+            "emoji picture steps": b.emoji_pictures(), "lettering steps": b.text_pictures(),
             "sounds": b.sounds(), "fonts": b.fonts(), "particle files": b.particles(),
             "skeleton files": b.skeleton_files()}
     print("assets: " + ", ".join(f"{v} {k}" for k, v in made.items()))

@@ -217,7 +217,9 @@ def pictures(pal):
     P.append(pic("x2/operator_plus.png", "plus", (80, 80), c=40, r=36, sw=4, a=22, b=58, pw=10))
     P.append(pic("mask_rect_248.png", "mask", (248, 248), b=4, iw=240, ih=240, r=0))
     P.append(pic("glowMask2.png", "mask", (16, 16), b=1, iw=14, ih=14, r=0))
-    return P
+
+    import catalog_map  # the map, shelf and menu pictures; it builds on the helpers above
+    return P + catalog_map.pictures(pal)
 
 
 def coin_values(w, h, sx):
@@ -342,7 +344,9 @@ def sheets(pal):
                                          **coin_values(50, 51, abs(math.cos(i * math.pi / 8)))),
                     (1 + 52 * (i // 2), 1 + 53 * (i % 2))) for i in range(8)]
     S.append(sheet("res/ui2/coins_flip", (208, 106), frames))
-    return S
+
+    import catalog_map
+    return S + catalog_map.sheets(pal)
 
 
 def tile_values(w, h, fill, edge, hi):

@@ -6,6 +6,7 @@
 #include "core/comm/comm_eventRecorder.h"
 #include "engine/device_profile.h"
 #include "engine/log.h"
+#include "engine/numbers.h"
 
 namespace vendrix {
 
@@ -48,7 +49,7 @@ template <class T> T field(const json& answer, const char* key, T def) {
     } else if constexpr (std::is_same_v<T, std::string>) {
         return it->is_string() ? it->get<std::string>() : def;
     } else {
-        return it->is_number_integer() ? it->get<T>() : def;
+        return engine::jsonInteger<T>(*it).value_or(def);
     }
 }
 
@@ -153,9 +154,11 @@ void comm_QuibGameCenter::login(bool userInitiated, OnSuccess onSuccess) {
             " " + (onSuccess ? "function" : "nil"));
     answered() = false;
     auto& p = plugin();
-    if (onIOS()) {
+    // The service in use decides, not the platform alone: the iOS simulator has no Game Center,
+    // and the generic network's start-up answer is no sign-in.
+    if (p.kind() == platform::GameServiceKind::GameCenter) {
         p.init(gs, signInListener(std::move(onSuccess)));
-    } else if (onAndroid()) {
+    } else if (p.kind() == platform::GameServiceKind::PlayGames) {
         std::weak_ptr<int> alive = m_alive;
         p.login(userInitiated, [this, alive, onSuccess](const json& answer) {
             if (alive.expired() || answered()) return;

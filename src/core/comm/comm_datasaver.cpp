@@ -8,6 +8,7 @@
 #include "core/comm/ioUtils.h"
 #include "engine/files.h"
 #include "engine/log.h"
+#include "engine/numbers.h"
 
 namespace vendrix {
 
@@ -52,18 +53,7 @@ DataSaver::DataSaver(std::string fileName, bool encrypted)
 }
 
 std::optional<long long> DataSaver::wholeNumber(const nlohmann::json& v) {
-    if (v.is_number_unsigned()) {
-        auto u = v.get<unsigned long long>();
-        if (u > static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
-            return std::nullopt;
-        return static_cast<long long>(u);
-    }
-    if (v.is_number_integer()) return v.get<long long>();
-    if (!v.is_number_float()) return std::nullopt;
-    double d = v.get<double>();
-    // 2^63 itself is out of range; every double below it in size converts exactly.
-    if (!std::isfinite(d) || std::fabs(d) >= 9223372036854775808.0) return std::nullopt;
-    return static_cast<long long>(d);
+    return engine::jsonNumberTo<long long>(v);
 }
 
 std::string DataSaver::previousCopyName(std::string_view fileName) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/clock.h"
+#include "engine/numbers.h"
 
 namespace vendrix::comm_eventRecorder {
 
@@ -61,7 +62,9 @@ long long timesOccured(std::string_view name) {
 }
 
 long long incTimesOccured(std::string_view name) {
-    long long n = timesOccured(name) + 1;
+    // A count at the top of its range stays there: wrapping to a negative number would make a
+    // "first time" happen again.
+    long long n = engine::saturatingAdd(timesOccured(name), 1LL);
     store().set(countKey(name), n);
     return n;
 }

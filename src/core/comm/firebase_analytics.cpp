@@ -5,6 +5,7 @@
 #include "core/app_configuration.h"
 #include "core/comm/comm_eventRecorder.h"
 #include "core/comm/firebase_crash.h"
+#include "engine/numbers.h"
 #include "platform/analytics.h"
 
 namespace vendrix::firebase_analytics {
@@ -75,7 +76,8 @@ void levelCompleted(const json& level) {
     if (level.is_number()) {
         reportEvent("level_up", {{"level", level}});
         reportEvent("level_end", {{"level_name", asText(level)}});
-        firebase_crash::setIntValue("level", level.get<long long>());
+        if (auto n = engine::jsonNumberTo<long long>(level))
+            firebase_crash::setIntValue("level", *n);
     } else {
         reportEvent("level_end", {{"level_name", asText(level)}});
         firebase_crash::setStringValue("level", asText(level));
