@@ -86,7 +86,6 @@ void Mesh::draw(RenderContext& ctx, const Affine& toPixels, double parentAlpha) 
     if (k <= 0) return;
     size_t n = numVertices();
     m_scratch.resize(n);
-    float textured = m_tex ? 1.f : 0.f;
     for (size_t i = 0; i < n; ++i) {
         Point p = toPixels.apply({m_xy[i * 2], m_xy[i * 2 + 1]});
         const uint8_t* q = m_rgba.data() + i * 4;
@@ -94,7 +93,6 @@ void Mesh::draw(RenderContext& ctx, const Affine& toPixels, double parentAlpha) 
                         static_cast<float>(p.y),
                         m_uv[i * 2],
                         m_uv[i * 2 + 1],
-                        textured,
                         q[0],
                         q[1],
                         q[2],

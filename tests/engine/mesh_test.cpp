@@ -41,7 +41,6 @@ TEST(MeshTest, DrawsItsTrianglesWithVertexColoursAndBlendMode) {
     EXPECT_EQ(call.verts[1].g, 255);
     EXPECT_EQ(call.verts[0].a, 128); // object alpha 0.5
     EXPECT_EQ(call.verts[2].a, 64);  // and the vertex's own 0.5
-    EXPECT_EQ(call.verts[0].tex, 1);
 
     // Replaced in place: the same storage holds the new positions and colours.
     const float* before = m->vertices().data();
