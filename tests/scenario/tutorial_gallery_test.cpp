@@ -2,11 +2,9 @@
 // grid, the tutorial hand halfway through a walk over an answer, the tap-to-continue layer, and the
 // carousel under a finger in the middle of a swipe and then snapping. The PNGs land in
 // build/gallery/ to be looked at; the checks read pixels back.
-#include <cmath>
-#include <numbers>
-
 #include <gtest/gtest.h>
 
+#include "board/board_grid.h"
 #include "board/grid.h"
 #include "engine/runtime.h"
 #include "engine/shapes.h"
@@ -42,37 +40,19 @@ class TutorialGallery : public vendrix::testing::GalleryTest {
         if (left > 0) Runtime::get().runVirtualFor(left);
     }
 
-    // A 5 x 5 grid of stand-in hexagon tiles with letters, centred low on the screen.
+    // The board's 5 x 5 letter grid with its letter tiles, in the lower part of the screen.
     std::shared_ptr<grid::Grid> letterGrid() {
-        const double w = 160, h = w * grid::kPictureHeight / grid::kPictureWidth;
-        grid::GridLayout::Options o;
-        o.dontResizeChild = true;
-        auto g = grid::Grid::create(540, 1250, 5, 5, w, h, 6, 4, o, stage.get());
+        board_grid::GridOptions o;
+        o.rows = o.cols = 5;
+        o.gridName = "g1_5_5";
         const char* letters[] = {"ك", "ت", "ا", "ب", "م", "ق", "ل", "م", "ن", "و", "ر", "س", "ة",
                                  "ح", "ي", "د", "ف", "ع", "ش", "ج", "ص", "ط", "ز", "خ", "ه"};
-        std::vector<Point> hex;
-        for (int k = 0; k < 6; ++k) {
-            double a = k * std::numbers::pi / 3;
-            hex.push_back(
-                {0.5 * w * std::cos(a), 0.5 * h * std::sin(a) / std::sin(std::numbers::pi / 3)});
-        }
-        for (int i = 1; i <= 25; ++i) {
-            auto tile = Group::create();
-            auto face = Polygon::create(0, 0, hex, tile.get());
-            face->setFillColor(colors::toRGB(colors::cardBg));
-            face->setStrokeColor(colors::toRGB(colors::darkBlue));
-            face->strokeWidth = 4;
-            TextOptions t;
-            t.text = letters[i - 1];
-            t.font = kit_text::fontOf("bold");
-            t.fontSize = 70;
-            t.align = TextAlign::Center;
-            auto text = Text::create(t, tile.get());
-            text->setFillColor(colors::toRGB(colors::darkerBlue));
-            g->addTileAtIndex(tile, i);
-        }
-        g->layoutCells();
-        return g;
+        for (int i = 1; i <= 25; ++i)
+            o.letters[i] = letters[i - 1];
+        o.puzzleIndex = 1;
+        o.width = 0.96 * game->display().contentWidth();
+        o.bookName = "nature";
+        return board_grid::buildGrid(*stage, o, 900, 1700);
     }
     bool dark(double cx, double cy) const {
         const uint8_t* p = pixel(cx, cy);

@@ -4,6 +4,7 @@
 // hand's taps, press and walks over the tiles of a 5 x 5 grid.
 #include <gtest/gtest.h>
 
+#include "board/board_grid.h"
 #include "board/grid.h"
 #include "core/comm/comm_device.h"
 #include "engine/shapes.h"
@@ -714,6 +715,32 @@ TEST_F(HandTest, WithoutDarkeningStopHasNothingToFade) {
     HowToPlay::stop();
     playTo(2000);
     EXPECT_EQ(g->numChildren(), 25);
+}
+
+TEST_F(HandTest, TheHandWalksOverTheBoardsLetterTiles) {
+    board_grid::GridOptions o;
+    o.rows = o.cols = 5;
+    o.gridName = "g1_5_5";
+    for (int i = 1; i <= 25; ++i)
+        o.letters[i] = "ب";
+    o.puzzleIndex = 1;
+    o.width = 0.96 * display.contentWidth();
+    auto g = board_grid::buildGrid(*stage, o, 900, 1700);
+    const std::vector<Cell> answer = {{3, 1}, {3, 2}, {3, 3}};
+    HowToPlay::showHelpForLevel(answer, *g, 2000);
+    auto hand = HowToPlay::finger();
+    ASSERT_TRUE(hand);
+    const int overlayAt = g->indexOf(HowToPlay::backgroundOverlay().get());
+    for (const auto& c : answer)
+        EXPECT_GT(g->indexOf(g->getTileAt(c).get()), overlayAt);
+    for (const auto& [at, k] : {std::pair{2400.0, 0}, std::pair{3030.0, 1}, std::pair{3600.0, 2}}) {
+        playTo(at);
+        auto tile = g->getTileAt(answer[k]);
+        EXPECT_NEAR(tile->width(), g->getCellWidth(), 0.15 * g->getCellWidth());
+        EXPECT_NEAR(hand->x, tile->x + 0.35 * tile->width(), 1) << "at " << at;
+        EXPECT_NEAR(hand->y, tile->y + 0.65 * tile->height(), 1) << "at " << at;
+    }
+    expectTimes(log.of("up"), {2000 + 500 + 2 * 500 + 50});
 }
 
 TEST_F(HandTest, TheHelpIsCancelledWithItsGrid) {
