@@ -89,13 +89,19 @@ void ScrollView::setContentX(double x) {
     m_content->x = x;
 }
 
+void ScrollView::setScrollLimits(double minX, double maxX) {
+    m_limits = std::make_pair(std::min(minX, maxX), std::max(minX, maxX));
+}
+
 double ScrollView::maxContentX() const {
+    if (m_limits) return m_limits->second;
     Bounds b = m_content->localBounds();
     double cMin = b.empty() ? 0 : std::min(0.0, b.xMin);
     return m_opts.leftPadding - cMin;
 }
 
 double ScrollView::minContentX() const {
+    if (m_limits) return m_limits->first;
     Bounds b = m_content->localBounds();
     double cMax = b.empty() ? 0 : std::max(0.0, b.xMax);
     return std::min(maxContentX(), m_w - m_opts.rightPadding - cMax);

@@ -10,6 +10,8 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/display_object.h"
@@ -78,9 +80,13 @@ class ScrollView : public Group {
     // For a child that took a touch first: hands the rest of that touch to the view.
     void takeFocus(const Event& event);
 
-    // Offsets the finger may rest at without bouncing back: [minX, maxX].
+    // Offsets the finger may rest at without bouncing back: [minX, maxX]. By default they
+    // follow from the content's extent and the paddings; a carousel that must bring either end
+    // item to its middle sets them itself (clearScrollLimits goes back to the default).
     double minContentX() const;
     double maxContentX() const;
+    void setScrollLimits(double minX, double maxX);
+    void clearScrollLimits() { m_limits.reset(); }
 
     double width() const override { return m_w; }
     double height() const override { return m_h; }
@@ -109,6 +115,7 @@ class ScrollView : public Group {
     std::shared_ptr<Rect> m_background;
     std::shared_ptr<Group> m_frame, m_content;
 
+    std::optional<std::pair<double, double>> m_limits;
     TransitionHandle m_motion; // the running timed scroll, momentum or bounce
     bool m_dragging = false, m_focused = false;
     int m_touchId = 0;

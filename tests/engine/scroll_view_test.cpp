@@ -284,3 +284,32 @@ TEST_F(ScrollViewTest, RemovingTheViewEndsItsScrollsAndItsTouch) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ScrollViewTest, LimitsSetByTheOwnerReplaceTheContentsExtent) {
+    auto v = makeView();
+    v->setScrollLimits(-100, -500); // either order
+    EXPECT_DOUBLE_EQ(v->minContentX(), -500);
+    EXPECT_DOUBLE_EQ(v->maxContentX(), -100);
+    v->setContentX(-100);
+    drag(300, 500, 20, false);
+    EXPECT_NEAR(v->contentX(), -100 + 200 * 0.5, 1e-6) << "the band starts at the owner's limit";
+    frames(20);
+    Runtime::get().injectTouch("ended", 500, kTop + kHeight / 2);
+    waitMs(1000);
+    EXPECT_NEAR(v->contentX(), -100, 1e-6);
+
+    drag(800, 200, 20, false); // 600 to the left: past -500 by 200
+    EXPECT_NEAR(v->contentX(), -500 - 200 * 0.5, 1e-6);
+    frames(20);
+    Runtime::get().injectTouch("ended", 200, kTop + kHeight / 2);
+    waitMs(1000);
+    EXPECT_NEAR(v->contentX(), -500, 1e-6);
+
+    v->clearScrollLimits();
+    EXPECT_DOUBLE_EQ(v->minContentX(), kMinX);
+    EXPECT_DOUBLE_EQ(v->maxContentX(), 0);
+}
+
+} // namespace

@@ -159,10 +159,11 @@ def pictures(pal):
         look = dark if prefix == "fill_board_" else dict(dark, c1="#3b4f8f", c2="#1e2c6b")
         P += nine("res/ui2/DarkFrame/" + prefix, {"corner": "tl", "side": "t", "center": "c"},
                   32, look, stretch=32)
+    # The message bubble's frame is light under its dark blue text, edged in the dark frames' blue.
     P += nine("res/ui2/DarkFrame/hint_", {"corner_top": "tl", "corner_bottom": "bl",
                                           "side": "l", "side_right": "r", "top": "t",
                                           "bottom": "b", "center": "c"},
-              32, dict(dark, c1="#2b5a80", c2="#183a5a"), stretch=32)
+              32, dict(dark, c1="#f7fafc", c2="#d6e4ee", edge="#2b5a80"), stretch=32)
     P.append(pic("res2/clock/face.png", "clock_face", (80, 80)))
     P.append(pic("res2/clock/hand.png", "clock_hand", (40, 8), fill=ui["red"]))
     P.append(pic("res2/clock/hand_shadow.png", "clock_hand", (40, 8), fill="#000000"))
