@@ -77,16 +77,18 @@ class SkeletonSheet : public ::testing::Test {
         return b;
     }
     SkeletonViewPtr special(const std::string& file, double x, double y,
-                            const std::string& atlas = "vendrix.atlas") {
+                            const std::string& atlas = "vendrix.atlas", double captionDy = 110) {
         auto v = SpineUtils::loadSkeleton(atlas, file, 0);
         EXPECT_FALSE(v->disposed()) << file;
         stage->insert(v);
         v->x = x, v->y = y;
         views.push_back(v);
         std::string name = file.substr(0, file.size() - 5);
-        if (name.starts_with("buttonPurchaseHint")) name = name.substr(18);
+        for (std::string prefix : {"buttonPurchaseHint", "buttonSettings", "buttonSide"})
+            if (name.starts_with(prefix) && name.size() > prefix.size())
+                name = name.substr(prefix.size());
         auto caption =
-            Text::create({name, x, y + 110, 0, 0, font, 20, TextAlign::Center}, stage.get());
+            Text::create({name, x, y + captionDy, 0, 0, font, 20, TextAlign::Center}, stage.get());
         caption->setFillColor(1, 1, 1, 0.85f);
         return v;
     }
@@ -219,4 +221,56 @@ TEST_F(SkeletonSheet, SpecialSkeletonsAtRest) {
     auto on = at(90, 1560 - 50), offc = at(260, 1560 - 50);
     EXPECT_GT(on.g, on.r + 40);
     EXPECT_GT(offc.r, offc.g + 40);
+}
+
+// The map page's book (small) with a page mid-turn, the chest closed, claiming and open, the
+// completion badge, the header and weekly buttons, the side panel's buttons and the settings
+// grid's smaller ones.
+TEST_F(SkeletonSheet, MapShelfAndMenuSkeletons) {
+    const std::string atlas = "vendrix.atlas";
+    auto book = special("bookPage_Book.json", 275, 430, atlas, 360);
+    book->scale(0.45);
+    auto turning = special("bookPage_Book.json", 805, 430, atlas, 360);
+    turning->scale(0.45);
+    auto leaf = SpineUtils::loadSkeleton("vendrix.atlas", "bookPage_Page.json", 0);
+    stage->insert(leaf);
+    leaf->x = 805, leaf->y = 430;
+    leaf->scale(0.45);
+    views.push_back(leaf);
+    leaf->addAnimation("nextPage");
+    turning->addAnimation("nextPage");
+
+    special("chest.json", 160, 980, atlas, 150);
+    auto claiming = special("chest.json", 420, 980, atlas, 150);
+    claiming->addAnimation("claim");
+    auto open = special("chest.json", 680, 980, atlas, 150);
+    open->addAnimation("idle", true);
+    auto badge = special("bookComplete.json", 930, 980, atlas, 200);
+    badge->addAnimation("idle", true);
+
+    special("buttonFriends.json", 180, 1250);
+    special("buttonWeeklyMap.json", 400, 1250);
+    const char* side[] = {"Share",        "Report",       "Settings",  "Back",
+                          "Leaderboards", "Achievements", "MoreGames", "Kelvaro"};
+    for (int k = 0; k < 8; ++k)
+        special(std::string("buttonSide") + side[k] + ".json", 1080.0 * (k + 0.5) / 8, 1480, atlas,
+                90)
+            ->scale(0.8);
+    const char* settings[] = {"Share",        "Report",    "Leaderboards",
+                              "Achievements", "MoreGames", "Kelvaro"};
+    for (int k = 0; k < 6; ++k)
+        special(std::string("buttonSettings") + settings[k] + ".json", 1080.0 * (k + 0.5) / 6,
+                1740);
+    // The leaf half-way over, the claiming chest in the middle of its jump and lid rattle.
+    Runtime::get().runVirtualFor(350);
+    shot("map_shelf_menu_skeletons");
+
+    // The resting book shows its cream page at the centre, the closed chest its wood, the
+    // badge its green disc.
+    auto page = at(275, 430), wood = at(160 - 95, 980 + 60), disc = at(930 - 55, 980 - 30);
+    EXPECT_GT(page.r, 220);
+    EXPECT_GT(page.g, 200);
+    EXPECT_GT(page.r, page.b + 10);
+    EXPECT_GT(wood.r, wood.b + 40);
+    EXPECT_GT(disc.g, disc.r + 30);
 }
