@@ -68,16 +68,20 @@ class Skeletons : public ::testing::Test {
 // Extent of the drawn vertices of the pose, in skeleton units.
 struct Extent {
     double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+    bool empty() const { return maxX < minX; }
     double width() const { return maxX - minX; }
     double height() const { return maxY - minY; }
 };
 
-Extent drawnExtent(Skeleton& s) {
+// Only slots that show something count: an attachment that is there but fully transparent
+// draws nothing. With a slot name, only that slot.
+Extent drawnExtent(Skeleton& s, const std::string& only = "") {
     s.updateWorldTransform();
     Extent e;
     std::vector<float> v;
     for (auto& slot : s.slots()) {
-        if (!slot.attachment) continue;
+        if (!slot.attachment || slot.color.a <= 0.001f) continue;
+        if (!only.empty() && slot.data->name != only) continue;
         s.computeVertices(slot, *slot.attachment, v);
         for (size_t i = 0; i + 1 < v.size(); i += 2) {
             e.minX = std::min(e.minX, double(v[i])), e.maxX = std::max(e.maxX, double(v[i]));
@@ -142,6 +146,17 @@ TEST_F(Skeletons, EveryFileCarriesItsBonesSlotsAndAnimations) {
             if (!slot.data->attachment.empty() && (!slot.attachment || !slot.attachment->region))
                 bad << file << ": slot " << slot.data->name << " draws nothing\n";
         auto e = drawnExtent(*skel);
+        // A skeleton that shows nothing at rest (the page turn) must show something a quarter
+        // of the way through each of its animations; its size is the flat leaf's.
+        if (e.empty()) {
+            for (const auto& a : data->animations) {
+                skel->setToSetupPose();
+                poseAnimation(*a, *skel, a->duration / 4);
+                if (drawnExtent(*skel).empty())
+                    bad << file << ": " << a->name << " shows nothing\n";
+            }
+            continue;
+        }
         if (std::abs(e.width() - want["size"][0].get<double>()) > 1 ||
             std::abs(e.height() - want["size"][1].get<double>()) > 1)
             bad << file << ": draws " << e.width() << "x" << e.height() << ", listed "
@@ -231,4 +246,178 @@ TEST_F(Skeletons, SoundSwitchesEndEachAnimationInItsStatesLook) {
             EXPECT_EQ(mute->attachment != nullptr, !c.on) << file << " " << c.animation;
         }
     }
+}
+
+namespace {
+
+double poseAt(Skeleton& skel, const SkeletonDataPtr& data, const std::string& anim, double f) {
+    skel.setToSetupPose();
+    auto* a = data->findAnimation(anim);
+    EXPECT_TRUE(a) << anim;
+    if (!a) return 0;
+    poseAnimation(*a, skel, a->duration * f);
+    return a->duration;
+}
+
+} // namespace
+
+// The map page draws its spots, heads, names and items over the book's page, in the page's
+// own units, and none of that follows the book's bones: the paper must hold every place the
+// page layouts use and stay put while the book animates.
+TEST_F(Skeletons, BookPageHoldsTheMapsContentAndStaysStillWhileTurning) {
+    auto data = read("bookPage_Book.json");
+    ASSERT_TRUE(data);
+    auto skel = Skeleton::create(data);
+    skel->setToSetupPose();
+    auto paper = drawnExtent(*skel, "paper");
+    ASSERT_FALSE(paper.empty());
+    // Bounds of heads, spots and their name labels over all layouts.
+    EXPECT_LT(paper.minX, -398 - 60);
+    EXPECT_GT(paper.maxX, 398 + 60);
+    EXPECT_LT(paper.minY, -572);
+    EXPECT_GT(paper.maxY, 545);
+    // The whole book is wider and taller than its page, and its origin is the page's centre.
+    auto book = drawnExtent(*skel);
+    EXPECT_GT(book.width(), paper.width());
+    EXPECT_GT(book.height(), paper.height());
+    EXPECT_NEAR(paper.minX + paper.maxX, 0, 1);
+    EXPECT_NEAR(paper.minY + paper.maxY, 0, 1);
+    for (const char* anim : {"nextPage", "previousPage"})
+        for (double f : {0.2, 0.5, 0.8, 1.0}) {
+            poseAt(*skel, data, anim, f);
+            auto e = drawnExtent(*skel, "paper");
+            EXPECT_NEAR(e.minX, paper.minX, 0.01) << anim << " " << f;
+            EXPECT_NEAR(e.maxY, paper.maxY, 0.01) << anim << " " << f;
+        }
+}
+
+// The turning leaf lies over the pages in the book: at rest and once a turn is over it must
+// show nothing, or it would hide the page. A forward turn starts on the page (right of the
+// spine) and folds over to the left of it; a backward one does the opposite.
+TEST_F(Skeletons, PageTurnShowsOnlyWhileTurningAndGoesTheRightWay) {
+    auto data = read("bookPage_Page.json");
+    ASSERT_TRUE(data);
+    auto skel = Skeleton::create(data);
+    skel->setToSetupPose();
+    EXPECT_TRUE(drawnExtent(*skel).empty());
+    const double spine = -section()["files"]["bookPage_Page.json"]["size"][0].get<double>() / 2;
+    struct Case {
+        const char* anim;
+        bool forward;
+    };
+    for (const Case& c : {Case{"nextPage", true}, Case{"previousPage", false}}) {
+        poseAt(*skel, data, c.anim, 0.3);
+        auto early = drawnExtent(*skel, "leaf");
+        poseAt(*skel, data, c.anim, 0.7);
+        auto late = drawnExtent(*skel, "leaf");
+        ASSERT_FALSE(early.empty()) << c.anim;
+        ASSERT_FALSE(late.empty()) << c.anim;
+        auto& onPage = c.forward ? early : late;
+        auto& offPage = c.forward ? late : early;
+        EXPECT_GE(onPage.minX, spine - 0.5) << c.anim;
+        EXPECT_LE(offPage.maxX, spine + 0.5) << c.anim;
+        poseAt(*skel, data, c.anim, 1.0);
+        EXPECT_TRUE(drawnExtent(*skel).empty()) << c.anim << " leaves the leaf showing";
+    }
+}
+
+// A chest not yet earned or already collected shows its rest pose: closed, no glow. "claim"
+// opens it with the glow showing, and "idle", which follows, keeps it open.
+TEST_F(Skeletons, ChestRestsClosedAndClaimOpensIt) {
+    auto data = read("chest.json");
+    ASSERT_TRUE(data);
+    auto skel = Skeleton::create(data);
+    skel->setToSetupPose();
+    skel->updateWorldTransform();
+    auto* lid = skel->findBone("lid");
+    auto* glow = skel->findSlot("glow");
+    ASSERT_TRUE(lid && glow);
+    const double closed = lid->worldRotationX();
+    EXPECT_EQ(glow->attachment, nullptr);
+    auto rest = drawnExtent(*skel);
+    struct Case {
+        const char* anim;
+        double f;
+    };
+    for (const Case& c : {Case{"claim", 1.0}, Case{"idle", 0.0}, Case{"idle", 0.5}}) {
+        poseAt(*skel, data, c.anim, c.f);
+        skel->updateWorldTransform();
+        EXPECT_GT(lid->worldRotationX() - closed, 15) << c.anim << " " << c.f;
+        EXPECT_TRUE(glow->attachment && glow->color.a > 0.5) << c.anim << " " << c.f;
+    }
+    // It stays on the ground while it opens: the bottom does not move at the end of "claim".
+    poseAt(*skel, data, "claim", 1.0);
+    EXPECT_NEAR(drawnExtent(*skel, "body").minY, rest.minY, 0.5);
+}
+
+// The completion badge pops in from small to its rest size; looping "idle" keeps it close to it.
+TEST_F(Skeletons, BookBadgeAppearsFromSmallAndIdlesAtItsSize) {
+    auto data = read("bookComplete.json");
+    ASSERT_TRUE(data);
+    auto skel = Skeleton::create(data);
+    skel->setToSetupPose();
+    skel->updateWorldTransform();
+    auto* badge = skel->findBone("badge");
+    ASSERT_TRUE(badge);
+    const double rest = badge->worldScaleX();
+    auto scaleAt = [&](const char* anim, double f) {
+        poseAt(*skel, data, anim, f);
+        skel->updateWorldTransform();
+        return badge->worldScaleX() / rest;
+    };
+    EXPECT_LT(scaleAt("appear", 0), 0.3);
+    EXPECT_NEAR(scaleAt("appear", 1), 1, 0.001);
+    for (double f : {0.0, 0.25, 0.5, 0.75})
+        EXPECT_NEAR(scaleAt("idle", f), 1, 0.06) << f;
+}
+
+// The side panel lists its buttons one under the other and the settings grid shows them side by
+// side: every button must be told apart by its icon, and a settings button shows the same icon
+// as the panel's button of the same name, smaller.
+TEST_F(Skeletons, PanelAndSettingsButtonsShowTheirOwnIcons) {
+    auto iconOf = [&](const std::string& file, double* width) -> std::string {
+        auto data = read(file);
+        if (!data) return "";
+        auto skel = Skeleton::create(data);
+        skel->setToSetupPose();
+        *width = drawnExtent(*skel).width();
+        auto* slot = skel->findSlot("icon");
+        return slot && slot->attachment ? slot->attachment->name : "";
+    };
+    std::map<std::string, std::string> seen; // icon -> file
+    std::ostringstream bad;
+    for (auto& [file, want] : section()["files"].items()) {
+        bool side = file.starts_with("buttonSide"), settings = file.starts_with("buttonSettings");
+        if ((!side && !settings) || file.ends_with("Sound.json")) continue;
+        double w = 0;
+        std::string icon = iconOf(file, &w);
+        if (icon.empty()) {
+            bad << file << ": no icon\n";
+            continue;
+        }
+        if (side) {
+            if (seen.count(icon)) bad << file << " and " << seen[icon] << " share " << icon << "\n";
+            seen[icon] = file;
+            continue;
+        }
+        std::string twin = "buttonSide" + file.substr(std::string("buttonSettings").size());
+        double tw = 0;
+        if (!section()["files"].contains(twin)) {
+            bad << file << ": no " << twin << "\n";
+            continue;
+        }
+        if (iconOf(twin, &tw) != icon) bad << file << ": another icon than " << twin << "\n";
+        if (!(w < tw)) bad << file << ": not smaller than " << twin << "\n";
+    }
+    // The files the panel's and the settings popup's item tables name.
+    for (const char* name : {"Share", "Report", "Settings", "Back", "Leaderboards", "Achievements",
+                             "MoreGames", "Kelvaro"}) {
+        std::string n = name;
+        if (!section()["files"].contains("buttonSide" + n + ".json"))
+            bad << "no buttonSide" << n << ".json\n";
+        if (n != "Settings" && n != "Back" &&
+            !section()["files"].contains("buttonSettings" + n + ".json"))
+            bad << "no buttonSettings" << n << ".json\n";
+    }
+    EXPECT_EQ(bad.str(), "");
 }

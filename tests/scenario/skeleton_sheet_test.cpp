@@ -2,14 +2,19 @@
 // and width class with Arabic labels riding on their top bone, one held down and one disabled,
 // then each special button, switch and prize at rest. The PNGs land in
 // build/scenario-out/skeleton_sheet/<test>/ for a person to look at; the checks read pixels back.
+#include <sstream>
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "app/app.h"
 #include "engine/clock.h"
+#include "engine/image.h"
 #include "engine/resources.h"
 #include "engine/runtime.h"
 #include "engine/shapes.h"
 #include "engine/text.h"
+#include "screens/pageData.h"
 #include "support/scenario.h"
 #include "ui/SpineButton.h"
 #include "ui/SpineToggle.h"
@@ -77,16 +82,18 @@ class SkeletonSheet : public ::testing::Test {
         return b;
     }
     SkeletonViewPtr special(const std::string& file, double x, double y,
-                            const std::string& atlas = "vendrix.atlas") {
+                            const std::string& atlas = "vendrix.atlas", double captionDy = 110) {
         auto v = SpineUtils::loadSkeleton(atlas, file, 0);
         EXPECT_FALSE(v->disposed()) << file;
         stage->insert(v);
         v->x = x, v->y = y;
         views.push_back(v);
         std::string name = file.substr(0, file.size() - 5);
-        if (name.starts_with("buttonPurchaseHint")) name = name.substr(18);
+        for (std::string prefix : {"buttonPurchaseHint", "buttonSettings", "buttonSide"})
+            if (name.starts_with(prefix) && name.size() > prefix.size())
+                name = name.substr(prefix.size());
         auto caption =
-            Text::create({name, x, y + 110, 0, 0, font, 20, TextAlign::Center}, stage.get());
+            Text::create({name, x, y + captionDy, 0, 0, font, 20, TextAlign::Center}, stage.get());
         caption->setFillColor(1, 1, 1, 0.85f);
         return v;
     }
@@ -219,4 +226,133 @@ TEST_F(SkeletonSheet, SpecialSkeletonsAtRest) {
     auto on = at(90, 1560 - 50), offc = at(260, 1560 - 50);
     EXPECT_GT(on.g, on.r + 40);
     EXPECT_GT(offc.r, offc.g + 40);
+}
+
+// The map page's book (small) with a page mid-turn, the chest closed, claiming and open, the
+// completion badge, the header and weekly buttons, the side panel's buttons and the settings
+// grid's smaller ones.
+TEST_F(SkeletonSheet, MapShelfAndMenuSkeletons) {
+    const std::string atlas = "vendrix.atlas";
+    auto book = special("bookPage_Book.json", 275, 430, atlas, 360);
+    book->scale(0.45);
+    auto turning = special("bookPage_Book.json", 805, 430, atlas, 360);
+    turning->scale(0.45);
+    auto leaf = SpineUtils::loadSkeleton("vendrix.atlas", "bookPage_Page.json", 0);
+    stage->insert(leaf);
+    leaf->x = 805, leaf->y = 430;
+    leaf->scale(0.45);
+    views.push_back(leaf);
+    leaf->addAnimation("nextPage");
+    turning->addAnimation("nextPage");
+
+    special("chest.json", 160, 980, atlas, 150);
+    auto claiming = special("chest.json", 420, 980, atlas, 150);
+    claiming->addAnimation("claim");
+    auto open = special("chest.json", 680, 980, atlas, 150);
+    open->addAnimation("idle", true);
+    auto badge = special("bookComplete.json", 930, 980, atlas, 200);
+    badge->addAnimation("idle", true);
+
+    special("buttonFriends.json", 180, 1250);
+    special("buttonWeeklyMap.json", 400, 1250);
+    const char* side[] = {"Share",        "Report",       "Settings",  "Back",
+                          "Leaderboards", "Achievements", "MoreGames", "Kelvaro"};
+    for (int k = 0; k < 8; ++k)
+        special(std::string("buttonSide") + side[k] + ".json", 1080.0 * (k + 0.5) / 8, 1480, atlas,
+                90)
+            ->scale(0.8);
+    const char* settings[] = {"Share",        "Report",    "Leaderboards",
+                              "Achievements", "MoreGames", "Kelvaro"};
+    for (int k = 0; k < 6; ++k)
+        special(std::string("buttonSettings") + settings[k] + ".json", 1080.0 * (k + 0.5) / 6,
+                1740);
+    // The leaf half-way over, the claiming chest in the middle of its jump and lid rattle.
+    Runtime::get().runVirtualFor(350);
+    shot("map_shelf_menu_skeletons");
+
+    // The resting book shows its cream page at the centre, the closed chest its wood, the
+    // badge its green disc.
+    auto page = at(275, 430), wood = at(160 - 95, 980 + 60), disc = at(930 - 55, 980 - 30);
+    EXPECT_GT(page.r, 220);
+    EXPECT_GT(page.g, 200);
+    EXPECT_GT(page.r, page.b + 10);
+    EXPECT_GT(wood.r, wood.b + 40);
+    EXPECT_GT(disc.g, disc.r + 30);
+}
+
+// The book as the map page places it on a 1080 x 1920 screen: scaled by the smaller of
+// W / (0.825 book width) and 0.9 (H - 166) / book height, at 0.55 H, its origin 0.43 of its
+// scaled width from the left (or W - 0.53 of it when it is 1.1 W wide or more). Every spot, head
+// and name of every layout must then lie on the screen and on the page; the picture shows the
+// first page's path and chest over the book, with a forward turn just begun.
+TEST_F(SkeletonSheet, TheBookHoldsEveryMapPageOnTheScreen) {
+    const double W = 1080, H = 1920;
+    auto book = SpineUtils::loadSkeleton("vendrix.atlas", "bookPage_Book.json", 0);
+    ASSERT_FALSE(book->disposed());
+    const auto& data = book->skeleton->data();
+    const double s = std::min(W / (0.825 * data.width), 0.9 * (H - 166) / data.height);
+    const double sw = s * data.width;
+    auto bookGroup = Group::create(stage.get());
+    bookGroup->x = sw >= 1.1 * W ? W - 0.53 * sw : 0.43 * sw;
+    bookGroup->y = 0.55 * H;
+    bookGroup->xScale = bookGroup->yScale = s;
+    bookGroup->insert(book);
+    views.push_back(book);
+
+    const double paperW = 940, paperH = 1300; // the page inside the board
+    auto onScreen = [&](double x, double y) {
+        double sx = bookGroup->x + s * x, sy = bookGroup->y + s * y;
+        return sx >= 0 && sx <= W && sy >= 166 && sy <= H;
+    };
+    auto onPaper = [&](double x, double y) {
+        return std::abs(x) <= paperW / 2 && std::abs(y) <= paperH / 2;
+    };
+    std::ostringstream bad;
+    for (int k = 1; k <= 24; ++k) {
+        const auto& t = pageData::layoutTable(k);
+        for (int i = 0; i < pageData::spotsOnPage; ++i) {
+            const auto& spot = t.levels[i];
+            const auto& head = t.heads[i];
+            double nx = head.x + t.names[i].x, ny = head.y + t.names[i].y;
+            for (auto [x, y, what] :
+                 {std::tuple{spot.x, spot.y, "spot"}, std::tuple{head.x, head.y, "head"},
+                  std::tuple{nx, ny, "name"}})
+                if (!onScreen(x, y) || !onPaper(x, y))
+                    bad << "layout " << k << " " << what << " " << i + 1 << " at " << x << "," << y
+                        << "\n";
+        }
+        for (const auto& item : t.items)
+            if (!onScreen(item.x, item.y) || !onPaper(item.x, item.y))
+                bad << "layout " << k << " item at " << item.x << "," << item.y << "\n";
+    }
+    EXPECT_EQ(bad.str(), "");
+
+    auto layout = pageData::loadPage(1, 1);
+    auto pageGroup = Group::create(bookGroup.get());
+    auto path = Image::create("res2/map/" + layout.pathInfo.name + ".png", 0, 0, pageGroup.get());
+    ASSERT_TRUE(path);
+    path->xScale = layout.pathInfo.xScale, path->yScale = layout.pathInfo.yScale;
+    auto chest = SpineUtils::loadSkeleton("vendrix.atlas", "chest.json", 0);
+    pageGroup->insert(chest);
+    chest->x = layout.itemPos[2].x, chest->y = layout.itemPos[2].y;
+    views.push_back(chest);
+    auto leaf = SpineUtils::loadSkeleton("vendrix.atlas", "bookPage_Page.json", 0);
+    bookGroup->insert(leaf);
+    views.push_back(leaf);
+    Runtime::get().runVirtualFor(50);
+    shot("book_at_rest");
+    // Nothing of the resting leaf shows: the page's centre is the same with and without it.
+    auto centre = at(bookGroup->x, bookGroup->y);
+    leaf->isVisible = false;
+    shot("book_at_rest");
+    auto bare = at(bookGroup->x, bookGroup->y);
+    EXPECT_EQ(centre.r, bare.r);
+    EXPECT_EQ(centre.g, bare.g);
+    EXPECT_EQ(centre.b, bare.b);
+    leaf->isVisible = true;
+    leaf->speedUp(1.3);
+    leaf->addAnimation("nextPage");
+    book->addAnimation("nextPage");
+    Runtime::get().runVirtualFor(220);
+    shot("book_turning");
 }

@@ -12,6 +12,7 @@ usage: skeletons.py [--check]   writes assets/data/*.json and the manifest's "sk
 """
 
 import json
+import math
 import os
 import sys
 
@@ -22,7 +23,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ASSETS = os.path.normpath(os.path.join(HERE, "..", "..", "assets"))
 VERSION = "4.0.64"
 MAIN, X_ONLY = "vendrix.atlas", "vendrix_X_only.atlas"
-PAGES = {MAIN: ("data/vendrix", (2048, 1280)), X_ONLY: ("data/vendrix_X_only", (512, 256))}
+PAGES = {MAIN: ("data/vendrix", (2048, 1536)), X_ONLY: ("data/vendrix_X_only", (512, 256))}
 
 # Class widths of the stock buttons, and their colours: face top, face bottom, edge, side.
 CLASS_WIDTHS = [216, 332, 418, 576]
@@ -67,6 +68,19 @@ def base_pic(w, h, face_h, colour, r):
                        sh=h - top - 7, sr=r, shadow=0.45, blur=3)
 
 
+
+def gear_path(teeth=8, outer=42, inner=32, cx=50, cy=50):
+    """A cog wheel: flat-topped teeth round a disc."""
+    pts = []
+    for i in range(teeth):
+        a = 2 * math.pi * i / teeth
+        for da, r in ((-0.2, inner), (-0.12, outer), (0.12, outer), (0.2, inner)):
+            pts.append((cx + r * math.cos(a + da * 2), cy + r * math.sin(a + da * 2)))
+    return "M" + " L".join(f"{x:.1f} {y:.1f}" for x, y in pts) + " Z"
+
+
+GEAR = gear_path()
+
 # Icons in a 100 x 100 box; white with a dark outline unless they bring their own colours.
 OUT = 'stroke="#23344a" stroke-width="3"'
 ICONS = {
@@ -108,6 +122,56 @@ ICONS = {
            ' stroke-width="2"/>'
            '<path d="M50 28 Q30 6 26 20 Q24 28 50 28 Q70 6 74 20 Q76 28 50 28 Z" fill="#ffe46b"'
            ' stroke="#23344a" stroke-width="3"/>',
+    "friends": f'<circle cx="66" cy="34" r="14" fill="#ffe0b8" {OUT}/>'
+               f'<path d="M44 82 Q44 54 66 54 Q88 54 88 82 Z" fill="#8fd6ff" {OUT}/>'
+               f'<circle cx="36" cy="38" r="16" fill="#ffe0b8" {OUT}/>'
+               f'<path d="M10 88 Q10 58 36 58 Q62 58 62 88 Z" fill="#ffd36a" {OUT}/>',
+    "calendar": f'<rect x="12" y="18" width="76" height="70" rx="10" fill="#ffffff" {OUT}/>'
+                '<path d="M12 28 Q12 18 22 18 H78 Q88 18 88 28 V40 H12 Z" fill="#ff5a5f"'
+                ' stroke="#23344a" stroke-width="3"/>'
+                '<rect x="28" y="10" width="8" height="18" rx="4" fill="#23344a"/>'
+                '<rect x="64" y="10" width="8" height="18" rx="4" fill="#23344a"/>'
+                '<path d="M26 52 H36 M45 52 H55 M64 52 H74 M26 64 H36 M45 64 H55 M26 76 H36'
+                ' M45 76 H55" stroke="#8a9bb0" stroke-width="6"/>'
+                '<path d="M70 60 L74 68 L83 69 L76 75 L78 84 L70 79 L62 84 L64 75 L57 69 L66 68 Z"'
+                ' fill="#ffd23a" stroke="#23344a" stroke-width="2"/>',
+    "share": '<path d="M28 50 L70 24 M28 50 L70 76" stroke="#23344a" stroke-width="13"/>'
+             '<path d="M28 50 L70 24 M28 50 L70 76" stroke="#ffffff" stroke-width="7"/>'
+             f'<circle cx="28" cy="50" r="14" fill="#ffffff" {OUT}/>'
+             f'<circle cx="72" cy="24" r="14" fill="#ffffff" {OUT}/>'
+             f'<circle cx="72" cy="76" r="14" fill="#ffffff" {OUT}/>',
+    "report": '<path d="M50 10 L92 84 H8 Z" fill="#ffd23a" stroke="#23344a" stroke-width="4"/>'
+              '<rect x="44" y="34" width="12" height="30" rx="6" fill="#23344a"/>'
+              '<circle cx="50" cy="73" r="6.5" fill="#23344a"/>',
+    "gear": f'<path d="{GEAR}" fill="#ffffff" {OUT}/>'
+            '<circle cx="50" cy="50" r="13" fill="#7a8ca0" stroke="#23344a" stroke-width="3"/>',
+    "back": f'<path d="M40 18 L10 48 L40 78 V60 H62 Q78 60 78 44 V30 H90 V44 Q90 72 62 72'
+            f' H40 Z" fill="#ffffff" {OUT} transform="translate(0 -4)"/>',
+    "podium": f'<rect x="36" y="30" width="28" height="58" fill="#ffd23a" {OUT}/>'
+              f'<rect x="8" y="50" width="28" height="38" fill="#dfe6ee" {OUT}/>'
+              f'<rect x="64" y="62" width="28" height="26" fill="#e59a5a" {OUT}/>'
+              '<path d="M50 8 L54 17 L63 18 L56 24 L58 33 L50 28 L42 33 L44 24 L37 18 L46 17 Z"'
+              ' fill="#ffffff" stroke="#23344a" stroke-width="2"/>',
+    "trophy": '<path d="M28 14 H72 V40 Q72 64 50 64 Q28 64 28 40 Z" fill="#ffd23a"'
+              ' stroke="#23344a" stroke-width="3"/>'
+              '<path d="M28 22 H14 Q14 46 32 50 M72 22 H86 Q86 46 68 50" fill="none"'
+              ' stroke="#23344a" stroke-width="9"/>'
+              '<path d="M28 22 H14 Q14 46 32 50 M72 22 H86 Q86 46 68 50" fill="none"'
+              ' stroke="#ffd23a" stroke-width="4"/>'
+              f'<rect x="44" y="62" width="12" height="14" fill="#e59a10" {OUT}/>'
+              f'<rect x="28" y="76" width="44" height="12" rx="4" fill="#ffffff" {OUT}/>'
+              '<path d="M40 24 Q38 40 46 50" fill="none" stroke="#fff6c8" stroke-width="5"/>',
+    "gamepad": '<path d="M28 30 H72 Q92 30 94 60 Q96 82 80 80 Q72 78 66 66 H34 Q28 78 20 80'
+               f' Q4 82 6 60 Q8 30 28 30 Z" fill="#ffffff" {OUT}/>'
+               '<path d="M20 50 H38 M29 41 V59" stroke="#23344a" stroke-width="7"/>'
+               '<circle cx="66" cy="46" r="6" fill="#ff5a5f"/><circle cx="78" cy="56" r="6"'
+               ' fill="#43b320"/>',
+    "megaphone": '<path d="M18 40 H34 L78 16 V84 L34 60 H18 Q10 60 10 50 Q10 40 18 40 Z"'
+                 f' fill="#ffffff" {OUT}/>'
+                 f'<path d="M26 60 L34 86 H46 L42 62" fill="#ffd23a" {OUT}/>'
+                 '<path d="M86 38 Q94 50 86 62" fill="none" stroke="#ffffff" stroke-width="6"/>'
+                 '<rect x="74" y="14" width="10" height="72" rx="5" fill="#ff5a5f"'
+                 ' stroke="#23344a" stroke-width="3"/>',
 }
 ICON_PX = 160
 
@@ -237,8 +301,10 @@ def stock(cls, colour):
 ROUND = 150
 
 
-def round_button(colour, icon=None, icon_size=96, atlas=MAIN):
+def round_button(colour, icon=None, icon_size=96, atlas=MAIN, scale=1):
     b = Button(ROUND, ROUND, f"round_{colour}_face", f"round_{colour}_base", ROUND / 2, atlas)
+    if scale != 1:
+        b.bones[0]["scaleX"] = b.bones[0]["scaleY"] = b.scale = scale
     if icon:
         b.add_icon("icon", "icon_" + icon, icon_size, bone="icon")
     b.animations["idle"] = breathe(amount=0.04)
@@ -339,6 +405,356 @@ class Prize:
     atlas = MAIN
 
 
+# ---- the map page's book, its page turn, the chest and the completion badge ----
+
+def art_pic(size, shapes, design=None):
+    return catalog.pic(None, "sk_art", size, design, shapes=shapes)
+
+
+def nine_mesh(region, rw, rh, c, w, h, corner, x=0, y=0, color=None):
+    """A mesh that stretches a rw x rh picture to w x h units keeping its c px corners whole
+    (corner units): four columns and rows of vertices, the twelve of the rim first."""
+    xs = [x - w / 2, x - w / 2 + corner, x + w / 2 - corner, x + w / 2]
+    ys = [y + h / 2, y + h / 2 - corner, y - h / 2 + corner, y - h / 2]
+    us = [0, c / rw, 1 - c / rw, 1]
+    vs = [0, c / rh, 1 - c / rh, 1]
+    rim = [(0, 0), (1, 0), (2, 0), (3, 0), (3, 1), (3, 2), (3, 3), (2, 3), (1, 3), (0, 3),
+           (0, 2), (0, 1)]
+    order = rim + [(1, 1), (2, 1), (2, 2), (1, 2)]
+    index = {p: k for k, p in enumerate(order)}
+    tris = []
+    for j in range(3):
+        for i in range(3):
+            a, b = index[(i, j)], index[(i + 1, j)]
+            cc, d = index[(i + 1, j + 1)], index[(i, j + 1)]
+            tris += [a, b, cc, cc, d, a]
+    m = {"type": "mesh", "path": region, "hull": len(rim), "width": w, "height": h,
+         "uvs": [round(v, 5) for i, j in order for v in (us[i], vs[j])],
+         "triangles": tris,
+         "vertices": [round(v, 3) for i, j in order for v in (xs[i], ys[j])]}
+    if color:
+        m["color"] = color
+    return m
+
+
+def skeleton_head(x, y, w, h):
+    return {"hash": "", "spine": VERSION, "x": x, "y": y, "width": w, "height": h, "images": "",
+            "audio": ""}
+
+
+# The open book: a leather board, the page block's edges on the right, one cream page whose
+# centre is the skeleton's origin (the map page's content is drawn over it) and a bookmark
+# ribbon that swings when a page turns.
+BOOK_W, BOOK_H = 1124, 1502
+PAPER_W, PAPER_H = 940, 1300
+COVER_PX, COVER_C = 240, 64
+PAPER_PX, PAPER_C = 160, 40
+
+
+def book_cover_pic():
+    n = COVER_PX
+    return art_pic((n, n), f'<rect x="2" y="2" width="{n - 4}" height="{n - 4}" rx="34"'
+                   ' fill="url(#leather)" stroke="#3e0f08" stroke-width="3"/>'
+                   f'<rect x="22" y="22" width="{n - 44}" height="{n - 44}" rx="18" fill="none"'
+                   ' stroke="#e8b84a" stroke-width="4"/>'
+                   f'<rect x="30" y="30" width="{n - 60}" height="{n - 60}" rx="12" fill="none"'
+                   ' stroke="#e8b84a" stroke-opacity="0.5" stroke-width="2"/>')
+
+
+def book_paper_pic():
+    n = PAPER_PX
+    rims = "".join(f'<rect x="{3 + k * 2.5}" y="{3 + k * 2.5}" width="{n - 6 - k * 5}"'
+                   f' height="{n - 6 - k * 5}" rx="{max(2, 12 - k)}" fill="none"'
+                   f' stroke="#c9a86a" stroke-opacity="{0.34 - k * 0.05:.2f}" stroke-width="3"/>'
+                   for k in range(6))
+    return art_pic((n, n), f'<rect x="2" y="2" width="{n - 4}" height="{n - 4}" rx="12"'
+                   ' fill="#fbf3dc" stroke="#b08850" stroke-width="2"/>' + rims)
+
+
+def book_spine_pic():
+    return art_pic((96, 64), '<rect x="0" y="0" width="96" height="64" fill="url(#spine)"/>'
+                   '<path d="M70 0 V64" stroke="#e8b84a" stroke-width="3"'
+                   ' stroke-dasharray="8 6"/>')
+
+
+def book_edges_pic():
+    lines = "".join(f'<path d="M{4 + k * 5} 0 V64" stroke="#b59b6a" stroke-width="1.4"/>'
+                    for k in range(8))
+    return art_pic((48, 64), '<rect x="0" y="0" width="48" height="64" fill="#efe2c2"/>' + lines)
+
+
+def book_ribbon_pic():
+    return art_pic((48, 240), '<path d="M6 0 H42 V232 L24 212 L6 232 Z" fill="url(#red)"'
+                   ' stroke="#6e1416" stroke-width="2"/>'
+                   '<path d="M16 0 V206" stroke="#ffffff" stroke-opacity="0.35"'
+                   ' stroke-width="4"/>')
+
+
+def book_shade_pic():
+    return art_pic((64, 32), '<rect x="0" y="0" width="64" height="32" fill="url(#shade)"/>')
+
+
+def swing(angle, period=1.2):
+    q = period / 5
+    return eased([key(0, value=0), key(q, value=angle), key(2 * q, value=-angle * 0.6),
+                  key(3 * q, value=angle * 0.3), key(4 * q, value=0), key(period, value=0),
+                  key(period + HOLD, value=0)])
+
+
+class Book:
+    atlas = MAIN
+
+    def json(self):
+        px = PAPER_W / 2
+        edges_x = px + 18
+        return {
+            "skeleton": skeleton_head(-BOOK_W / 2, -BOOK_H / 2, BOOK_W, BOOK_H),
+            "bones": [{"name": "root"}, {"name": "book", "parent": "root"},
+                      {"name": "pageEdges", "parent": "book", "x": edges_x},
+                      {"name": "ribbon", "parent": "book", "x": 330, "y": PAPER_H / 2 + 20}],
+            "slots": [{"name": "cover", "bone": "book", "attachment": "book_cover"},
+                      {"name": "spine", "bone": "book", "attachment": "book_spine"},
+                      {"name": "pageEdges", "bone": "pageEdges", "attachment": "book_edges"},
+                      {"name": "paper", "bone": "book", "attachment": "book_paper"},
+                      {"name": "ribbon", "bone": "ribbon", "attachment": "book_ribbon"}],
+            "skins": [{"name": "default", "attachments": {
+                "cover": {"book_cover": nine_mesh("book_cover", COVER_PX, COVER_PX, COVER_C,
+                                                  BOOK_W, BOOK_H, COVER_C)},
+                "spine": {"book_spine": {"x": -BOOK_W / 2 + 62, "width": 96,
+                                         "height": BOOK_H - 60}},
+                "pageEdges": {"book_edges": {"width": 48, "height": PAPER_H - 24}},
+                "paper": {"book_paper": nine_mesh("book_paper", PAPER_PX, PAPER_PX, PAPER_C,
+                                                  PAPER_W, PAPER_H, PAPER_C)},
+                "ribbon": {"book_ribbon": {"y": -120, "width": 48, "height": 240}}}}],
+            "animations": {name: {"bones": {
+                "ribbon": {"rotate": swing(sign * 9)},
+                "pageEdges": {"translate": eased([key(0, x=0, y=0), key(0.3, x=sign * 6, y=0),
+                                                  key(0.9, x=0, y=0),
+                                                  key(0.9 + HOLD, x=0, y=0)])}}}
+                for name, sign in (("nextPage", 1), ("previousPage", -1))}}
+
+
+class PageTurn:
+    """The turning leaf: hinged at the page's spine side, nothing drawn at rest. A forward turn
+    lifts it off the page and folds it over to the left, a backward one brings it in from the
+    left and lays it on the page; both end with the leaf gone."""
+
+    atlas = MAIN
+
+    def json(self):
+        px = PAPER_W / 2
+        leaf = {k: nine_mesh("book_paper", PAPER_PX, PAPER_PX, PAPER_C, PAPER_W, PAPER_H, PAPER_C,
+                             x=px, color=c)
+                for k, c in (("leaf_front", None), ("leaf_back", "e9dcbcff"))}
+        end = 0.9
+
+        def turn(forward):
+            first, second = ("leaf_front", "leaf_back") if forward else ("leaf_back", "leaf_front")
+            s0, s1 = (1, -1) if forward else (-1, 1)
+            fade = ([key(0, color="ffffff00"), key(0.2, color="ffffffff"),
+                     key(0.75, color="ffffffff"), key(end, color="ffffff00")] if forward else
+                    [key(0, color="ffffff00"), key(0.15, color="ffffffff"),
+                     key(0.7, color="ffffffff"), key(end, color="ffffff00")])
+            return {"bones": {"leaf": {"scale": eased([key(0, x=s0, y=1),
+                                                       key(end / 2, x=0, y=1.03),
+                                                       key(end, x=s1, y=1),
+                                                       key(end + HOLD, x=s1, y=1)])}},
+                    "slots": {"leaf": {"attachment": [key(0, name=first),
+                                                      key(end / 2, name=second),
+                                                      key(end, name=None)],
+                                       "rgba": fade},
+                              "shade": {"attachment": [key(0, name="book_shade"),
+                                                       key(end, name=None)],
+                                        "rgba": [key(0, color="ffffff00"),
+                                                 key(end / 2, color="ffffffff"),
+                                                 key(end, color="ffffff00")]}}}
+
+        return {
+            "skeleton": skeleton_head(-px, -PAPER_H / 2, PAPER_W, PAPER_H),
+            "bones": [{"name": "root"}, {"name": "leaf", "parent": "root", "x": -px}],
+            "slots": [{"name": "leaf", "bone": "leaf"}, {"name": "shade", "bone": "leaf"}],
+            "skins": [{"name": "default", "attachments": {
+                "leaf": leaf,
+                "shade": {"book_shade": {"x": px, "width": PAPER_W, "height": PAPER_H}}}}],
+            "animations": {"nextPage": turn(True), "previousPage": turn(False)}}
+
+
+# The chest: a wooden box whose lid is hinged on its left; inside, a heap of gold and a glow
+# that show once it opens.
+def chest_body_pic():
+    return art_pic((224, 144), '<rect x="4" y="4" width="216" height="136" rx="14"'
+                   ' fill="url(#wood)" stroke="#3d1f08" stroke-width="4"/>'
+                   '<path d="M4 52 H220" stroke="#5e3010" stroke-width="3"/>'
+                   '<rect x="30" y="4" width="22" height="136" fill="url(#gold)"'
+                   ' stroke="#7a4a08" stroke-width="3"/>'
+                   '<rect x="172" y="4" width="22" height="136" fill="url(#gold)"'
+                   ' stroke="#7a4a08" stroke-width="3"/>'
+                   '<rect x="88" y="26" width="48" height="58" rx="8" fill="url(#gold)"'
+                   ' stroke="#7a4a08" stroke-width="3"/>'
+                   '<path d="M112 44 A8 8 0 1 1 111.9 44 Z M108 52 H116 L118 72 H106 Z"'
+                   ' fill="#3d1f08"/>')
+
+
+def chest_lid_pic():
+    return art_pic((236, 104), '<path d="M4 100 V50 Q4 6 118 6 Q232 6 232 50 V100 Z"'
+                   ' fill="url(#woodDark)" stroke="#3d1f08" stroke-width="4"/>'
+                   '<path d="M30 100 V22 M52 100 V14 M184 100 V14 M206 100 V22" fill="none"'
+                   ' stroke="#7a4a08" stroke-width="3"/>'
+                   '<path d="M41 100 V18 M195 100 V18" stroke="url(#gold)" stroke-width="20"/>'
+                   '<path d="M20 40 Q60 18 110 16" fill="none" stroke="#ffffff"'
+                   ' stroke-opacity="0.3" stroke-width="6"/>'
+                   '<rect x="96" y="76" width="32" height="24" rx="5" fill="url(#gold)"'
+                   ' stroke="#7a4a08" stroke-width="3"/>')
+
+
+def chest_gold_pic():
+    coins = "".join(f'<ellipse cx="{x}" cy="{y}" rx="20" ry="12" fill="url(#gold)"'
+                    f' stroke="#a0650c" stroke-width="2.5"/>'
+                    for x, y in ((40, 66), (80, 58), (120, 52), (160, 58), (196, 66), (60, 44),
+                                 (104, 34), (146, 40), (124, 18)))
+    return art_pic((236, 84), '<path d="M10 84 Q30 40 118 28 Q206 40 226 84 Z" fill="#f5c02c"'
+                   ' stroke="#a0650c" stroke-width="3"/>' + coins)
+
+
+class Chest:
+    atlas = MAIN
+    LID_OPEN = 28
+
+    def json(self):
+        lid_open = [key(0, value=self.LID_OPEN), key(2, value=self.LID_OPEN)]
+        glow_show = [key(0, name="glow")]
+        claim = {
+            "bones": {
+                "chest": {
+                    "translate": eased([key(0, x=0, y=0), key(0.15, x=0, y=-6),
+                                        key(0.32, x=0, y=34), key(0.5, x=0, y=0),
+                                        key(1.3, x=0, y=0)]),
+                    "scale": eased([key(0, x=1, y=1), key(0.15, x=1.12, y=0.86),
+                                    key(0.32, x=0.94, y=1.08), key(0.5, x=1.08, y=0.92),
+                                    key(0.62, x=1, y=1), key(1.3, x=1, y=1)])},
+                "lid": {"rotate": eased([key(0, value=0), key(0.5, value=0), key(0.58, value=9),
+                                         key(0.66, value=0), key(0.74, value=12),
+                                         key(0.82, value=0), key(1.0, value=self.LID_OPEN + 8),
+                                         key(1.15, value=self.LID_OPEN),
+                                         key(1.3, value=self.LID_OPEN)])},
+                "glow": {"rotate": [key(0, value=0), key(1.3, value=-40)],
+                         "scale": eased([key(0, x=0.3, y=0.3), key(0.9, x=0.3, y=0.3),
+                                         key(1.15, x=1.1, y=1.1), key(1.3, x=1, y=1)])}},
+            "slots": {"glow": {"attachment": [key(0.9, name="glow")],
+                               "rgba": [key(0.9, color="ffffff00"),
+                                        key(1.15, color="ffffffff")]}}}
+        idle = {
+            "bones": {
+                "chest": {"scale": eased([key(0, x=1, y=1), key(1, x=1.03, y=1.03),
+                                          key(2, x=1, y=1)])},
+                "lid": {"rotate": lid_open},
+                "glow": {"rotate": [key(0, value=0), key(2, value=-60)],
+                         "scale": eased([key(0, x=1, y=1), key(1, x=1.12, y=1.12),
+                                         key(2, x=1, y=1)])}},
+            "slots": {"glow": {"attachment": glow_show,
+                               "rgba": [key(0, color="ffffffff"), key(1, color="ffffffaa"),
+                                        key(2, color="ffffffff")]}}}
+        # Root space: the body spans y -112..32, the lid 26..130 hinged at its lower left
+        # corner; the chest bone sits at the bottom so that squashes keep it on the ground.
+        base = -112
+        return {
+            "skeleton": skeleton_head(-118, base, 236, 130 - base),
+            "bones": [{"name": "root"}, {"name": "chest", "parent": "root", "y": base},
+                      {"name": "glow", "parent": "chest", "y": 70 - base},
+                      {"name": "lid", "parent": "chest", "x": -118, "y": 26 - base}],
+            "slots": [{"name": "glow", "bone": "glow", "blend": "additive"},
+                      {"name": "gold", "bone": "chest", "attachment": "chest_gold"},
+                      {"name": "body", "bone": "chest", "attachment": "chest_body"},
+                      {"name": "lid", "bone": "lid", "attachment": "chest_lid"}],
+            "skins": [{"name": "default", "attachments": {
+                "glow": {"glow": {"width": 300, "height": 300}},
+                "gold": {"chest_gold": {"y": 52 - base, "width": 236, "height": 84}},
+                "body": {"chest_body": {"y": -40 - base, "width": 224, "height": 144}},
+                "lid": {"chest_lid": {"x": 118, "y": 52, "width": 236, "height": 104}}}}],
+            "animations": {"claim": claim, "idle": idle}}
+
+
+# The badge of a completed book: a gold rosette with a green disc and a white tick, two
+# ribbon tails under it and a glow that turns behind it.
+def badge_medal_pic():
+    pts = []
+    for i in range(48):
+        a = 2 * math.pi * i / 48
+        r = 116 if i % 2 == 0 else 104
+        pts.append(f"{120 + r * math.cos(a):.1f} {120 + r * math.sin(a):.1f}")
+    rosette = "M" + " L".join(pts) + " Z"
+    return art_pic((240, 240), f'<path d="{rosette}" fill="url(#gold)" stroke="#8a5a0a"'
+                   ' stroke-width="3"/>'
+                   '<circle cx="120" cy="120" r="84" fill="url(#green)" stroke="#1d5a0c"'
+                   ' stroke-width="4"/>'
+                   '<circle cx="120" cy="120" r="74" fill="none" stroke="#ffffff"'
+                   ' stroke-opacity="0.45" stroke-width="3"/>'
+                   '<path d="M78 122 L108 150 L162 90" fill="none" stroke="#1d5a0c"'
+                   ' stroke-width="26"/>'
+                   '<path d="M78 122 L108 150 L162 90" fill="none" stroke="#ffffff"'
+                   ' stroke-width="16"/>')
+
+
+def badge_ribbon_pic():
+    return art_pic((200, 150), '<path d="M70 4 L20 120 L46 112 L58 142 L104 30 Z"'
+                   ' fill="url(#red)" stroke="#6e1416" stroke-width="3"/>'
+                   '<path d="M130 4 L180 120 L154 112 L142 142 L96 30 Z" fill="url(#red)"'
+                   ' stroke="#6e1416" stroke-width="3"/>')
+
+
+class Badge:
+    atlas = MAIN
+
+    def json(self):
+        appear = {
+            "bones": {"badge": {"scale": eased([key(0, x=0.1, y=0.1), key(0.35, x=1.3, y=1.3),
+                                                key(0.55, x=0.9, y=0.9), key(0.75, x=1, y=1),
+                                                key(0.75 + HOLD, x=1, y=1)]),
+                                "rotate": eased([key(0, value=-40), key(0.35, value=10),
+                                                 key(0.6, value=0)])},
+                      "glow": {"rotate": [key(0.3, value=0), key(0.8, value=-45)]}},
+            "slots": {"glow": {"attachment": [key(0.3, name="glow")],
+                               "rgba": [key(0.3, color="ffffff00"), key(0.5, color="ffffffff"),
+                                        key(0.8, color="ffffff99")]}}}
+        idle = {
+            "bones": {"badge": {"scale": eased([key(0, x=1, y=1), key(1.2, x=1.04, y=1.04),
+                                                key(2.4, x=1, y=1)]),
+                                "rotate": eased([key(0, value=0), key(0.6, value=-4),
+                                                 key(1.8, value=4), key(2.4, value=0)])},
+                      "glow": {"rotate": [key(0, value=0), key(2.4, value=-90)]}},
+            "slots": {"glow": {"attachment": [key(0, name="glow")],
+                               "rgba": [key(0, color="ffffff99"), key(1.2, color="ffffffdd"),
+                                        key(2.4, color="ffffff99")]}}}
+        return {
+            "skeleton": skeleton_head(-120, -175, 240, 295),
+            "bones": [{"name": "root"}, {"name": "glow", "parent": "root"},
+                      {"name": "badge", "parent": "root"}],
+            "slots": [{"name": "glow", "bone": "glow", "blend": "additive"},
+                      {"name": "ribbon", "bone": "badge", "attachment": "badge_ribbon"},
+                      {"name": "medal", "bone": "badge", "attachment": "badge_medal"}],
+            "skins": [{"name": "default", "attachments": {
+                "glow": {"glow": {"width": 340, "height": 340}},
+                "ribbon": {"badge_ribbon": {"y": -100, "width": 200, "height": 150}},
+                "medal": {"badge_medal": {"width": 240, "height": 240}}}}],
+            "animations": {"appear": appear, "idle": idle}}
+
+
+SPECIAL_PICS = {"book_cover": book_cover_pic, "book_paper": book_paper_pic,
+                "book_spine": book_spine_pic, "book_edges": book_edges_pic,
+                "book_ribbon": book_ribbon_pic, "book_shade": book_shade_pic,
+                "chest_body": chest_body_pic, "chest_lid": chest_lid_pic,
+                "chest_gold": chest_gold_pic, "badge_medal": badge_medal_pic,
+                "badge_ribbon": badge_ribbon_pic}
+
+# The round icon buttons of the side panel (full size) and of the settings grid (0.8), by name:
+# face colour and icon.
+MENU_BUTTONS = {"Share": ("blue", "share"), "Report": ("red", "report"),
+                "Settings": ("slate", "gear"), "Back": ("orange", "back"),
+                "Leaderboards": ("purple", "podium"), "Achievements": ("magenta", "trophy"),
+                "MoreGames": ("ocean", "gamepad"), "Kelvaro": ("facebook", "megaphone")}
+SIDE_ONLY = {"Settings", "Back"}
+
+
 def files():
     """File name -> skeleton object (with .json() and .atlas)."""
     F = {}
@@ -367,6 +783,16 @@ def files():
     F["prizeLevelHint.json"] = Prize("bulb")
     F["prizePaintHint.json"] = Prize("paintbrush")
     F["prizeBox.json"] = Prize("box")
+    F["bookPage_Book.json"] = Book()
+    F["bookPage_Page.json"] = PageTurn()
+    F["chest.json"] = Chest()
+    F["bookComplete.json"] = Badge()
+    F["buttonFriends.json"] = round_button("purple", "friends", 100)
+    F["buttonWeeklyMap.json"] = round_button("magenta", "calendar", 100)
+    for word, (colour, icon) in MENU_BUTTONS.items():
+        F[f"buttonSide{word}.json"] = round_button(colour, icon, 96)
+        if word not in SIDE_ONLY:
+            F[f"buttonSettings{word}.json"] = round_button(colour, icon, 96, scale=0.8)
     return F
 
 
@@ -379,7 +805,7 @@ def regions(pal=None):
             R[MAIN][f"stock{cls}_{colour}_base"] = base_pic(w, STOCK_H + LIP + PAD, STOCK_H,
                                                             colour, 34)
     for colour in ("green", "red", "orange", "ocean", "magenta", "whatsapp", "facebook",
-                   "slate"):
+                   "slate", "blue", "purple"):
         R[MAIN][f"round_{colour}_face"] = face_pic(ROUND, ROUND, colour, ROUND / 2)
         R[MAIN][f"round_{colour}_base"] = base_pic(ROUND, ROUND + LIP + PAD, ROUND, colour,
                                                    ROUND / 2)
@@ -392,6 +818,8 @@ def regions(pal=None):
     for name in ICONS:
         R[X_ONLY if name == "x" else MAIN]["icon_" + name] = icon_pic(name)
     R[MAIN]["glow"] = glow_pic()
+    for name, make in SPECIAL_PICS.items():
+        R[MAIN][name] = make()
     return R
 
 
