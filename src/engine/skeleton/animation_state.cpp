@@ -308,10 +308,11 @@ void AnimationState::drain() {
         auto own = e.listener; // a listener may replace itself
         call(own);
         auto everyone = m_listeners;
-        for (auto& [id, l] : everyone) {
+        for (auto& listener : everyone) {
+            const auto& id = listener.first;
             bool still = std::any_of(m_listeners.begin(), m_listeners.end(),
                                      [&](auto& x) { return x.first == id; });
-            if (still) call(l);
+            if (still) call(listener.second);
         }
     }
     m_draining = false;
