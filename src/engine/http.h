@@ -29,6 +29,10 @@ struct Request {
     // gigabytes). A longer answer is refused (isError, tooLarge) and its body dropped. Set it to
     // what the use needs: a few hundred KB for settings, more for a download.
     size_t maxBodyBytes = 4 * 1024 * 1024;
+    // A stream (an event stream that stays open): the body is handed to onChunk piece by piece
+    // from poll() as it arrives, never kept, and timeoutMs limits only the connection, so the
+    // owner watches the stream's liveness itself. The callback runs when the stream ends.
+    std::function<void(std::string_view chunk)> onChunk;
 };
 
 struct Response {
