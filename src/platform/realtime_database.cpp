@@ -91,8 +91,9 @@ void withToken(std::function<void(std::optional<std::string>)> fn) {
     });
 }
 
+// A request refused with 401 is sent once more with a new token (the held one may have expired).
 void send(const std::string& method, const std::string& path, std::optional<json> body,
-          const std::string& query, Callback cb) {
+          const std::string& query, Callback cb, bool again = false) {
     if (state().baseUrl.empty()) {
         if (cb) cb(Event{true, "no database", std::nullopt});
         return;
@@ -110,7 +111,12 @@ void send(const std::string& method, const std::string& path, std::optional<json
             req.body = body->dump();
             req.headers = {{"Content-Type", "application/json"}};
         }
-        engine::http::request(std::move(req), [cb](const engine::http::Response& res) {
+        engine::http::request(std::move(req), [=](const engine::http::Response& res) {
+            if (res.status == 401 && !again) {
+                state().token.reset();
+                send(method, path, body, query, cb, true);
+                return;
+            }
             Event e;
             if (res.isError) {
                 e.isError = true;
@@ -118,8 +124,6 @@ void send(const std::string& method, const std::string& path, std::optional<json
             } else if (res.status != 200) {
                 e.isError = true;
                 e.error = "HTTP " + std::to_string(res.status);
-                // A refused token is asked anew next time (it may have expired).
-                if (res.status == 401) state().token.reset();
             } else {
                 auto j = json::parse(res.response, nullptr, false);
                 if (j.is_discarded()) {

@@ -462,6 +462,7 @@ TEST_F(RestBackendTest, ListenerOpensItsStreamAgainAfterRevocationAndSilence) {
         [&] { return heard.back().contains(s2) && heard.back().contains(s3); }, 2000));
     EXPECT_EQ(heard.back().size(), 2u) << "trimmed to the newest two by t: " << heard.back().dump();
     EXPECT_FALSE(heard.back().contains(s1));
+    auto tokenBefore = std::chrono::steady_clock::now(); // the held token is older than this
 
     // A stream that stays silent past the keep-alive limit is opened again.
     plugin.setListener(std::nullopt);
@@ -474,6 +475,15 @@ TEST_F(RestBackendTest, ListenerOpensItsStreamAgainAfterRevocationAndSilence) {
     EXPECT_TRUE(
         vt::pumpUntil([&] { return platform::rtdb::streamConnects() >= connects + 2; }, 6000));
     plugin.setListener(std::nullopt);
+
+    // A held token that ran out costs the read nothing: it is refused once and sent again.
+    std::this_thread::sleep_until(tokenBefore + std::chrono::milliseconds(2700));
+    platform::rtdb::init(server.url("/rtdb"));
+    int tokens = platform::auth::tokenRequestCount();
+    auto read = result([&](auto cb) { plugin.query("requests/" + me.uid, {}, cb); });
+    EXPECT_FALSE(read.isError);
+    EXPECT_EQ(read.result.size(), 3u) << read.result.dump();
+    EXPECT_EQ(platform::auth::tokenRequestCount(), tokens + 1);
     for (auto& line : logged)
         EXPECT_EQ(line.find("auth="), std::string::npos) << line;
 }
