@@ -1,6 +1,7 @@
 // HTTP requests on libcurl's multi interface, driven by poll() once per frame on the main thread.
 // A request never blocks and never calls back from inside request(): every outcome, a network
-// failure included, arrives later as a Response record from poll(). Every request has a time-out.
+// failure included, arrives later as a Response record from poll(). Every request has a time-out
+// (a stream's covers its connection; its owner watches it for silence).
 #pragma once
 #include <cstddef>
 #include <cstdint>
