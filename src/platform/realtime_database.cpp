@@ -154,29 +154,28 @@ void setAt(json& node, const std::vector<std::string>& segs, size_t i, const jso
         node.erase(segs[i]);
 }
 
-void applyEvent(Listener& l, const std::string& name, const json& payload) {
+void applyEvent(json& children, const std::string& name, const json& payload) {
     if (!payload.is_object() || !payload.contains("path")) return;
     auto segs = segments(payload.value("path", "/"));
     const json& data = payload.contains("data") ? payload["data"] : json();
     if (name == "put") {
-        setAt(l.children, segs, 0, data);
+        setAt(children, segs, 0, data);
     } else if (data.is_object()) {
         for (auto& [key, value] : data.items()) {
             auto sub = segs;
             for (auto& s : segments(key))
                 sub.push_back(s);
-            setAt(l.children, sub, 0, value);
+            setAt(children, sub, 0, value);
         }
     }
-    if (!l.children.is_object()) l.children = json::object();
+    if (!children.is_object()) children = json::object();
 }
 
 // The children that the query keeps: ordered by the ordering child, the last n of them.
-json trimmed(const Listener& l) {
-    const auto& o = l.options;
-    if (o.orderByChild.empty() || !o.limitToLast) return l.children;
+json trimmed(const json& children, const QueryOptions& o) {
+    if (o.orderByChild.empty() || !o.limitToLast) return children;
     std::vector<std::pair<std::string, const json*>> kids;
-    for (auto& [key, value] : l.children.items())
+    for (auto& [key, value] : children.items())
         kids.emplace_back(key, &value);
     auto order = [&](const json* v) {
         return v->is_object() && (*v).contains(o.orderByChild) && (*v)[o.orderByChild].is_number()
@@ -245,9 +244,9 @@ void onBlock(int generation, const std::string& block) {
     if (name != "put" && name != "patch") return;
     auto payload = json::parse(dataText, nullptr, false);
     if (payload.is_discarded()) return;
-    applyEvent(*l, name, payload);
+    applyEvent(l->children, name, payload);
     Event e;
-    e.data = trimmed(*l);
+    e.data = trimmed(l->children, l->options);
     auto cb = l->cb;
     if (cb) cb(e);
 }
@@ -300,6 +299,14 @@ void connect(int generation) {
 }
 
 } // namespace
+
+void applyStreamEvent(json& children, const std::string& name, const json& payload) {
+    applyEvent(children, name, payload);
+}
+
+json trimChildren(const json& children, const QueryOptions& options) {
+    return trimmed(children, options);
+}
 
 std::string encodePath(const std::string& path) {
     std::string out;

@@ -46,6 +46,13 @@ bool streamOpen();
 // How long a stream may stay silent (no data, no keep-alive) before it is opened again.
 void setKeepAliveLimitMs(double ms);
 
+// The listener's mirror of its node: applies one stream event ("put" or "patch" with
+// {"path", "data"}) to the children, and keeps the last n children by the ordering child (a child
+// without a number there sorts first).
+void applyStreamEvent(nlohmann::json& children, const std::string& name,
+                      const nlohmann::json& payload);
+nlohmann::json trimChildren(const nlohmann::json& children, const QueryOptions& options);
+
 // A path's segments percent-encoded, "/" between them: "requests/a b" -> "requests/a%20b".
 std::string encodePath(const std::string& path);
 

@@ -92,6 +92,61 @@ TEST(RestRequestText, TokenEncodingAndQueryParameters) {
     EXPECT_EQ(platform::rtdb::encodePath("requests/a b/x%2Fy"), "requests/a%20b/x%252Fy");
 }
 
+TEST(ListenerMirror, StreamEventsKeepTheNodesChildrenAndTheNewestAreHandedOn) {
+    struct Step {
+        std::string what, name;
+        json payload;
+        json children; // after the step
+    };
+    const std::vector<Step> steps = {
+        {"first put: the whole node",
+         "put",
+         {{"path", "/"}, {"data", {{"a", {{"t", 1}}}, {"b", {{"t", 2}, {"s", "1"}}}}}},
+         {{"a", {{"t", 1}}}, {"b", {{"t", 2}, {"s", "1"}}}}},
+        {"a new child",
+         "put",
+         {{"path", "/c"}, {"data", {{"t", 3}}}},
+         {{"a", {{"t", 1}}}, {"b", {{"t", 2}, {"s", "1"}}}, {"c", {{"t", 3}}}}},
+        {"a field of a child",
+         "put",
+         {{"path", "/a/t"}, {"data", 9}},
+         {{"a", {{"t", 9}}}, {"b", {{"t", 2}, {"s", "1"}}}, {"c", {{"t", 3}}}}},
+        {"a merge keeps what it does not name",
+         "patch",
+         {{"path", "/b"}, {"data", {{"t", 4}}}},
+         {{"a", {{"t", 9}}}, {"b", {{"t", 4}, {"s", "1"}}}, {"c", {{"t", 3}}}}},
+        {"a merge of deep keys at the node",
+         "patch",
+         {{"path", "/"}, {"data", {{"d/t", 5}, {"c/t", 6}}}},
+         {{"a", {{"t", 9}}}, {"b", {{"t", 4}, {"s", "1"}}}, {"c", {{"t", 6}}}, {"d", {{"t", 5}}}}},
+        {"a deleted child",
+         "put",
+         {{"path", "/a"}, {"data", nullptr}},
+         {{"b", {{"t", 4}, {"s", "1"}}}, {"c", {{"t", 6}}}, {"d", {{"t", 5}}}}},
+        {"the last field of a child",
+         "put",
+         {{"path", "/d/t"}, {"data", nullptr}},
+         {{"b", {{"t", 4}, {"s", "1"}}}, {"c", {{"t", 6}}}}},
+        {"a payload without a path",
+         "put",
+         {{"data", nullptr}},
+         {{"b", {{"t", 4}, {"s", "1"}}}, {"c", {{"t", 6}}}}},
+        {"the node deleted", "put", {{"path", "/"}, {"data", nullptr}}, json::object()},
+    };
+    json children = json::object();
+    for (auto& s : steps) {
+        platform::rtdb::applyStreamEvent(children, s.name, s.payload);
+        EXPECT_EQ(children, s.children) << s.what;
+    }
+
+    json inbox = {{"old", {{"t", 1}}}, {"new", {{"t", 30}}}, {"mid", {{"t", 20}}}, {"none", {}}};
+    platform::rtdb::QueryOptions lastTwo{"t", 2, {}};
+    EXPECT_EQ(platform::rtdb::trimChildren(inbox, lastTwo),
+              (json{{"new", {{"t", 30}}}, {"mid", {{"t", 20}}}}));
+    EXPECT_EQ(platform::rtdb::trimChildren(inbox, {"t", 10, {}}), inbox);
+    EXPECT_EQ(platform::rtdb::trimChildren(inbox, {}), inbox) << "no query keeps everything";
+}
+
 TEST(PluginAnswers, NoDataIsAnEmptyResultAndErrorsCarryNoMessage) {
     auto empty = FirebaseDbPlugin::handleDatabaseResponse(std::nullopt, false, "no data");
     EXPECT_FALSE(empty.isError);
