@@ -41,6 +41,8 @@ struct Transfer {
     Callback callback;
     size_t maxBodyBytes = 0;
     bool tooLarge = false;
+    std::function<void(std::string_view)> onChunk;
+    std::string pendingChunk;    // stream bytes not yet handed to onChunk
     std::string refusedEncoding; // a Content-Encoding we do not take; the body is refused
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
@@ -63,6 +65,14 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     size_t n = size * count;
     if (!t->refusedEncoding.empty()) return 0;
+    if (t->onChunk) {
+        if (n > t->maxBodyBytes - t->pendingChunk.size()) {
+            t->tooLarge = true;
+            return 0;
+        }
+        t->pendingChunk.append(data, n);
+        return n;
+    }
     if (n > t->maxBodyBytes - t->response.response.size()) {
         t->tooLarge = true;
         return 0;
@@ -146,6 +156,7 @@ class Client {
             int active = 0;
             if (waitMs > 0) curl_multi_poll(m_multi, nullptr, 0, waitMs, nullptr);
             curl_multi_perform(m_multi, &active);
+            deliverChunks();
             collectFinished();
         }
         // Deliver what finished before this poll began; a callback may start or cancel requests.
@@ -170,6 +181,21 @@ class Client {
     }
 
   private:
+    // Hands stream bytes to their owners; an owner may cancel any stream meanwhile.
+    void deliverChunks() {
+        std::vector<uint64_t> ids;
+        for (auto& [id, t] : m_running)
+            if (t->onChunk && !t->pendingChunk.empty()) ids.push_back(id);
+        for (uint64_t id : ids) {
+            auto it = m_running.find(id);
+            if (it == m_running.end()) continue;
+            std::string chunk = std::move(it->second->pendingChunk);
+            it->second->pendingChunk.clear();
+            auto onChunk = it->second->onChunk; // the transfer may be gone after the call
+            Runtime::get().guard([&] { onChunk(chunk); });
+        }
+    }
+
     void configure(Transfer& t, Request req) {
         CURL* e = t.easy;
         curl_easy_setopt(e, CURLOPT_URL, req.url.c_str());
@@ -182,7 +208,12 @@ class Client {
         curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, req.followRedirects ? 1L : 0L);
         curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
         double timeout = req.timeoutMs > 0 ? req.timeoutMs : kDefaultTimeoutMs;
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout));
+        if (req.onChunk) {
+            curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout));
+            t.onChunk = std::move(req.onChunk);
+        } else {
+            curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout));
+        }
         curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, kAcceptedEncodings);
         t.maxBodyBytes = req.maxBodyBytes;
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);

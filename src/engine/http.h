@@ -1,6 +1,7 @@
 // HTTP requests on libcurl's multi interface, driven by poll() once per frame on the main thread.
 // A request never blocks and never calls back from inside request(): every outcome, a network
-// failure included, arrives later as a Response record from poll(). Every request has a time-out.
+// failure included, arrives later as a Response record from poll(). Every request has a time-out
+// (a stream's covers its connection; its owner watches it for silence).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,10 @@ struct Request {
     // gigabytes). A longer answer is refused (isError, tooLarge) and its body dropped. Set it to
     // what the use needs: a few hundred KB for settings, more for a download.
     size_t maxBodyBytes = 4 * 1024 * 1024;
+    // A stream (an event stream that stays open): the body is handed to onChunk piece by piece
+    // from poll() as it arrives, never kept, and timeoutMs limits only the connection, so the
+    // owner watches the stream's liveness itself. The callback runs when the stream ends.
+    std::function<void(std::string_view chunk)> onChunk;
 };
 
 struct Response {

@@ -180,6 +180,44 @@ TEST_F(HttpTest, SilentServerTimesOut) {
     EXPECT_EQ(slow.response, "waited 100");
 }
 
+TEST_F(HttpTest, StreamsHandOnPiecesAsTheyComeAndOutliveTheTimeOut) {
+    std::vector<std::string> pieces;
+    std::optional<http::Response> end;
+    http::Request req = get(server->url("/test/drip?count=6&ms=100"), 250);
+    req.onChunk = [&](std::string_view chunk) { pieces.emplace_back(chunk); };
+    auto id = http::request(std::move(req), [&](const http::Response& r) { end = r; });
+    ASSERT_TRUE(pollUntil([&] { return !pieces.empty(); }));
+    EXPECT_FALSE(end.has_value()) << "the first piece comes while the answer is still running";
+    ASSERT_TRUE(pollUntil([&] { return end.has_value(); }));
+    EXPECT_FALSE(end->isError) << "600 ms of answer, a 250 ms time-out for the connection only: "
+                               << end->errorMessage;
+    EXPECT_EQ(end->status, 200);
+    EXPECT_EQ(end->response, "") << "a stream's body is not kept";
+    std::string all;
+    for (auto& p : pieces)
+        all += p;
+    EXPECT_EQ(all, "piece 1\npiece 2\npiece 3\npiece 4\npiece 5\npiece 6\n");
+    (void)id;
+
+    // The owner may cancel its stream from a piece; nothing more arrives.
+    int seen = 0;
+    bool ended = false;
+    http::Request again = get(server->url("/test/drip?count=5&ms=50"));
+    uint64_t streamId = 0;
+    again.onChunk = [&](std::string_view) {
+        ++seen;
+        http::cancel(streamId);
+    };
+    streamId = http::request(std::move(again), [&](const http::Response&) { ended = true; });
+    ASSERT_TRUE(pollUntil([&] { return seen > 0; }));
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    while (std::chrono::steady_clock::now() < until)
+        http::poll(10);
+    EXPECT_EQ(seen, 1);
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(http::pendingCount(), 0);
+}
+
 TEST_F(HttpTest, CallbacksRunOnlyFromPollNeverInsideTheCall) {
     int calls = 0;
     // Failures that curl knows at once must wait for poll() too.

@@ -52,6 +52,22 @@ function register(router) {
     res.on('close', () => clearTimeout(timer));
   });
 
+  // A body in pieces: "piece 1\n" ... "piece N\n", one every `ms` milliseconds (count at most 100).
+  router.get('/test/drip', (req, res, ctx) => {
+    const count = Math.min(Math.max(Number(ctx.query.count) || 1, 1), 100);
+    const ms = Math.min(Math.max(Number(ctx.query.ms) || 0, 0), 10000);
+    res.writeHead(200, { 'Content-Type': 'text/plain' });
+    let n = 0;
+    const timer = setInterval(() => {
+      res.write(`piece ${++n}\n`);
+      if (n === count) {
+        clearInterval(timer);
+        res.end();
+      }
+    }, ms);
+    res.on('close', () => clearInterval(timer));
+  });
+
   // Accepts the request and never answers; the client's time-out must end it.
   router.get('/test/hang', () => {});
 
