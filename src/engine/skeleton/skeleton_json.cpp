@@ -434,7 +434,9 @@ class Reader {
         for (auto& [slotName, entries] : slots.items()) {
             std::string where = "skin \"" + name + "\"";
             int s = slot(slotName, where);
-            for (auto& [attName, a] : entries.items()) {
+            for (auto& item : entries.items()) {
+                const std::string& attName = item.key();
+                auto& a = item.value();
                 std::string w = where + ", attachment \"" + attName + "\"";
                 std::shared_ptr<Attachment> att;
                 within(w, [&] { att = readAttachment(attName, a, w); });
@@ -769,7 +771,9 @@ class Reader {
     }
 
     void readConstraintTimelines(Animation& anim, const json& a, const std::string& where) {
-        for (auto& [name, keys] : objectAt(a, "ik").items()) {
+        for (auto& item : objectAt(a, "ik").items()) {
+            const std::string& name = item.key();
+            auto& keys = item.value();
             ConstraintTimeline t;
             auto it =
                 std::find_if(m_d.ik.begin(), m_d.ik.end(), [&](auto& c) { return c.name == name; });
@@ -787,7 +791,9 @@ class Reader {
                                    flag(k, "stretch", false)});
             anim.constraints.push_back(std::move(t));
         }
-        for (auto& [name, keys] : objectAt(a, "transform").items()) {
+        for (auto& item : objectAt(a, "transform").items()) {
+            const std::string& name = item.key();
+            auto& keys = item.value();
             ConstraintTimeline t;
             t.ik = false;
             auto it = std::find_if(m_d.transforms.begin(), m_d.transforms.end(),
@@ -820,7 +826,9 @@ class Reader {
             if (!skin) bad(where + ": skin \"" + skinName + "\" does not exist");
             for (auto& [slotName, atts] : slots.items()) {
                 int s = slot(slotName, where + ", deform");
-                for (auto& [attName, keys] : atts.items()) {
+                for (auto& item : atts.items()) {
+                    const std::string& attName = item.key();
+                    auto& keys = item.value();
                     std::string w = where + ", deform of \"" + attName + "\"";
                     const Attachment* att = skin->find(s, attName);
                     if (!att || att->type != Attachment::Type::Mesh)
