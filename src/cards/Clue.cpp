@@ -92,6 +92,16 @@ bool Clue::isSolved() const {
     return solved;
 }
 
+namespace {
+
+// A card's own entry in its answers list. It lives inside the card itself, so it must not own the
+// card: an owning pointer to itself would keep every card of a level alive for ever.
+std::shared_ptr<Clue> selfEntry(const std::shared_ptr<Clue>& card) {
+    return std::shared_ptr<Clue>(std::shared_ptr<Clue>(), card.get());
+}
+
+} // namespace
+
 std::vector<std::shared_ptr<Clue>> Clue::cardList(const std::vector<std::shared_ptr<Clue>>& records,
                                                   bool proverb) {
     std::vector<std::shared_ptr<Clue>> cards;
@@ -106,14 +116,14 @@ std::vector<std::shared_ptr<Clue>> Clue::cardList(const std::vector<std::shared_
     }
     for (size_t i = 0; i < cards.size(); ++i) {
         if (further[i].empty()) continue;
-        cards[i]->answers = {cards[i]};
+        cards[i]->answers = {selfEntry(cards[i])};
         cards[i]->answers.insert(cards[i]->answers.end(), further[i].begin(), further[i].end());
         cards[i]->hasAnswersList = true;
     }
     if (proverb && !cards.empty()) {
         auto& first = cards.front();
         first->answers.clear();
-        if (first->answer) first->answers.push_back(first);
+        if (first->answer) first->answers.push_back(selfEntry(first));
         for (const auto& r : records)
             if (r != first) first->answers.push_back(r);
         first->hasAnswersList = true;

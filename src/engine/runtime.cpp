@@ -6,6 +6,7 @@
 
 #include "engine/clock.h"
 #include "engine/composer.h"
+#include "engine/display.h"
 #include "engine/error.h"
 #include "engine/log.h"
 #include "engine/timer.h"
@@ -145,8 +146,25 @@ void Runtime::reset() {
     m_reportingDepth = 0;
 }
 
+namespace {
+
+// Whatever the layers still hold is removed as a removal would: finalize runs and listeners go,
+// so objects kept alive by their own listeners (popups, views) are released too.
+void clearLayers() {
+    auto& d = Display::get();
+    for (const GroupPtr* layer : {&d.background(), &d.scenes(), &d.overlay(), &d.top()}) {
+        if (!*layer) continue;
+        auto children = (*layer)->children();
+        for (auto& child : children)
+            child->removeSelf();
+    }
+}
+
+} // namespace
+
 void resetEngine() {
     Composer::get().reset();
+    clearLayers();
     Clock::get().reset();
     detail::resetTimers();
     detail::resetTransitions();
