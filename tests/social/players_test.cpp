@@ -160,7 +160,7 @@ TEST_F(PlayersTest, StaleLevelsAreRefreshedAndAFailedRefreshKeepsTheRecord) {
     ASSERT_TRUE(got);
     EXPECT_EQ(got->status, "SUCCESS");
     EXPECT_TRUE(got->fromCache);
-    EXPECT_EQ((*got->data)["level"], 6);
+    EXPECT_EQ((*got->data)["level"], 5) << "the record's own level; a stale one is not laid over";
 
     // Past 48 hours only ignoreExpiry finds it, and its level is asked again.
     after(48 * 3600);
