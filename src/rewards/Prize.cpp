@@ -72,6 +72,7 @@ std::optional<std::string> Prize::getResources() const {
 }
 
 coinsManager::CoinsChange Prize::toResource() const {
+    // src[k - 1] holds the count of kind k.
     std::vector<std::optional<long long>> src;
     if (type == Box) {
         if (boxContent) {
@@ -79,15 +80,16 @@ coinsManager::CoinsChange Prize::toResource() const {
         } else {
             src = remoteBoxContent();
         }
-    } else if (type >= 0 && type <= LAST) {
-        src.resize(static_cast<size_t>(type) + 1);
-        src[static_cast<size_t>(type)] = count;
+    } else if (type >= 1 && type <= LAST) {
+        src.resize(static_cast<size_t>(type));
+        src[static_cast<size_t>(type) - 1] = count;
     }
     if (doubled) {
-        for (size_t i = 1; i < src.size() && i <= static_cast<size_t>(LAST); ++i)
+        for (size_t i = 0; i < src.size() && i < static_cast<size_t>(LAST); ++i)
             if (src[i]) *src[i] *= 2;
     }
-    auto at = [&](size_t i) -> std::optional<long long> {
+    auto at = [&](int kind) -> std::optional<long long> {
+        auto i = static_cast<size_t>(kind) - 1;
         return i < src.size() ? src[i] : std::nullopt;
     };
     coinsManager::CoinsChange change;

@@ -26,7 +26,8 @@ class Prize {
     };
     static constexpr int LAST = Chest;
 
-    // Counts indexed by kind value; positions 1 to 5 count. A missing entry is "absent".
+    // Counts by kind: element k - 1 holds the count of kind k, so {0, 1, 1, 1, 1} is no spin,
+    // one Flash, one Paint, one coin and one Bulb. Entries past the list are absent.
     using BoxContent = std::vector<long long>;
 
     struct Options {

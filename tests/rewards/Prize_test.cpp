@@ -8,8 +8,8 @@
 namespace vendrix::test {
 namespace {
 
-using nlohmann::json;
 using coinsManager::CoinsChange;
+using nlohmann::json;
 
 class PrizeTest : public ServicesTest {
   protected:
@@ -44,8 +44,14 @@ TEST_F(PrizeTest, EveryKindConvertsToItsWalletFields) {
         {Prize::Bulb, 4, false, {{"bulb", 4}}},
         {Prize::Coins, 0, false, {{"coins", 0}}}, // present though zero
         {Prize::Chest, 3, true, json::object()},
-        {Prize::Box, 1, false, {{"spins", 0}, {"flash", 1}, {"paint", 1}, {"coins", 1}, {"bulb", 1}}},
-        {Prize::Box, 1, true, {{"spins", 0}, {"flash", 2}, {"paint", 2}, {"coins", 2}, {"bulb", 2}}},
+        {Prize::Box,
+         1,
+         false,
+         {{"spins", 0}, {"flash", 1}, {"paint", 1}, {"coins", 1}, {"bulb", 1}}},
+        {Prize::Box,
+         1,
+         true,
+         {{"spins", 0}, {"flash", 2}, {"paint", 2}, {"coins", 2}, {"bulb", 2}}},
         {42, 9, false, json::object()}, // outside the table: like None
         {-1, 9, false, json::object()},
     };
@@ -100,7 +106,8 @@ TEST_F(PrizeTest, GrantAppliesOneChangeWithItsCost) {
         {make(Prize::Flash, 1), std::nullopt, {{"flash", 1}}},
         {make(Prize::Flash, 1), 0, {{"flash", 1}}},
         {make(Prize::Flash, 1), 30, {{"flash", 1}, {"coins", -30}}},
-        {make(Prize::Box, 0, Prize::BoxContent{0, 10, 10, 0, 10}), 200,
+        {make(Prize::Box, 0, Prize::BoxContent{0, 10, 10, 0, 10}),
+         200,
          {{"spins", 0}, {"flash", 10}, {"paint", 10}, {"coins", -200}, {"bulb", 10}}},
         {make(Prize::Coins, 5), -7, {{"coins", 5}}},
     };
@@ -122,15 +129,16 @@ TEST_F(PrizeTest, GrantAppliesOneChangeWithItsCost) {
 
 TEST_F(PrizeTest, HintKindsMapBothWays) {
     const std::vector<std::pair<int, std::optional<int>>> table = {
-        {Prize::None, std::nullopt},      {Prize::Spins, std::nullopt},
-        {Prize::Flash, Hint::FLASH},      {Prize::Paint, Hint::PAINT},
-        {Prize::Coins, std::nullopt},     {Prize::Bulb, Hint::BULB},
-        {Prize::Box, std::nullopt},       {Prize::Chest, std::nullopt},
+        {Prize::None, std::nullopt}, {Prize::Spins, std::nullopt}, {Prize::Flash, Hint::FLASH},
+        {Prize::Paint, Hint::PAINT}, {Prize::Coins, std::nullopt}, {Prize::Bulb, Hint::BULB},
+        {Prize::Box, std::nullopt},  {Prize::Chest, std::nullopt},
     };
     for (auto [kind, hint] : table) {
         EXPECT_EQ(Prize::PrizeToHintType(kind), hint) << kind;
         EXPECT_EQ(make(kind).isHint(), hint) << kind;
-        if (hint) EXPECT_EQ(Prize::PrizeFromHintType(*hint), kind);
+        if (hint) {
+            EXPECT_EQ(Prize::PrizeFromHintType(*hint), kind);
+        }
     }
     for (std::optional<int> notHint : {std::optional<int>{}, std::optional<int>{0},
                                        std::optional<int>{4}, std::optional<int>{Prize::Bulb}})
