@@ -180,7 +180,7 @@ void reportTiers(const std::string& key, const Entry& e, double amount) {
     clearPending(key, amount);
 }
 
-void reportTiered(const std::string& key, const Entry& e, double amount) {
+void reportTiered(const std::string& key, double amount) {
     if (amount <= sentOf(key)) return;
     comm_QuibGameCenter::getInstance().isConnected([key, amount](bool connected) {
         const auto& t = AchesTable();
@@ -192,7 +192,6 @@ void reportTiered(const std::string& key, const Entry& e, double amount) {
         }
         reportTiers(key, it->second, amount);
     });
-    (void)e;
 }
 
 void reportPlain(const std::string& key, const Entry& e) {
@@ -273,7 +272,7 @@ void unlock(std::string_view key, double amount, bool accumulate) {
         amount += base;
         running[it->first] = amount;
     }
-    reportTiered(it->first, e, amount);
+    reportTiered(it->first, amount);
 }
 
 void levelSolved(const LevelInfo& info) {
