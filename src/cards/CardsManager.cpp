@@ -153,6 +153,13 @@ void CardsManager::onCorrectAnswer(int clueIndex, const std::string& word,
     if (target->progressBar) target->progressBar->incFill();
     if (target->answersTable) target->answersTable->expose(word, true);
     if (cardSolved) {
+        // The typed tiles give way to the solved-answer bar, behind the card.
+        target->clearAnswer(true);
+        if (!target->fullAnswer) {
+            auto bar = target->createFullAnswer(word, ClueCard::CardHeight() / 2 + 4 -
+                                                          ClueCard::answerHeight / 2);
+            if (bar) bar->toBack();
+        }
         order.markSolved(p);
         m_solvedClues->push_back(clueIndex);
     }

@@ -200,6 +200,8 @@ TEST_F(Deck, AnAnswerOfAnotherCardMovesItLastAndTheNextTakesTheCentre) {
     EXPECT_FALSE(all);
     EXPECT_TRUE(card);
     EXPECT_EQ(solved, (std::vector<int>{2}));
+    ASSERT_TRUE(deck->getClueCard(2)->fullAnswer); // the solved-answer bar stands under it
+    EXPECT_FALSE(deck->getClueCard(3)->fullAnswer);
     EXPECT_EQ(deck->order.cluesOrder(), (std::vector<int>{1, 3, 4, 5, 2}));
     EXPECT_EQ(deck->getCurCardIndex(), 2);
     EXPECT_EQ(deck->getCurCard(), deck->getClueCard(3)); // the card that slid into the centre
