@@ -61,6 +61,9 @@ class CardsManager : public engine::Group, public ClueCardController {
     void onCorrectAnswer(int clueIndex, const std::string& word,
                          const std::function<void(bool allSolved, bool cardSolved)>& done);
     void destroy();
+    // Each card's scale by its distance from the centre, times its own xScale2 (once a frame
+    // while the content moves).
+    void rescale();
 
     // ClueCardController: a tap goes to the board first; enlargement is not built yet.
     void cardTapped(ClueCard& card) override;
@@ -75,7 +78,6 @@ class CardsManager : public engine::Group, public ClueCardController {
   private:
     CardsManager() = default;
     void layout();
-    void rescale();
     void cardChanged(int oldPos, int newPos, std::optional<bool> byCode);
 
     std::vector<int>* m_solvedClues = nullptr;
