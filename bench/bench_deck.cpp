@@ -1,0 +1,51 @@
+// A deck of 8 question cards during a swipe at 1080x1920: each frame the content moves on, every
+// card is rescaled by its distance from the centre and the frame is drawn.
+// Run: build/bench/bench_deck
+#include <benchmark/benchmark.h>
+
+#include "board/TilesPalette.h"
+#include "cards/CardsManager.h"
+#include "core/comm/comm_device.h"
+#include "core/comm/utils.h"
+#include "gl_stage.h"
+
+using namespace vendrix;
+using namespace vendrix::engine;
+using vendrix::engine::bench::GlStage;
+
+namespace {
+
+void BM_DeckSwipeFrame8(benchmark::State& state) {
+    GlStage s;
+    if (!s.ready(state)) return;
+    setCurrentDevice(s.display->device());
+    comm_device::recompute();
+    comm_utils::init();
+    std::vector<std::shared_ptr<Clue>> records;
+    for (int i = 1; i <= 8; ++i)
+        records.push_back(
+            Clue::create({{"q", "ما هو الجواب رقم " + std::to_string(i) + "؟"}, {"a", "جواب"}}));
+    TilesPalette palette({8, 1});
+    std::vector<int> solved;
+    CardsManager::Options o;
+    o.parent = s.display->scenes().get();
+    o.clues = Clue::cardList(records, false);
+    o.solvedClues = &solved;
+    o.tilesColors = &palette;
+    auto deck = CardsManager::create(o);
+    deck->showupCards();
+    const double start = deck->content->x;
+    const double span = deck->getCardAtIndex(1)->x - deck->getCardAtIndex(8)->x;
+    int frame = 0;
+    for (auto _ : state) {
+        deck->content->x = start + span * ((frame++ % 120) / 120.0);
+        deck->rescale();
+        s.drawFrame();
+    }
+    deck->destroy();
+}
+BENCHMARK(BM_DeckSwipeFrame8)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+} // namespace
+
+BENCHMARK_MAIN();
