@@ -1,6 +1,9 @@
 #include "app/core_services.h"
 
+#include "app/ad_overlay.h"
+
 #include "app/dump_sections.h"
+#include "app/runner.h"
 #include "app/player_services.h"
 #include "core/app_configuration.h"
 #include "core/coinsManager.h"
@@ -59,6 +62,7 @@ void resetAds() {
 
 // The ad layer: interstitials first (they initialise the SDK), then consent, then video.
 void startAds() {
+    installAdOverlay();
     comm_fullscreenAds::init([](const std::string&) {});
     Consent::init(true);
     comm_videoNetworks::init(onVideoReward);
@@ -92,6 +96,28 @@ void startCoreServices() {
         }
         return plays;
     });
+    // {"ads": {"load": placement, "show": placement or "video", "banner": "show" or "hide"}}
+    registerStep("ads", [](Runner&, const nlohmann::json& step) {
+        const auto& a = step["ads"];
+        if (!a.is_object()) return StepResult::fail("ads wants an object");
+        for (const auto& [key, value] : a.items())
+            if ((key != "load" && key != "show" && key != "banner") || !value.is_string())
+                return StepResult::fail("ads takes the texts \"load\", \"show\" and \"banner\"");
+        if (a.contains("load")) comm_fullscreenAds::load(a["load"]);
+        if (a.contains("show")) {
+            if (a["show"] == "video")
+                comm_videoNetworks::show();
+            else
+                comm_fullscreenAds::show(a["show"], false, false);
+        }
+        if (a.contains("banner")) {
+            if (a["banner"] == "show")
+                comm_bannerNetworks::show();
+            else
+                comm_bannerNetworks::hide();
+        }
+        return StepResult{};
+    });
     registerDumpSection("ads", [] {
         return nlohmann::json{{"enterance", comm_fullscreenAds::status("enterance")},
                               {"P1", comm_fullscreenAds::status("P1")},
@@ -107,6 +133,7 @@ void stopCoreServices() {
     unregisterDumpSection("wallet");
     unregisterDumpSection("sounds");
     unregisterDumpSection("ads");
+    removeAdOverlay();
     resetAds();
 }
 

@@ -20,6 +20,10 @@ struct State {
     std::map<std::string, int> loads, shows;
     int inits = 0, bannerLoads = 0, formsShown = 0;
 };
+Presenter g_presenter;
+void present() {
+    if (g_presenter) g_presenter();
+}
 State& st() {
     static State s;
     return s;
@@ -72,6 +76,7 @@ void show(const std::string& kind, const std::string& unitId) {
     ++st().shows[kind];
     st().loaded.erase({kind, unitId});
     st().open = Open{kind, unitId};
+    present();
     later("displayed", kind, unit(unitId));
     if (st().watch == Watch::ToEnd)
         finishShow(true);
@@ -86,6 +91,7 @@ void finishShow(bool watchedToEnd) {
     if (watchedToEnd && o.kind != "interstitial") later("reward", o.kind, unit(o.unitId));
     engine::performWithDelay(0, [o] {
         st().open.reset();
+        present();
         if (st().handler) st().handler("closed", "admob", o.kind, unit(o.unitId).dump());
     });
 }
@@ -102,10 +108,12 @@ void loadBanner(const std::string& unitId, bool) {
 
 void showBanner(const std::string& unitId, const std::string&) {
     if (st().bannerLoaded == unitId) st().bannerShown = unitId;
+    present();
 }
 
 void hideBanner() {
     st().bannerShown.reset();
+    present();
 }
 
 double bannerHeight(const std::string&) {
@@ -126,6 +134,10 @@ void showConsentForm() {
 
 std::pair<std::string, std::string> getConsentFormStatus() {
     return {st().formStatus, st().consentStatus};
+}
+
+void setPresenter(Presenter p) {
+    g_presenter = std::move(p);
 }
 
 void setInitReply(InitReply r) {

@@ -53,6 +53,10 @@ struct Open {
 std::optional<Open> openAd();
 std::optional<std::string> shownBanner();
 
+// Told whenever the ad or the banner on screen changes, so the game can draw the placeholders.
+using Presenter = std::function<void()>;
+void setPresenter(Presenter p);
+
 int initCount();
 int loadCount(const std::string& kind);
 int showCount(const std::string& kind);
