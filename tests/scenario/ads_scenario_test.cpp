@@ -58,8 +58,8 @@ TEST(AdsScenario, BannerInterstitialAndAPaidVideo) {
     EXPECT_TRUE(d["ads"]["videoAvailable"]) << "the next video is asked for after the reward";
     // "VidwatchedFor" starts as "hint": the video pays one flash hint.
     ASSERT_EQ(d["wallet"]["events"].size(), 1u) << d["wallet"].dump();
-    EXPECT_NE(d["wallet"]["events"][0].dump().find("video"), std::string::npos)
-        << d["wallet"]["events"][0].dump();
+    EXPECT_EQ(d["wallet"]["events"][0]["src"], "video");
+    EXPECT_EQ(d["wallet"]["events"][0]["change"], json({{"flash", 1}}));
     EXPECT_TRUE(fs::exists(root / "banner.png"));
     EXPECT_TRUE(fs::exists(root / "interstitial.png"));
 }
