@@ -1,6 +1,7 @@
 // Scripting of the phone-service stand-ins from outside: a runner step {"platform": {...}} or the
-// deployment settings' "platform" object. Keys: "installed" (a list of share app names) and
-// "review" ("ready" or "unavailable"). Unknown keys and wrong types are refused with a reason.
+// deployment settings' "platform" object. Keys: "installed" (a list of share app names), "review"
+// ("ready" or "unavailable") and "ads" (how the ad network stand-in answers, and "finish" to end
+// the ad on screen). Unknown keys and wrong types are refused with a reason.
 #pragma once
 #include <string>
 
