@@ -14,6 +14,7 @@
 #include "core/app_settings.h"
 #include "engine/audio.h"
 #include "platform/ad_sdk.h"
+#include "rewards/ads/ad_layer.h"
 #include "platform/analytics.h"
 #include "rewards/ads/Consent.h"
 #include "rewards/ads/comm_admobNetwork.h"
@@ -48,16 +49,7 @@ void onVideoReward() {
 }
 
 void resetAds() {
-    platform::ad_sdk::reset();
-    comm_admobWrapper::resetForNewRun();
-    comm_admobNetwork::resetForNewRun();
-    comm_videoNetworks::resetForNewRun();
-    comm_fullscreenAds::resetForNewRun();
-    comm_bannerNetworks::resetForNewRun();
-    config_placements::resetForNewRun();
-    Consent::resetForNewRun();
-    comm_rewardedInterstitial::resetForNewRun();
-    comm_offerwalls::resetForNewRun();
+    ad_layer::resetForNewRun();
 }
 
 // The ad layer: interstitials first (they initialise the SDK), then consent, then video.

@@ -3,6 +3,7 @@
 #include "core/services_fixture.h"
 #include "engine/display.h"
 #include "platform/ad_sdk.h"
+#include "rewards/ads/ad_layer.h"
 #include "rewards/ads/Consent.h"
 #include "rewards/ads/comm_admobNetwork.h"
 #include "rewards/ads/comm_admobWrapper.h"
@@ -25,18 +26,7 @@ class AdsTest : public ServicesTest {
         resetAds();
         ServicesTest::TearDown();
     }
-    static void resetAds() {
-        platform::ad_sdk::reset();
-        comm_admobWrapper::resetForNewRun();
-        comm_admobNetwork::resetForNewRun();
-        comm_videoNetworks::resetForNewRun();
-        comm_fullscreenAds::resetForNewRun();
-        comm_bannerNetworks::resetForNewRun();
-        config_placements::resetForNewRun();
-        Consent::resetForNewRun();
-        comm_rewardedInterstitial::resetForNewRun();
-        comm_offerwalls::resetForNewRun();
-    }
+    static void resetAds() { ad_layer::resetForNewRun(); }
     static void frames(int n = 3) { engine::Runtime::get().stepVirtual(n); }
     static const config_networks_ids::Ids& ids() { return config_networks_ids::current(); }
 };
