@@ -49,6 +49,17 @@ UserDataReply fromDevice(std::optional<json> data) {
     return r;
 }
 
+// The request already running for userId, or a new one registered under it: p is set to its
+// promise, and the answer says whether one was running (then nothing more is to be sent).
+bool joinPending(std::map<std::string, Promise>& pending, const std::string& userId, Promise& p) {
+    if (auto it = pending.find(userId); it != pending.end()) {
+        p = it->second;
+        return true;
+    }
+    pending.emplace(userId, p);
+    return false;
+}
+
 void queue(const Promise& p, Callback cb) {
     if (!cb) return;
     p.onComplete([cb = std::move(cb)](const json& v) { cb(UserDataReply::fromJson(v)); });
@@ -104,14 +115,10 @@ std::optional<long long> getUserScore(const std::string& userId, Callback cb) {
         if (cb) cb(fromDevice(json(*level)));
         return level;
     }
-    auto& pending = state().pendingScoreRequests;
-    if (auto it = pending.find(userId); it != pending.end()) {
-        queue(it->second, std::move(cb));
-        return std::nullopt;
-    }
     Promise p;
-    pending.emplace(userId, p);
+    bool running = joinPending(state().pendingScoreRequests, userId, p);
     queue(p, std::move(cb));
+    if (running) return std::nullopt;
     askScore(userId, whileCurrent([userId, p](const ParseReply& reply) {
                  UserDataReply out;
                  if (reply.data && reply.data->is_object()) {
@@ -146,14 +153,10 @@ std::optional<json> getUserData(const std::string& userId, bool ignoreExpiry, Ca
         return *record;
     }
     if (!cb) return std::nullopt;
-    auto& pending = state().pendingUserDataRequests;
-    if (auto it = pending.find(userId); it != pending.end()) {
-        queue(it->second, std::move(cb));
-        return std::nullopt;
-    }
     Promise p;
-    pending.emplace(userId, p);
+    bool running = joinPending(state().pendingUserDataRequests, userId, p);
     queue(p, std::move(cb));
+    if (running) return std::nullopt;
     askRecord(userId, whileCurrent([userId, p](const ParseReply& reply) {
                   std::optional<json> data = reply.data;
                   if (data && data->is_object()) {

@@ -3,6 +3,8 @@
 // decorative cells), its placement in the area, and the timing of both waves.
 #include <gtest/gtest.h>
 
+#include "device_stage.h"
+
 #include "board/GridInfo.h"
 #include "board/board_grid.h"
 #include "board/letterTile.h"
@@ -16,24 +18,8 @@ using namespace vendrix::board_grid;
 
 namespace {
 
-class BoardGridTest : public ::testing::Test {
+class BoardGridTest : public vendrix::testing::DeviceStageTest {
   protected:
-    void use(const std::string& profile) {
-        engine::resetEngine();
-        auto device = *engine::deviceProfile(profile);
-        engine::setCurrentDevice(device);
-        comm_device::recompute();
-        display = std::make_unique<engine::Display>(device);
-        engine::Display::setCurrent(display.get());
-        board = engine::Group::create(display->scenes().get());
-    }
-    void SetUp() override { use("android-phone"); }
-    void TearDown() override {
-        engine::resetEngine();
-        engine::Display::setCurrent(nullptr);
-        engine::setCurrentDevice(*engine::deviceProfile("android-phone"));
-        comm_device::recompute();
-    }
     // A level on a shape: cell n holds a letter, except the cells given as decorative.
     GridOptions level(const std::string& shape, std::set<int> decorative = {}) {
         const GridShape* s = GridInfo::getGridInfo(shape);
@@ -51,8 +37,7 @@ class BoardGridTest : public ::testing::Test {
         o.width = display->contentWidth() * (tablet ? 0.75 : 0.96);
         return o;
     }
-    std::unique_ptr<engine::Display> display;
-    engine::GroupPtr board;
+    engine::GroupPtr& board = stage;
 };
 
 } // namespace

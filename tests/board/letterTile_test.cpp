@@ -2,6 +2,8 @@
 // movement animations the board plays on it.
 #include <gtest/gtest.h>
 
+#include "device_stage.h"
+
 #include "board/FillTile.h"
 #include "board/HintPaint.h"
 #include "board/letterTile.h"
@@ -18,24 +20,8 @@ using namespace vendrix::TileColors;
 
 namespace {
 
-class LetterTileTest : public ::testing::Test {
+class LetterTileTest : public vendrix::testing::DeviceStageTest {
   protected:
-    void SetUp() override { use("android-phone"); }
-    void use(const std::string& profile) {
-        engine::resetEngine();
-        auto device = *engine::deviceProfile(profile);
-        engine::setCurrentDevice(device);
-        comm_device::recompute();
-        display = std::make_unique<engine::Display>(device);
-        engine::Display::setCurrent(display.get());
-        grid = engine::Group::create(display->scenes().get());
-    }
-    void TearDown() override {
-        engine::resetEngine();
-        engine::Display::setCurrent(nullptr);
-        engine::setCurrentDevice(*engine::deviceProfile("android-phone"));
-        comm_device::recompute();
-    }
     LetterTilePtr make(std::optional<std::string> letter, int colour = WHITE,
                        std::string shadow = kShadowColor) {
         auto t = letterTile::create({.parent = grid.get(),
@@ -52,8 +38,7 @@ class LetterTileTest : public ::testing::Test {
         return t;
     }
     static void run(double ms) { engine::Runtime::get().runVirtualFor(ms); }
-    std::unique_ptr<engine::Display> display;
-    engine::GroupPtr grid;
+    engine::GroupPtr& grid = stage;
 };
 
 engine::Color textOf(const letterTile& t) {
