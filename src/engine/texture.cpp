@@ -149,6 +149,19 @@ TexturePtr loadTexture(const std::filesystem::path& path) {
     return t;
 }
 
+bool decodesAsPicture(std::string_view bytes) {
+    if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) return false;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!rw) return false;
+    bool known = IMG_isPNG(rw) || IMG_isJPG(rw);
+    SDL_Surface* s = known ? IMG_Load_RW(rw, 0) : nullptr;
+    SDL_RWclose(rw);
+    if (!s) return false;
+    bool ok = s->w > 0 && s->h > 0;
+    SDL_FreeSurface(s);
+    return ok;
+}
+
 TexturePtr textureForFile(std::string_view name, BaseDir dir) {
     auto path = pathForFile(name, dir).string();
     auto it = cache().find(path);

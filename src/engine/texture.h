@@ -59,6 +59,8 @@ using TexturePtr = std::shared_ptr<Texture>;
 
 // Loads a PNG or JPEG; nullptr (and a console line) when it is missing or unreadable.
 TexturePtr loadTexture(const std::filesystem::path& path);
+// True when the bytes decode as a PNG or JPEG picture (a download checked before it is kept).
+bool decodesAsPicture(std::string_view bytes);
 // Cached by full path.
 TexturePtr textureForFile(std::string_view name, BaseDir dir = BaseDir::Resource);
 void clearTextureCache();

@@ -24,6 +24,10 @@ function sendEncoded(res, body, encoding) {
   });
 }
 
+const TINY_PNG = Buffer.from(
+  'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==',
+  'base64');
+
 function register(router) {
   // What arrived: method, path, query, headers (lower-case names) and the body as text.
   router.any('/test/echo', (req, res, ctx) => {
@@ -92,6 +96,11 @@ function register(router) {
     const depth = Math.min(Math.max(Number(ctx.query.depth) || 1, 1), 1000000);
     sendEncoded(res, '{"entries":{"deep":' + '['.repeat(depth) + ']'.repeat(depth) + '}}',
       ctx.query.encoding);
+  });
+
+  // A 1x1 PNG under any name, for picture downloads.
+  router.get('/test/picture/*', (req, res) => {
+    send(res, 200, TINY_PNG, { 'Content-Type': 'image/png' });
   });
 
   router.get('/test/redirect', (req, res, ctx) => {
