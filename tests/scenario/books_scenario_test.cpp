@@ -307,6 +307,29 @@ TEST_F(Shelf, ACountdownOpensTheCurrentBookWhenItReachesZero) {
     EXPECT_EQ(opened[0], json({{"bookIndex", 3}}));
 }
 
+TEST_F(Shelf, ADatePassedWhileAnotherBookIsCentredOpensAtTheNextTick) {
+    start("shelf_passed", {{"maxSolvedLevelKey", 100}},
+          {{"booksOpenDate", {"xxx", "xxx", "01 Mar 2026 10:00:05"}}});
+    openShelf();
+    wait(7000);
+    auto* s = shelf();
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->books[2]->locked) << "still held: nothing looks at the clock meanwhile";
+    EXPECT_TRUE(notes->pending().empty());
+    run(json::parse(R"([{"tap": "sliderPrev"}, {"wait": 600}])"));
+    ASSERT_EQ(s->labelIndex, 3);
+    EXPECT_EQ(label(), " 0 ث");
+    EXPECT_TRUE(s->clock);
+    EXPECT_EQ(notes->pending().size(), 1u);
+    wait(900);
+    EXPECT_FALSE(s->books[2]->locked);
+    EXPECT_FALSE(s->clock);
+    EXPECT_EQ(label(), "???") << "open by date, still closed by progress";
+    auto sounds = soundsPlayed();
+    EXPECT_EQ(std::find(sounds.begin(), sounds.end(), "prizePopup"), sounds.end())
+        << "no unveiling for a book the player has not reached";
+}
+
 TEST_F(Shelf, TheOpeningNoticeIsScheduledOncePerBook) {
     start("shelf_notice", {{"maxSolvedLevelKey", 200}},
           {{"booksOpenDate", {"xxx", "xxx", "03 Mar 2026 10:00:00"}}});
@@ -346,6 +369,9 @@ TEST_F(Shelf, TheBackKeyGoesToTheMainMenu) {
     start("shelf_back", {{"maxSolvedLevelKey", 100}});
     openShelf();
     wait(100);
+    auto dump = app::makeDump();
+    EXPECT_NE(dump["analytics"].dump().find("scene_books"), std::string::npos)
+        << "the screen view is reported";
     EXPECT_EQ(Composer::get().returnTo, std::optional<std::string>("scene_main_menu"));
     run(json::parse(R"([{"key": "back"}, {"wait": 600}])"));
     EXPECT_EQ(Composer::get().currentSceneName(), "scene_main_menu");
@@ -377,6 +403,19 @@ TEST_F(Shelf, ASignInThatMovesTheProgressRebuildsTheShelf) {
     EXPECT_TRUE(after->books[1]->newlySolved) << "the badge of book 2 appears";
     EXPECT_TRUE(app_settings::get("solvedBookAnim").is_null());
     EXPECT_TRUE(Composer::get().dump()["hidden"].empty()) << "no copy of either scene is kept";
+}
+
+TEST_F(Shelf, TheWeeklyButtonOnlyAnnouncesTheChallenge) {
+    start("shelf_weekly", {{"maxSolvedLevelKey", 100}});
+    openShelf();
+    run(json::parse(R"([{"wait": 2500}, {"tap": "weeklyButton"}, {"wait": 600}])"));
+    EXPECT_EQ(Composer::get().overlayName(), "popup_scene");
+    run(json::parse(R"([{"key": "back"}, {"wait": 600}])"));
+    EXPECT_EQ(Composer::get().overlayName(), "popup_scene") << "only its button closes it";
+    EXPECT_EQ(Composer::get().currentSceneName(), "scene_books");
+    run(json::parse(R"([{"tap": "popupButton_positive"}, {"wait": 800}])"));
+    EXPECT_EQ(Composer::get().overlayName(), "");
+    EXPECT_EQ(Composer::get().currentSceneName(), "scene_books");
 }
 
 TEST_F(Shelf, TheUpdateLabelOpensTheStorePage) {
