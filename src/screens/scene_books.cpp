@@ -13,6 +13,7 @@
 #include "engine/display.h"
 #include "engine/log.h"
 #include "engine/native.h"
+#include "engine/numbers.h"
 #include "engine/runtime.h"
 #include "engine/transition.h"
 #include "screens/DrazzPanel.h"
@@ -152,8 +153,8 @@ void SceneBooks::create(SceneEvent&) {
     currLevel = bookData::layoutCurrentLevel(app_settings::get(app_settings::maxSolvedLevelKey));
     myCurrBook = bookData::levelToBookNum(currLevel);
     booksOpenDate = findOpeningEntry(booksOpenDateValue(), nowLocalSeconds());
-    auto shown = app_settings::get(app_settings::allBooksShown);
-    tour = runsTour(previous, myCurrBook, shown.is_number() ? shown.get<long long>() : 0);
+    auto shown = engine::jsonNumberTo<long long>(app_settings::get(app_settings::allBooksShown));
+    tour = runsTour(previous, myCurrBook, shown.value_or(0));
     addBooks();
     addWeeklyButton();
 }
