@@ -13,6 +13,7 @@
 #include "core/comm/comm_eventRecorder.h"
 #include "core/deployment.h"
 #include "app/runner.h"
+#include "app/screen_scenes.h"
 #include "engine/audio.h"
 #include "engine/clock.h"
 #include "engine/composer.h"
@@ -128,6 +129,7 @@ bool App::init() {
     installBackKey();
     Composer::get().popupBack.clear();
     popup::registerPopupScene();
+    registerScreenScenes();
     buildBootScreen();
     return true;
 }

@@ -1,6 +1,7 @@
 #include "core/comm/comm_datetime_utils.h"
 
 #include <charconv>
+#include <ctime>
 #include <optional>
 
 namespace vendrix::comm_datetime_utils {
@@ -49,6 +50,13 @@ std::vector<std::string> split(std::string_view text, std::string_view separator
         pos = next + separator.size();
     }
     return out;
+}
+
+std::optional<long long> readLocalDateTime(const std::string& text) {
+    std::tm tm{};
+    const char* end = strptime(text.c_str(), "%d %b %Y %H:%M:%S", &tm);
+    if (!end || *end != '\0') return std::nullopt;
+    return static_cast<long long>(timegm(&tm));
 }
 
 } // namespace vendrix::comm_datetime_utils

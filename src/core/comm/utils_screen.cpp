@@ -6,6 +6,7 @@
 
 #include "backend/ShareNetwork.h"
 #include "core/app_configuration.h"
+#include "core/comm/comm_datetime_utils.h"
 #include "core/comm/utils.h"
 #include "engine/clock.h"
 #include "engine/device_profile.h"
@@ -190,23 +191,13 @@ bool shouldAct(double value, const std::vector<double>& thresholds, std::optiona
     return k > 0 && (!last || *last < thresholds[k - 1]);
 }
 
-namespace {
-// "20 Feb 2025 16:30:00" as seconds of local time counted like Unix seconds.
-std::optional<double> readLocalDateTime(const std::string& text) {
-    std::tm tm{};
-    const char* end = strptime(text.c_str(), "%d %b %Y %H:%M:%S", &tm);
-    if (!end || *end != '\0') return std::nullopt;
-    return static_cast<double>(timegm(&tm));
-}
-} // namespace
-
 bool withReviewGuy(int n) {
     auto key = n == 1 ? app_configuration::adsFsReviewDate3 : app_configuration::adsFsReviewDate4;
     auto text = app_configuration::getString(key).value_or("");
     if (text.empty() || text == "xxx") return false;
-    auto end = readLocalDateTime(text);
+    auto end = comm_datetime_utils::readLocalDateTime(text);
     if (!end) return false;
-    return *end > Clock::get().deviceLocalSeconds();
+    return static_cast<double>(*end) > Clock::get().deviceLocalSeconds();
 }
 
 std::string countToArabicString(long long n, const std::string& singular, const std::string& dual,
