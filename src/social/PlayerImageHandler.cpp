@@ -20,6 +20,20 @@ std::unique_ptr<PlayerImageHandler>& slot() {
     return handler;
 }
 
+PlayerImageHandler::File fileIn(const std::string& name, const std::filesystem::path& dir) {
+    PlayerImageHandler::File f;
+    f.filename = name;
+    f.baseDirectory = dir;
+    return f;
+}
+
+PlayerImageHandler::File failure(std::string text) {
+    PlayerImageHandler::File f;
+    f.isError = true;
+    f.error = std::move(text);
+    return f;
+}
+
 std::string errorText(long status) {
     switch (status) {
     case 404:
@@ -69,20 +83,22 @@ void PlayerImageHandler::getImagePath(const Player& player, Options options, Cal
     const bool me = player.isMe();
 
     if (isUsableKey(key) && m_cache.isCached(key, cacheHours(me))) {
-        cb({key, pictureDir()}, false);
+        cb(fileIn(key, pictureDir()), false);
         return;
     }
     if (named) {
         // Built-in avatars ship with the game and are never downloaded. A record's picture name
         // is outside input: anything but a plain file name shows the default picture.
         if (isUsableKey(key))
-            cb({"res2/avatars/" + key, engine::baseDir(engine::BaseDir::Resource)}, false);
+            cb(fileIn("res2/avatars/" + key, engine::baseDir(engine::BaseDir::Resource)), false);
         else
-            cb({player.getDefaultAvatar(options.isBig), engine::baseDir(engine::BaseDir::Resource)},
+            cb(fileIn(player.getDefaultAvatar(options.isBig),
+                      engine::baseDir(engine::BaseDir::Resource)),
                false);
         return;
     }
-    cb({player.getDefaultAvatar(options.isBig), engine::baseDir(engine::BaseDir::Resource)}, false);
+    cb(fileIn(player.getDefaultAvatar(options.isBig), engine::baseDir(engine::BaseDir::Resource)),
+       false);
     if (player.getId() != "local" && isUsableKey(key)) {
         download(key, [this, key, cb](const File& result, bool) {
             if (result.isError || result.filename.empty()) return;
@@ -99,7 +115,7 @@ void PlayerImageHandler::setLocalPlayerCachedImage(const std::string& userId) {
     if (userId == UserData::localUserId() && m_ownCallback && m_cache.isCached(userId)) {
         auto cb = std::move(m_ownCallback);
         m_ownCallback = nullptr;
-        cb({userId, pictureDir()}, true);
+        cb(fileIn(userId, pictureDir()), true);
     }
 }
 
@@ -115,7 +131,7 @@ void PlayerImageHandler::download(const std::string& key, Callback cb) {
     const std::string url = m_urlMaker ? m_urlMaker(key) : std::string();
     if (url.empty()) {
         engine::logLine("player picture: no picture store address for " + key);
-        finish(key, generation, {.isError = true, .error = errorText(0)});
+        finish(key, generation, failure(errorText(0)));
         return;
     }
     engine::http::Request req;
@@ -127,16 +143,16 @@ void PlayerImageHandler::download(const std::string& key, Callback cb) {
         if (!h) return; // the handler of another run
         File result;
         if (r.isError || r.status >= 400 || r.status < 200 || r.status >= 300) {
-            result = {.isError = true, .error = errorText(r.isError ? 0 : r.status)};
+            result = failure(errorText(r.isError ? 0 : r.status));
         } else if (!engine::decodesAsPicture(r.response)) {
             engine::logLine("player picture: the answer for " + key + " is not a picture");
-            result = {.isError = true, .error = errorText(0)};
+            result = failure(errorText(0));
         } else if (!engine::writeFileAtomic(pictureDir() / key, r.response)) {
             engine::logLine("player picture: could not write " + key);
-            result = {.isError = true, .error = errorText(0)};
+            result = failure(errorText(0));
         } else {
             engine::forgetTexture(user_ids::picturePath(key), engine::BaseDir::Documents);
-            result = {key, pictureDir()};
+            result = fileIn(key, pictureDir());
         }
         h->finish(key, generation, result);
     });
