@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/board_stand_in.h"
 #include "app/runner.h"
+#include "core/app_configuration.h"
 #include "core/app_settings.h"
 #include "engine/clock.h"
 #include "engine/composer.h"
@@ -29,11 +30,12 @@ class MapPage : public ::testing::Test {
   protected:
     void SetUp() override {
         scene_page::forgetUpdateRule();
-        remote = std::make_unique<testing_support::RemoteValues>();
         dir = vendrix::testing::outDir(
             std::string("map_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         game = std::make_unique<app::App>(vendrix::testing::headlessOptions(dir, 540, 960));
         ASSERT_TRUE(game->init());
+        // After the start-up, which puts the game's own remote service in place on a first run.
+        remote = std::make_unique<testing_support::RemoteValues>();
         runner = std::make_unique<app::Runner>(*game);
     }
     void TearDown() override {
@@ -618,11 +620,12 @@ TEST_F(MapPage, Screenshots) {
     auto shot = [&](const std::string& name) {
         run(json::array({{{"shot", (dir / (name + ".png")).string()}}}));
     };
+    // Each shot is taken when the current spot's pulse is back at its plain colour.
     progress({{"maxSolvedLevelKey", 0}});
-    enter({}, 2500);
+    enter({}, 2100);
     shot("page1_new_player");
     progress({{"maxSolvedLevelKey", 24}, {"mapShowProg", 24}});
-    auto p = enter({}, 3500);
+    auto p = enter({}, 2460);
     shot("page3_spot25");
     p->nextPage();
     wait(450);
