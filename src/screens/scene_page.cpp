@@ -592,14 +592,10 @@ void ScenePage::leaveForLevel(long long level) {
 
 // ---- pulse and opening in place ----
 
-void ScenePage::startPulse(PageGroup& group, const LevelSpotPtr& spot) {
-    stopPulse(group);
-    auto seq = CallSeq::create();
-    group.pulse = seq;
-    group.pulsing = spot;
-    spot->rotation = -6;
-    std::weak_ptr<LevelSpot> ws = spot;
-    std::weak_ptr<CallSeq> wq = seq;
+namespace {
+
+// One round of the pulse: tilt and grow with the glow, back, the other way, back.
+void fillPulse(CallSeq& q, const std::weak_ptr<LevelSpot>& ws) {
     struct Step {
         double rotation, scale;
         const char *from, *to;
@@ -609,33 +605,39 @@ void ScenePage::startPulse(PageGroup& group, const LevelSpotPtr& spot) {
                                        {6, 1, kPulseColor, kNumberColor, 670},
                                        {0, 1.15, kNumberColor, kPulseColor, 900},
                                        {-6, 1, kPulseColor, kNumberColor, 670}};
-    auto fill = [ws](CallSeq& q) {
-        for (const auto& st : kSteps)
-            q.addFunc([ws, st](CallSeq::Next next) {
-                auto s = ws.lock();
-                if (!s || s->isRemoved()) return;
-                transition::to(s, {.props = {{"rotation", st.rotation},
-                                             {"xScale", st.scale},
-                                             {"yScale", st.scale}},
-                                   .time = st.time,
-                                   .delay = 10,
-                                   .easing = "inOutSine",
-                                   .onComplete = [next] { next(); }});
-                transition_color::fromtocolor(s->number, st.from, st.to, st.time, 10);
-                s->numberHex = st.to;
-            });
-    };
-    fill(*seq);
-    auto again = std::make_shared<CallSeq::Done>();
-    *again = [wq, fill, weakAgain = std::weak_ptr<CallSeq::Done>(again)](std::optional<bool>) {
-        auto q = wq.lock();
-        auto a = weakAgain.lock();
-        if (!q || !a || q->isDestroyed()) return;
-        fill(*q);
-        q->runAll(*a);
-    };
-    // The page group keeps the loop alive as long as its sequence.
-    seq->runAll([again](std::optional<bool> r) { (*again)(r); });
+    for (const auto& st : kSteps)
+        q.addFunc([ws, st](CallSeq::Next next) {
+            auto s = ws.lock();
+            if (!s || s->isRemoved()) return;
+            transition::to(
+                s,
+                {.props = {{"rotation", st.rotation}, {"xScale", st.scale}, {"yScale", st.scale}},
+                 .time = st.time,
+                 .delay = 10,
+                 .easing = "inOutSine",
+                 .onComplete = [next] { next(); }});
+            transition_color::fromtocolor(s->number, st.from, st.to, st.time, 10);
+            s->numberHex = st.to;
+        });
+}
+
+// Rounds until the sequence is destroyed (the page group holds it) or the spot is gone.
+void runPulse(const std::weak_ptr<CallSeq>& wq, const std::weak_ptr<LevelSpot>& ws) {
+    auto q = wq.lock();
+    if (!q || q->isDestroyed() || ws.expired()) return;
+    fillPulse(*q, ws);
+    q->runAll([wq, ws](std::optional<bool>) { runPulse(wq, ws); });
+}
+
+} // namespace
+
+void ScenePage::startPulse(PageGroup& group, const LevelSpotPtr& spot) {
+    stopPulse(group);
+    auto seq = CallSeq::create();
+    group.pulse = seq;
+    group.pulsing = spot;
+    spot->rotation = -6;
+    runPulse(seq, spot);
 }
 
 void ScenePage::stopPulse(PageGroup& group) {

@@ -17,6 +17,7 @@
 #include "screens/scene_page.h"
 #include "support/remote_values.h"
 #include "support/scenario.h"
+#include "ui/colors.h"
 #include "ui/popup_scene.h"
 
 using namespace vendrix;
@@ -473,6 +474,60 @@ TEST_F(MapPage, PageTurnsRunOnTheirTimes) {
     EXPECT_TRUE(old->isRemoved());
     EXPECT_EQ(fresh->mask(), nullptr);
     EXPECT_EQ(p->currPageNumber, 3);
+}
+
+TEST_F(MapPage, TheCurrentSpotPulsesInFourStepsWithoutEnd) {
+    progress({{"maxSolvedLevelKey", 24}});
+    double t0 = Clock::get().nowMs();
+    auto p = enter({}, 20);
+    auto s = spot(*p, 25);
+    ASSERT_TRUE(s);
+    auto stepTo = [&](double at) {
+        while (Clock::get().nowMs() - t0 < at - 1e-6)
+            ASSERT_TRUE(runner->frame());
+    };
+    auto colorIs = [&](const char* hex) {
+        auto want = colors::toRGB(hex);
+        auto got = s->number->fillColor;
+        return std::abs(got.r - want.r) < 0.01 && std::abs(got.g - want.g) < 0.01 &&
+               std::abs(got.b - want.b) < 0.01;
+    };
+    // Spot 5 pops in from 352 ms for 500 ms; then each step waits 10 ms and runs 900 or 670 ms.
+    double start = 4 * 88 + 500;
+    stepTo(start - 20);
+    EXPECT_EQ(p->pageGroup->pulsing, nullptr) << "no pulse before the spot is in";
+    struct Look {
+        double rotation, scale;
+        const char* color;
+    };
+    const Look looks[] = {{0, 1.15, scene_page::kPulseColor},
+                          {6, 1, scene_page::kNumberColor},
+                          {0, 1.15, scene_page::kPulseColor},
+                          {-6, 1, scene_page::kNumberColor}};
+    const double times[] = {900, 670, 900, 670};
+    // Frame by frame: each time the sequence moves on, the step before has reached its look, and
+    // it took its 10 ms wait and its time (to within the frames it starts and ends on).
+    stepTo(start + 2 * Clock::kVirtualFrameMs);
+    ASSERT_EQ(p->pageGroup->pulsing, s);
+    auto seq = p->pageGroup->pulse;
+    int index = seq->curFuncIndex();
+    double since = Clock::get().nowMs();
+    EXPECT_NEAR(s->rotation, -6, 0.5) << "it starts tilted";
+    for (int n = 0; n < 12; ++n) {
+        SCOPED_TRACE("step " + std::to_string(n + 1));
+        const int i = n % 4;
+        while (seq->curFuncIndex() == index)
+            ASSERT_TRUE(runner->frame());
+        index = seq->curFuncIndex();
+        const double took = Clock::get().nowMs() - since;
+        since = Clock::get().nowMs();
+        EXPECT_NEAR(took, 10 + times[i], 2 * Clock::kVirtualFrameMs + 1);
+        EXPECT_EQ(p->pageGroup->pulsing, s);
+        EXPECT_EQ(p->pageGroup->pulse, seq) << "one sequence, refilled";
+        EXPECT_NEAR(s->rotation, looks[i].rotation, 1e-6);
+        EXPECT_NEAR(s->xScale, looks[i].scale, 1e-6);
+        EXPECT_TRUE(colorIs(looks[i].color));
+    }
 }
 
 TEST_F(MapPage, JumpLevelsOpensThePassedSpotsInPlace) {
