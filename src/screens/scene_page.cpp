@@ -291,6 +291,9 @@ void ScenePage::hide(SceneEvent& e) {
         if (m_signListener) Runtime::get().removeEventListener("SignEvent", m_signListener);
         m_notificationListener = m_signListener = 0;
         if (pageGroup && pageGroup->heads) pageGroup->heads->clear();
+        // The in-place popup lives above the scenes: it leaves with the page.
+        if (comingSoon) comingSoon->close();
+        comingSoon = nullptr;
         return;
     }
     cancelTimers();
@@ -305,8 +308,6 @@ void ScenePage::hide(SceneEvent& e) {
     if (arrowNext) arrowNext->despose();
     if (arrowPrev) arrowPrev->despose();
     if (friends) friends->despose();
-    if (comingSoon) comingSoon->close();
-    comingSoon = nullptr;
     Composer::get().removeHidden();
 }
 
