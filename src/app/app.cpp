@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include "app/back_key.h"
+#include "app/board_stand_in.h"
 #include "app/core_services.h"
 #include "app/dump_sections.h"
 #include "board/puzzles_config.h"
@@ -25,6 +26,8 @@
 #include "platform/platform_script.h"
 #include "platform/share_service.h"
 #include "platform/store_review.h"
+#include "screens/scene_page.h"
+#include "screens/scene_reference.h"
 #include "ui/popup_scene.h"
 
 namespace vendrix::app {
@@ -129,7 +132,11 @@ bool App::init() {
     installBackKey();
     Composer::get().popupBack.clear();
     popup::registerPopupScene();
+    scene_page::registerScene();
+    scene_reference::registerScene();
     registerScreenScenes();
+    // The map's taps need a level screen; a real board registers itself before this point.
+    registerBoardStandIn();
     buildBootScreen();
     return true;
 }

@@ -1,0 +1,179 @@
+// The map page: one page of a book as an open book with its winding path of ten level spots. It
+// finds the player's current level, book and page, draws the spots in their states (closed,
+// reached, current with its walking fill mark and pulse, coming soon past the last level), opens
+// a level on a tap, turns pages behind moving masks, and opens spots in place when the progress
+// rises while it shows. Every entry builds the whole page afresh from the settings; nothing of a
+// page, its timers or its tweens survives a hide.
+#pragma once
+#include <array>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "cards/CallSeq.h"
+#include "core/comm/utils_screen.h"
+#include "engine/composer.h"
+#include "engine/display_object.h"
+#include "engine/image.h"
+#include "engine/shapes.h"
+#include "engine/text.h"
+#include "engine/timer.h"
+#include "screens/HeadsView.h"
+#include "screens/pageData.h"
+#include "ui/SkeletonView.h"
+#include "ui/SpineButton.h"
+#include "ui/popup.h"
+
+namespace vendrix::scene_page {
+
+inline constexpr const char* kName = "scene_page";
+inline constexpr const char* kNumberColor = "#835435"; // reached and current spots
+inline constexpr const char* kClosedColor = "#d8b77a"; // spots ahead
+inline constexpr const char* kPulseColor = "#CD9658";  // the current spot's glow
+inline constexpr double kTurnSpeed = 1.3;              // page turns run this much faster
+
+enum class SpotState { Closed, Reached, Current, ComingSoon };
+// The state of the spot of level L when the current level is C.
+SpotState spotState(long long level, long long current);
+
+// ---- where the map opens ----
+
+struct Entry {
+    long long curLevel = 1;
+    int book = 1; // myCurrBook
+    int page = 1; // myCurrPage, the home page of the visit
+};
+// Clears a page- or book-completed key that does not belong to the highest solved level (the
+// game was left before the map could take it): a book key stands only when that level ends its
+// book, a page key only when it ends a page inside a book, and each must name that book or page.
+void clearStaleCompletionKeys();
+// The current level, book and home page for the entry params ({bookIndex}, {fromScene}, none).
+// Clears stale completion keys first.
+Entry findEntry(const nlohmann::json& params);
+
+// ---- the update rule ----
+
+struct UpdateRule {
+    std::set<long long> forced, optional;
+    std::string msg;
+};
+enum class UpdateAsk { None, Forced, Optional };
+// Reads the remote rule; without a value the rule loaded before stays (none at first).
+void loadUpdateRule();
+const std::optional<UpdateRule>& updateRule();
+void forgetUpdateRule(); // a new run, in tests
+// What a tap on level L must ask first. An optional ask is remembered (updatePopupShown = L), so
+// it comes once per level and never for optional levels below the highest asked.
+UpdateAsk checkUpdate(long long level);
+
+// ---- the scene's pieces ----
+
+class LevelSpot : public engine::Group {
+  public:
+    std::string_view typeName() const override { return "LevelSpot"; }
+    long long level = 0;
+    int spot = 0; // 1 to 10 on its page
+    std::shared_ptr<engine::Text> number;
+    engine::GroupPtr numberGroup;
+    engine::DisplayObjectPtr pathFill; // nullptr on a closed spot
+    bool walking = false;              // pathFill is the walking animation
+    bool notExist = false;             // past the last level of the game
+    std::shared_ptr<engine::Rect> touchArea;
+    std::string numberHex = kClosedColor; // the colour the number was last set to
+};
+using LevelSpotPtr = std::shared_ptr<LevelSpot>;
+
+class PageGroup : public engine::Group {
+  public:
+    std::string_view typeName() const override { return "PageGroup"; }
+    int page = 0;
+    pageData::PageLayout layout;
+    std::array<LevelSpotPtr, pageData::spotsOnPage> levels{};
+    std::shared_ptr<CallSeq> pulse;
+    LevelSpotPtr pulsing;
+    std::shared_ptr<engine::Image> path;
+    SkeletonViewPtr chest;
+    HeadsView::ViewPtr heads;
+    std::string pageReward;
+    // Stops the pulse, disposes of the chest and removes the group.
+    void del();
+};
+using PageGroupPtr = std::shared_ptr<PageGroup>;
+
+class ScenePage : public engine::Scene {
+  public:
+    void create(engine::SceneEvent& e) override;
+    void show(engine::SceneEvent& e) override;
+    void hide(engine::SceneEvent& e) override;
+    void destroy(engine::SceneEvent& e) override;
+
+    // ---- state ----
+    long long curLevel = 1;
+    int myCurrBook = 1, myCurrPage = 1, currPageNumber = 1;
+    SkeletonViewPtr book, pageTurn;
+    engine::GroupPtr bookGroup;
+    PageGroupPtr pageGroup;
+    std::array<LevelSpotPtr, pageData::spotsOnPage> levels{};
+    SpineButtonPtr arrowNext, arrowPrev;
+    comm_utils::BurgerButtonPtr burger;
+    SpineButtonPtr friends;
+    bool isHiding = false;
+    nlohmann::json params;
+    double bookScale = 1;
+    double pageWidth = 0; // of the open book, in book-group units
+    std::shared_ptr<popup::Popup2> comingSoon;
+
+    // ---- operations ----
+    bool isOpenedLevel(long long level) const { return level <= curLevel; }
+    void showPageLevels(PageGroup& parent, const pageData::PageLayout& layout);
+    LevelSpotPtr showLevelData(PageGroup& parent, long long level, pageData::Point position, int i);
+    void addOpenTouch(const LevelSpotPtr& spot, long long level);
+    void setLevelOpened(const LevelSpotPtr& spot);
+    void updateLevelAnim(const LevelSpotPtr& oldSpot, const LevelSpotPtr& newSpot);
+    void jumpLevels(long long n);
+    void loadPage(PageGroup& group, int page, bool forward = false);
+    void refreshArrows(bool instant = false);
+    // True when the turn started. A target bypasses the next arrow's disabled state.
+    bool nextPage(std::optional<int> target = std::nullopt);
+    bool prevPage(std::optional<int> target = std::nullopt);
+    void createHeader();
+
+    bool turning() const;
+    // The spot of the current level on the page group, or 0 (before it) or 10 (beyond it).
+    int currentSpotOn(const pageData::PageLayout& layout) const;
+    // What the last tap on a spot did, for the scene's observers.
+    enum class TapResult { None, UpdatePopup, ComingSoon, Secret, Board };
+    TapResult lastTap = TapResult::None;
+
+  private:
+    void buildBook();
+    void buildArrows();
+    void onSpotTap(const LevelSpotPtr& spot, long long level);
+    void showUpdatePopup(UpdateAsk ask);
+    void showComingSoon();
+    void leaveForLevel(long long level);
+    void startPulse(PageGroup& group, const LevelSpotPtr& spot);
+    void stopPulse(PageGroup& group);
+    void turn(bool forward);
+    PageGroupPtr newPageGroup();
+    void fadeArrow(const SpineButtonPtr& arrow, double alpha, double delay, double time);
+    // A timer that does nothing once the scene hides or is gone.
+    void later(double ms, std::function<void()> fn);
+    void cancelTimers();
+    std::vector<engine::TimerHandle> m_timers;
+    engine::ListenerId m_signListener = 0, m_notificationListener = 0;
+    PageGroupPtr m_turnOld; // the page being covered while a turn runs
+};
+using ScenePagePtr = std::shared_ptr<ScenePage>;
+
+// The map page on screen, or nullptr.
+ScenePagePtr current();
+
+// Registers "scene_page" with the scene manager.
+void registerScene();
+
+} // namespace vendrix::scene_page
