@@ -25,6 +25,7 @@
 #include "platform/share_service.h"
 #include "platform/store_review.h"
 #include "ui/popup_scene.h"
+#include "app/prize_host.h"
 
 namespace vendrix::app {
 
@@ -128,6 +129,7 @@ bool App::init() {
     installBackKey();
     Composer::get().popupBack.clear();
     popup::registerPopupScene();
+    registerPrizeHost();
     buildBootScreen();
     return true;
 }
