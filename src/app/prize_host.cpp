@@ -21,8 +21,8 @@ class PrizeHost : public Scene {
         auto bg = Rect::create(d.contentCenterX(), d.contentCenterY(), d.actualContentWidth(),
                                d.actualContentHeight(), view().get());
         bg->setFillColor(0.16f, 0.32f, 0.5f);
-        auto prize = std::make_shared<Prize>(Prize::Options{.type = p.value("kind", 4),
-                                                            .count = p.value("count", 20LL)});
+        auto prize = std::make_shared<Prize>(
+            Prize::Options{.type = p.value("kind", 4), .count = p.value("count", 20LL)});
         if (p.value("header", true)) {
             header = ResourcesHeader::create({.parent = view().get()});
             header->x = d.contentCenterX();

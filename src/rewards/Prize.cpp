@@ -79,9 +79,10 @@ engine::GroupPtr Prize::draw(engine::Group* parent, DrawOptions options) {
     else if (type == Paint)
         prizeObj->y = -40 * prizeObj->yScale;
     if (!options.skipCount && count > 0 && type != Box) {
-        double f = type == Spins ? 0.55 : type == Coins || type == Bulb ? 0.45
-                                      : type == Flash                   ? 0.4
-                                                                        : 0.5;
+        double f = type == Spins                   ? 0.55
+                   : type == Coins || type == Bulb ? 0.45
+                   : type == Flash                 ? 0.4
+                                                   : 0.5;
         countText = newDText({.text = std::to_string(count) + "x",
                               .font = kit_text::fontOf(app_consts::numFont),
                               .fontSize = count > 9 ? 102.0 : 112.0,

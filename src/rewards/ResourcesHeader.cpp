@@ -11,9 +11,9 @@ namespace vendrix {
 
 namespace {
 
-constexpr double kRise = 200;      // units the items travel in and out
-constexpr double kMoveTime = 350;  // ms
-constexpr double kStagger = 100;   // ms between items, the coin item first
+constexpr double kRise = 200;     // units the items travel in and out
+constexpr double kMoveTime = 350; // ms
+constexpr double kStagger = 100;  // ms between items, the coin item first
 constexpr double kEnterDelay = 500;
 
 int prizeKindOfHint(int hintKind) {
@@ -98,11 +98,11 @@ void ResourcesHeader::build() {
         double restY = item->y;
         item->y = restY - kRise;
         item->alpha = 0;
-        engine::transition::to(item, {.props = {{"y", restY}, {"alpha", 1}},
-                                      .time = kMoveTime,
-                                      .delay = kEnterDelay + (4 - static_cast<double>(i + 1)) *
-                                                                 kStagger,
-                                      .easing = "outBack"});
+        engine::transition::to(item,
+                               {.props = {{"y", restY}, {"alpha", 1}},
+                                .time = kMoveTime,
+                                .delay = kEnterDelay + (4 - static_cast<double>(i + 1)) * kStagger,
+                                .easing = "outBack"});
     }
 }
 

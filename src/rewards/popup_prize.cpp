@@ -22,12 +22,11 @@ namespace {
 // Pops an element in: from half its scale and transparent to its place, after delay ms.
 void popIn(const DisplayObjectPtr& o, double delay, std::function<void()> onComplete = {}) {
     if (!o) return;
-    transition::from(o, {.props = {{"xScale", o->xScale * 0.5},
-                                   {"yScale", o->yScale * 0.5},
-                                   {"alpha", 0}},
-                         .delay = delay,
-                         .easing = comm_utils::inOutCubicOvershoot2,
-                         .onComplete = std::move(onComplete)});
+    transition::from(
+        o, {.props = {{"xScale", o->xScale * 0.5}, {"yScale", o->yScale * 0.5}, {"alpha", 0}},
+            .delay = delay,
+            .easing = comm_utils::inOutCubicOvershoot2,
+            .onComplete = std::move(onComplete)});
 }
 
 std::string font(std::string_view role) {
@@ -110,8 +109,8 @@ void popup_prize::build() {
     bg = comm_utils::createPopupPaperBg(this, h, {.header = header});
 
     std::string titleText = m_options.subTitle ? *m_options.subTitle
-                            : box               ? "ربحت الجائزة الكبرى !!"
-                                                : "ربحت";
+                            : box              ? "ربحت الجائزة الكبرى !!"
+                                               : "ربحت";
     double titleSize = m_options.subTitle ? 50 : box ? 62 : 65;
     title = newDText({.text = titleText,
                       .font = font(app_consts::oldFont),
@@ -203,7 +202,8 @@ void popup_prize::build() {
                         .fontSize = 50,
                         .align = TextAlign::Center};
     auto word = Text::create(tagText);
-    auto tag = GreenTag::create({.parent = label.get(), .width = std::max(100.0, word->width() + 30)});
+    auto tag =
+        GreenTag::create({.parent = label.get(), .width = std::max(100.0, word->width() + 30)});
     tag->insert(word);
     tag->x = 170, tag->y = 62;
     SpineButtonOptions bo;
@@ -345,7 +345,8 @@ void popup_prize::grant() {
     // The grant does not hang on the figure, which goes with the container: it comes at its time
     // even when the container is already gone.
     performWithDelay(kGrantAt, [self] {
-        if (self->prizeTarget) comm_utils::beatTransition2(self->prizeTarget, 400, 50, 1, 0, 1.06, true);
+        if (self->prizeTarget)
+            comm_utils::beatTransition2(self->prizeTarget, 400, 50, 1, 0, 1.06, true);
         auto change = self->prize->grant();
         if (self->onGranted) self->onGranted(change);
     });

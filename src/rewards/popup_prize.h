@@ -19,8 +19,8 @@
 namespace vendrix {
 
 struct PrizePopupOptions {
-    std::shared_ptr<Prize> prize;       // required
-    double height = 720;                // units
+    std::shared_ptr<Prize> prize;         // required
+    double height = 720;                  // units
     engine::DisplayObjectPtr prizeTarget; // required for every kind but None
     std::function<void(const coinsManager::CoinsChange&)> onGranted;
     std::optional<std::string> subTitle; // replaces the standard title, at size 50

@@ -82,8 +82,8 @@ TEST_F(PrizeScenario, PlainClaimGrantsAtItsTimeInOneWriteAndTheBackKeyDoesNothin
     ASSERT_TRUE(p->claimButton);
     EXPECT_FALSE(p->doubleButton) << "no video: the claim is the only control";
     EXPECT_FALSE(p->closeIconImage);
-    run(json::array({{{"shot", (dir / "coins_plain.png").string()}}, {{"key", "back"}},
-                     {{"wait", 300}}}));
+    run(json::array(
+        {{{"shot", (dir / "coins_plain.png").string()}}, {{"key", "back"}}, {{"wait", 300}}}));
     ASSERT_TRUE(popup()) << "the back key does not close the claim";
 
     run(json::parse(R"([{"tap": "prizeClaim"}, {"wait": 100}])"));
@@ -112,7 +112,8 @@ TEST_F(PrizeScenario, AWatchedVideoDoublesTheClaimOnce) {
     ASSERT_TRUE(p && p->doubleButton && p->closeIconImage);
     EXPECT_TRUE(p->blockClose);
     run(json::array({{{"shot", (dir / "flash_offer.png").string()}},
-                     {{"tap", "prizeDouble"}}, {{"wait", 600}}}));
+                     {{"tap", "prizeDouble"}},
+                     {{"wait", 600}}}));
     // The video plays to its end (the stand-in's default) and pays the double.
     run(json::parse(R"([{"wait_until": {"object": "prizeClaim"}, "timeout": 3000},
                         {"wait": 2600}])"));
@@ -120,8 +121,10 @@ TEST_F(PrizeScenario, AWatchedVideoDoublesTheClaimOnce) {
     EXPECT_EQ(popup()->countText->text, "2x");
     // A second double event leaves it doubled once.
     coinsManager::update({.isDouble = true}, "video");
-    run(json::array({{{"wait", 2600}}, {{"shot", (dir / "flash_doubled.png").string()}},
-                     {{"tap", "prizeClaim"}}, {{"wait", 1000}}}));
+    run(json::array({{{"wait", 2600}},
+                     {{"shot", (dir / "flash_doubled.png").string()}},
+                     {{"tap", "prizeClaim"}},
+                     {{"wait", 1000}}}));
     EXPECT_EQ(coinsManager::flash(), flash + 2);
 }
 
