@@ -6,6 +6,7 @@
 
 #include "app/back_key.h"
 #include "app/board_stand_in.h"
+#include "app/prize_host.h"
 #include "app/core_services.h"
 #include "app/dump_sections.h"
 #include "board/puzzles_config.h"
@@ -137,6 +138,7 @@ bool App::init() {
     registerScreenScenes();
     // The map's taps need a level screen; a real board registers itself before this point.
     registerBoardStandIn();
+    registerPrizeHost();
     buildBootScreen();
     return true;
 }

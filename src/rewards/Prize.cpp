@@ -2,7 +2,10 @@
 
 #include "cards/Hint.h"
 #include "core/app_configuration.h"
+#include "core/app_consts.h"
 #include "engine/numbers.h"
+#include "ui/SpineUtils.h"
+#include "ui/kit_text.h"
 
 namespace vendrix {
 
@@ -27,6 +30,78 @@ std::vector<std::optional<long long>> remoteBoxContent() {
 Prize::Prize(const Options& options)
     : type(options.type), count(options.count), prob(options.prob) {
     if (type == Box) boxContent = options.boxContent;
+}
+
+Prize::Prize(const Prize& o)
+    : type(o.type), count(o.count), prob(o.prob), boxContent(o.boxContent), doubled(o.doubled) {}
+
+Prize& Prize::operator=(const Prize& o) {
+    if (this == &o) return *this;
+    destroy();
+    type = o.type, count = o.count, prob = o.prob, boxContent = o.boxContent;
+    doubled = o.doubled;
+    return *this;
+}
+
+Prize::~Prize() {
+    destroy();
+}
+
+SkeletonViewPtr Prize::buildObject(std::optional<double> mix) const {
+    auto file = getResources();
+    if (!file) return nullptr;
+    double m = mix.value_or(type == Bulb || type == Box ? 1.0 : 0.0);
+    return SpineUtils::loadSkeleton(SpineUtils::kMainAtlas, *file, m);
+}
+
+void Prize::shakeFigure(SkeletonView& figure, int kind) {
+    figure.clearAnimations();
+    figure.addAnimation("win", false, 0, false, true);
+    if (kind != Paint) figure.addAnimation("reset", true, 1.5, false, true);
+}
+
+void Prize::shake() {
+    if (prizeObj && !prizeObj->disposed()) shakeFigure(*prizeObj, type);
+}
+
+engine::GroupPtr Prize::draw(engine::Group* parent, DrawOptions options) {
+    auto group = engine::Group::create(parent);
+    destroy();
+    prizeObj = buildObject(options.mix);
+    if (!prizeObj) return group; // nothing to show for None and unknown kinds
+    group->insert(prizeObj);
+    if (!options.skipAnime) {
+        prizeObj->addAnimation("idle", false, 0.6);
+        prizeObj->addAnimation("reset", true, 1);
+    }
+    if (type == Box)
+        prizeObj->y = 50;
+    else if (type == Paint)
+        prizeObj->y = -40 * prizeObj->yScale;
+    if (!options.skipCount && count > 0 && type != Box) {
+        double f = type == Spins                   ? 0.55
+                   : type == Coins || type == Bulb ? 0.45
+                   : type == Flash                 ? 0.4
+                                                   : 0.5;
+        countText = newDText({.text = std::to_string(count) + "x",
+                              .font = kit_text::fontOf(app_consts::numFont),
+                              .fontSize = count > 9 ? 102.0 : 112.0,
+                              .y = f * prizeObj->contentHeight(),
+                              .parent = group.get()});
+    }
+    return group;
+}
+
+void Prize::destroy() {
+    if (prizeObj) {
+        prizeObj->despose();
+        prizeObj->removeSelf();
+        prizeObj.reset();
+    }
+    if (countText) {
+        countText->removeSelf();
+        countText.reset();
+    }
 }
 
 std::optional<int> Prize::PrizeToHintType(int kind) {

@@ -7,8 +7,16 @@
 #include <vector>
 
 #include "core/coinsManager.h"
+#include "engine/display_object.h"
+#include "ui/DText.h"
+#include "ui/SkeletonView.h"
 
 namespace vendrix {
+
+struct PrizeDrawOptions {
+    bool skipAnime = false, skipCount = false;
+    std::optional<double> mix = std::nullopt;
+};
 
 class Prize {
   public:
@@ -38,6 +46,10 @@ class Prize {
     };
 
     explicit Prize(const Options& options);
+    ~Prize();
+    // A copy is the same prize without a figure: figures belong to the prize that drew them.
+    Prize(const Prize& other);
+    Prize& operator=(const Prize& other);
 
     // The hint kind of a prize kind (Hint::FLASH, PAINT, BULB), or nothing.
     static std::optional<int> PrizeToHintType(int kind);
@@ -48,6 +60,18 @@ class Prize {
     std::optional<std::string> getResources() const;
     std::optional<int> isHint() const { return PrizeToHintType(type); }
     void setBoxContent(BoxContent content) { boxContent = std::move(content); }
+
+    // A new figure of the kind from the main atlas, owned by the caller; nullptr for a kind
+    // without one. mix is the cross-fade between animations (default 1 for Bulb and Box, else 0).
+    SkeletonViewPtr buildObject(std::optional<double> mix = std::nullopt) const;
+    using DrawOptions = PrizeDrawOptions;
+    // A new group in parent with the figure (prizeObj) and the count label "20x" (countText).
+    engine::GroupPtr draw(engine::Group* parent, DrawOptions options = {});
+    // The figure's win: plays "win" and, for every kind but Paint, rests in "reset" 1.5 s later.
+    void shake();
+    static void shakeFigure(SkeletonView& figure, int kind);
+    // Disposes the figure of draw and takes it off the screen.
+    void destroy();
 
     // The wallet change the prize is worth; applies nothing and changes neither the prize nor
     // the remote box content.
@@ -61,6 +85,8 @@ class Prize {
     std::optional<double> prob;
     std::optional<BoxContent> boxContent; // kept only for a Box
     bool doubled = false;
+    SkeletonViewPtr prizeObj; // the figure of the last draw
+    DTextPtr countText;       // its count label, when it has one
 };
 
 using PrizeType = Prize::Type;

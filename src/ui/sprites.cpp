@@ -108,4 +108,28 @@ SpritePtr showSprite(Group* parent, double x, double y) {
 
 } // namespace glow
 
+namespace coins_flip {
+
+// Column by column, the top frame first.
+std::vector<SheetFrame> getSheet() {
+    std::vector<SheetFrame> frames;
+    for (int i = 0; i < 8; ++i)
+        frames.push_back(rect(1 + 52 * (i / 2), 1 + 53 * (i % 2), 50, 51));
+    return frames;
+}
+
+SpritePtr showSprite(Group* parent, double x, double y) {
+    Group* into = parent ? parent : &Display::get().root();
+    auto s = makeSprite("res/ui2/coins_flip.png", getSheet(),
+                        {seq("allWay", {1, 2, 3, 4, 5, 6, 7, 8}, 500, 0)}, into);
+    if (!s) return nullptr;
+    s->name = "coins_flip";
+    s->x = x;
+    s->y = y;
+    s->setSequence("allWay");
+    return s;
+}
+
+} // namespace coins_flip
+
 } // namespace vendrix

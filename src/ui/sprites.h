@@ -1,4 +1,5 @@
-// The kit's small sprites: the loading spinner, the tutorial hand's frames and a looping glow.
+// The kit's small sprites: the loading spinner, the tutorial hand's frames, a looping glow and
+// the spinning coin that flies to a coin counter.
 // Each showSprite cuts its sheet anew from the layout below.
 #pragma once
 #include <memory>
@@ -34,5 +35,12 @@ namespace glow {
 engine::SpritePtr showSprite(engine::Group* parent, double x = 0, double y = 0);
 std::vector<engine::SheetFrame> getSheet();
 } // namespace glow
+
+namespace coins_flip {
+// A spinning coin at (x, y) in parent (on the stage when parent is null), set to "allWay" (eight
+// frames, 500 ms a turn, for ever) and not yet playing: the caller starts it and flies it.
+engine::SpritePtr showSprite(engine::Group* parent, double x = 0, double y = 0);
+std::vector<engine::SheetFrame> getSheet();
+} // namespace coins_flip
 
 } // namespace vendrix

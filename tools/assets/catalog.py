@@ -204,6 +204,18 @@ def pictures(pal):
     P.append(title("res2/popup/popupText_getHints.png", (560, 110), "احصل على تلميحات",
                    outline="#6b4300"))
     P.append(title("res2/popup/popupText_congrats.png", (400, 110), "مبروك", outline="#6b4300"))
+    # The double button's icons: a video's clapperboard and a share's game controller.
+    P.append(pic("res2/popup/clapperboard.png", "sk_icon", (90, 90), shapes=(
+        '<rect x="12" y="40" width="76" height="48" rx="6" fill="#ffffff" stroke="#23344a"'
+        ' stroke-width="4"/><path d="M12 24 L84 12 L88 32 L16 44 Z" fill="#23344a"/>'
+        '<path d="M26 22 L38 40 M46 18 L58 36 M66 15 L78 33" stroke="#ffffff" stroke-width="6"/>'
+        '<path d="M42 52 L62 64 L42 76 Z" fill="#ff5a5f"/>')))
+    P.append(pic("res2/popup/icon_controller.png", "sk_icon", (90, 90), shapes=(
+        '<path d="M28 30 H72 Q92 30 94 60 Q96 82 80 80 Q72 78 66 66 H34 Q28 78 20 80'
+        ' Q4 82 6 60 Q8 30 28 30 Z" fill="#ffffff" stroke="#23344a" stroke-width="4"/>'
+        '<path d="M20 50 H38 M29 41 V59" stroke="#23344a" stroke-width="7"/>'
+        '<circle cx="66" cy="46" r="6" fill="#ff5a5f"/>'
+        '<circle cx="78" cy="56" r="6" fill="#43b320"/>')))
     P.append(pic("mask_gradient.png", "hgradient", (256, 64)))
     # Particle textures.
     P.append(pic("fireworks.png", "softdot", (64, 64), cx=32, cy=32, core=0.35))

@@ -27,7 +27,8 @@ PAGES = {MAIN: ("data/vendrix", (2048, 1536)), X_ONLY: ("data/vendrix_X_only", (
 
 # Class widths of the stock buttons, and their colours: face top, face bottom, edge, side.
 CLASS_WIDTHS = [216, 332, 418, 576]
-STOCK_H, LIP, PAD = 100, 12, 8  # face height, side showing under the face, shadow below
+STOCK_H, LIP, PAD = 100, 12, 8
+DOUBLE_W, DOUBLE_H = 470, 136  # the prize popup's double button: two lines and an icon  # face height, side showing under the face, shadow below
 COLOURS = {
     "green": ("#9af25a", "#43b320", "#2c7f14", "#2c7f14", "#1d5a0c"),
     "red": ("#ff8f8f", "#e14b59", "#a8303c", "#a8303c", "#74202a"),
@@ -172,6 +173,23 @@ ICONS = {
                  '<path d="M86 38 Q94 50 86 62" fill="none" stroke="#ffffff" stroke-width="6"/>'
                  '<rect x="74" y="14" width="10" height="72" rx="5" fill="#ff5a5f"'
                  ' stroke="#23344a" stroke-width="3"/>',
+    "spins": '<circle cx="50" cy="52" r="38" fill="#ffffff" stroke="#23344a" stroke-width="4"/>'
+             '<path d="M50 52 L50 14 A38 38 0 0 1 83 33 Z" fill="#ff5a5f"/>'
+             '<path d="M50 52 L83 33 A38 38 0 0 1 83 71 Z" fill="#ffd23a"/>'
+             '<path d="M50 52 L83 71 A38 38 0 0 1 50 90 Z" fill="#43b320"/>'
+             '<path d="M50 52 L50 90 A38 38 0 0 1 17 71 Z" fill="#3a8ee6"/>'
+             '<path d="M50 52 L17 71 A38 38 0 0 1 17 33 Z" fill="#b05ce6"/>'
+             '<path d="M50 52 L17 33 A38 38 0 0 1 50 14 Z" fill="#ff9a3c"/>'
+             '<circle cx="50" cy="52" r="9" fill="#ffffff" stroke="#23344a" stroke-width="3"/>'
+             '<path d="M42 4 H58 L50 20 Z" fill="#ffffff" stroke="#23344a" stroke-width="3"/>',
+    "coins": '<ellipse cx="38" cy="72" rx="28" ry="12" fill="#e59a10" stroke="#23344a"'
+             ' stroke-width="3"/><rect x="10" y="54" width="56" height="18" fill="#e59a10"/>'
+             '<ellipse cx="38" cy="54" rx="28" ry="12" fill="#ffd23a" stroke="#23344a"'
+             ' stroke-width="3"/><path d="M10 54 V72 M66 54 V72" stroke="#23344a"'
+             ' stroke-width="3"/>'
+             '<circle cx="64" cy="44" r="28" fill="#ffd23a" stroke="#23344a" stroke-width="4"/>'
+             '<circle cx="64" cy="44" r="19" fill="none" stroke="#e59a10" stroke-width="4"/>'
+             '<path d="M58 34 Q64 28 70 34 V56" fill="none" stroke="#e59a10" stroke-width="5"/>',
 }
 ICON_PX = 160
 
@@ -400,6 +418,12 @@ class Prize:
                     "icon": {"translate": eased([key(0, x=0, y=0), key(1, x=0, y=8),
                                                  key(2, x=0, y=0)])},
                     "glow": {"rotate": [key(0, value=0), key(2, value=-90)]}}},
+                # The resting pose the figure returns to after a win: upright, full size, the
+                # glow turning slowly.
+                "reset": {"slots": {"glow": {"rgba": [key(0, color="ffffffff")]}}, "bones": {
+                    "icon": {"scale": [key(0, x=1, y=1)], "rotate": [key(0, value=0)],
+                             "translate": [key(0, x=0, y=0)]},
+                    "glow": {"rotate": [key(0, value=0), key(4, value=-180)]}}},
             }}
 
     atlas = MAIN
@@ -771,6 +795,10 @@ def files():
     buy = Button(418, STOCK_H, "buy_face", "buy_base", 34)
     buy.animations["idle"] = breathe()
     F["buttonGetCoinsBuy.json"] = buy
+    # The buy button's pictures stretched a little: the atlas has no room for another face.
+    double = Button(DOUBLE_W, DOUBLE_H, "buy_face", "buy_base", 34)
+    double.animations["idle"] = breathe()
+    F["buttonDoublePrize.json"] = double
     F["buttonShareWhatsApp.json"] = round_button("whatsapp", "whatsapp", 100)
     F["buttonShareFacebook.json"] = round_button("facebook", "facebook", 100)
     F["buttonShareMore.json"] = round_button("slate", "more", 100)
@@ -783,6 +811,8 @@ def files():
     F["prizeLevelHint.json"] = Prize("bulb")
     F["prizePaintHint.json"] = Prize("paintbrush")
     F["prizeBox.json"] = Prize("box")
+    F["prizeSpins.json"] = Prize("spins")
+    F["prizeCoins.json"] = Prize("coins")
     F["bookPage_Book.json"] = Book()
     F["bookPage_Page.json"] = PageTurn()
     F["chest.json"] = Chest()
