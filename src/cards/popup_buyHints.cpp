@@ -17,6 +17,7 @@
 #include "social/UserDataSyncManager.h"
 #include "ui/Bg9Parts.h"
 #include "ui/Sounds.h"
+#include "ui/colors.h"
 #include "ui/kit_text.h"
 #include "ui/popup.h"
 
@@ -146,6 +147,8 @@ popup_buyHints::PackButton popup_buyHints::makePack(Group* row, const std::strin
         d.text = std::to_string(n);
         d.font = kit_text::fontOf("numFont");
         d.fontSize = size;
+        d.t1Color = std::string(colors::textBlue);
+        d.t2Color = std::string(colors::ultraDarkBlue);
         d.parent = pb.group.get();
         d.y = y;
         auto t = newDText(d);

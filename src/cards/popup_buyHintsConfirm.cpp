@@ -8,6 +8,7 @@
 #include "engine/transition.h"
 #include "ui/DText.h"
 #include "ui/SpineUtils.h"
+#include "ui/colors.h"
 #include "ui/Sounds.h"
 #include "ui/kit_text.h"
 
@@ -77,6 +78,7 @@ std::shared_ptr<popup_buyHintsConfirm> popup_buyHintsConfirm::create(const Optio
     t.font = kit_text::fontOf("oldFont");
     t.fontSize = 65;
     t.skipT2 = true;
+    t.t1Color = std::string(colors::textBlue);
     t.parent = c.get();
     t.y = headerY + H / 5;
     auto got = newDText(t);
@@ -95,7 +97,9 @@ std::shared_ptr<popup_buyHintsConfirm> popup_buyHintsConfirm::create(const Optio
         const double pw = pb.empty() ? 256 : pb.width(), ph = pb.empty() ? 256 : pb.height();
         if (!c->isBox && c->prize->count > 1) {
             DTextOptions n;
-            n.text = std::to_string(c->prize->count) + " x";
+            // Embedded left to right, so it reads "6 x" in the right-to-left line.
+            n.text = "\u202A" + std::to_string(c->prize->count) + " x\u202C";
+            n.t1Color = std::string(colors::textBlue);
             n.font = kit_text::fontOf("numFont");
             n.fontSize = 120;
             n.skipT2 = true;

@@ -189,10 +189,13 @@ TEST_F(CardsScenario, AFlipIsPaidOncePerCardAndLevelAndKeptAfterARestart) {
     openLevel(25, 10);
     auto card = host().deck->getCardAtIndex(1);
     ASSERT_TRUE(card->front.priceLabel) << "the first turn shows its price";
+    shot("flip_price.png");
     tapAt(*card->front.flipArea);
-    wait(100);
-    shot("flip_mid.png"); // the card squeezed to its edge, half way round
-    wait(500);
+    wait(300);
+    EXPECT_TRUE(card->backContent->group->isVisible);
+    EXPECT_LT(card->cardGroup->xScale, 0.9);
+    shot("flip_mid.png"); // the back face widening again, half way round
+    wait(300);
     EXPECT_EQ(coinsManager::coins(), 8) << "2 coins on level 25 are taken without asking";
     EXPECT_TRUE(card->backShowing());
     EXPECT_EQ(app_settings::get(app_settings::flipPaid),
