@@ -458,4 +458,30 @@ TEST_F(CardsScenario, AMalformedRemotePackListShowsOnlyItsSoundEntries) {
     shot("shop_malformed.png");
 }
 
+TEST_F(CardsScenario, TheBoxFliesToTheFooterAndPaysInOneChangeAndTheBackKeyWaits) {
+    g_entries = json::array({question("ما هو أكبر كوكب؟", "المشتري")});
+    start("cards_shop_box");
+    openLevel(25, 200);
+    run(R"([{"tap": "footerBulb"}, {"wait": 1200}, {"tap": "packBox"},
+            {"wait_until": {"object": "confirmGrant"}, "timeout": 1000}, {"wait": 1600},
+            {"key": "back"}, {"wait": 600}])");
+    EXPECT_EQ(popup_buyHintsConfirm::openCount(), 1) << "only its button ends the confirmation";
+    EXPECT_FALSE(native::exitRequested());
+    const size_t eventsBefore = coinsManager::dumpSection()["events"].size();
+    run(R"([{"tap": "confirmGrant"}, {"wait": 1000}])");
+    auto prize = host().view()->findByName("hintPrize");
+    ASSERT_TRUE(prize);
+    const Bounds at = prize->contentBounds(), footer = host().footer->contentBounds();
+    EXPECT_NEAR((at.xMin + at.xMax) / 2, (footer.xMin + footer.xMax) / 2, 1)
+        << "the box flies to the middle of the footer";
+    wait(1500);
+    EXPECT_EQ(coinsManager::coins(), 0);
+    EXPECT_EQ(coinsManager::flash(), 10);
+    EXPECT_EQ(coinsManager::bulb(), 10);
+    EXPECT_EQ(coinsManager::paint(), 10);
+    EXPECT_EQ(coinsManager::dumpSection()["events"].size(), eventsBefore + 1)
+        << "hints and price in a single wallet change";
+    EXPECT_DOUBLE_EQ(host().footer->buttons[1]->xScale, 1) << "no hint button beats for the box";
+}
+
 } // namespace
