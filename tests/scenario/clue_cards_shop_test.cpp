@@ -484,4 +484,24 @@ TEST_F(CardsScenario, TheBoxFliesToTheFooterAndPaysInOneChangeAndTheBackKeyWaits
     EXPECT_DOUBLE_EQ(host().footer->buttons[1]->xScale, 1) << "no hint button beats for the box";
 }
 
+TEST_F(CardsScenario, TheShopLeadsToTheFreeCoinsOverItself) {
+    g_entries = json::array({question("ما هو أكبر كوكب؟", "المشتري")});
+    start("cards_shop_free");
+    openLevel(25, 5);
+    run(R"([{"tap": "footerPaint"}, {"wait": 1200}])");
+    if (!host().view()->findByName("getCoinsButton")) GTEST_SKIP() << "no free offer stands";
+    run(R"([{"tap": "getCoinsButton"}, {"wait": 1200}])");
+    auto offers = host().view()->findByName("popup_GetCoins");
+    ASSERT_TRUE(offers);
+    EXPECT_TRUE(host().view()->findByName("popup_buyHints")) << "the shop stays beneath";
+    shot("get_coins.png");
+    // The back key closes the offers first, then the shop.
+    run(R"([{"key": "back"}, {"wait": 1200}])");
+    EXPECT_FALSE(host().view()->findByName("popup_GetCoins"));
+    EXPECT_TRUE(popup_buyHints::busy());
+    run(R"([{"key": "back"}, {"wait": 1200}])");
+    EXPECT_FALSE(popup_buyHints::busy());
+    EXPECT_TRUE(host().footer->isEnabled);
+}
+
 } // namespace
