@@ -311,6 +311,8 @@ TEST_F(CardsScenario, APictureIsEnlargedTwiceAndTheBackKeyReturnsAndClosesInOneG
     const size_t handlers = c.popupBack.size();
     auto card = host().deck->getCardAtIndex(1);
     ASSERT_TRUE(CardEnlarger::showsPicture(*card));
+    auto picture = card->front.qBody;
+    const double restScale = picture->xScale, restY = picture->y;
     tapAt(*card->cardGroup);
     wait(500);
     auto& enlarger = host().deck->enlarger();
@@ -338,6 +340,8 @@ TEST_F(CardsScenario, APictureIsEnlargedTwiceAndTheBackKeyReturnsAndClosesInOneG
     EXPECT_EQ(c.popupBack.size(), handlers);
     EXPECT_TRUE(card->isVisible);
     EXPECT_FLOAT_EQ(card->dots->alpha, 1);
+    EXPECT_DOUBLE_EQ(picture->xScale, restScale) << "the picture is back where it was";
+    EXPECT_DOUBLE_EQ(picture->y, restY);
     std::vector<std::string> steps;
     for (const auto& e : platform::reportRecord().events)
         if (e["name"] == "image_scale") steps.push_back(e["fields"]["enlarge"]);
