@@ -1,5 +1,6 @@
 #include "cards/CardsManager.h"
 
+#include "cards/FlipHintManager.h"
 #include "cards/slider_layout.h"
 #include "engine/display.h"
 #include "ui/Sounds.h"
@@ -18,6 +19,16 @@ std::shared_ptr<CardsManager> CardsManager::create(const Options& o) {
     deck->m_solvedClues = o.solvedClues ? o.solvedClues : &deck->m_ownSolved;
     deck->order = DeckOrder(static_cast<int>(o.clues.size()), *deck->m_solvedClues);
     deck->contentWidth = Display::get().contentWidth();
+    deck->m_enlarger = std::make_unique<CardEnlarger>(deck.get(), deck.get());
+    std::weak_ptr<CardsManager> weakDeck = deck;
+    // Leaving the level with a copy open takes the copy and its back handlers along.
+    deck->addEventListener("finalize", [weakDeck](engine::Event&) {
+        if (auto d = weakDeck.lock(); d && d->m_enlarger) d->m_enlarger->closeNow();
+        return false;
+    });
+    deck->m_enlarger->setOnCopyTapped([weakDeck](ClueCard& copy) {
+        if (auto d = weakDeck.lock(); d && d->m_onCardTapped) d->m_onCardTapped(copy);
+    });
     const int n = deck->order.count();
 
     std::vector<int> answersPerClue;
@@ -210,10 +221,34 @@ void CardsManager::onCorrectAnswer(int clueIndex, const std::string& word,
 }
 
 void CardsManager::cardTapped(ClueCard& card) {
-    if (m_onCardTapped) m_onCardTapped(card);
+    if (m_onCardTapped && m_onCardTapped(card)) return;
+    if (m_enlarger) m_enlarger->cardTapped(card);
+}
+
+std::optional<int> CardsManager::clueIndexOf(const ClueCard& card) const {
+    for (size_t i = 0; i < clues.size(); ++i)
+        if (clues[i] == card.clue) return static_cast<int>(i) + 1;
+    return std::nullopt;
+}
+
+int CardsManager::getFlipPrice(const ClueCard& card, const Clue& back) {
+    auto c = clueIndexOf(card);
+    if (!c) return 0;
+    return static_cast<int>(FlipHintManager::getFlipPrice(card.isSolved(), back, *c));
+}
+
+void CardsManager::flipCard(ClueCard& card, const Clue& back, std::function<void()> onFlipped) {
+    auto c = clueIndexOf(card);
+    if (!c) {
+        onFlipped();
+        return;
+    }
+    FlipHintManager::flipCard(card.isSolved(), back, *c, std::move(onFlipped));
 }
 
 void CardsManager::destroy() {
+    // An open copy and its back handlers must not outlive the level.
+    if (m_enlarger) m_enlarger->closeNow();
     m_onCardChanged = nullptr;
     m_onCardTapped = nullptr;
     removeSelf();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "board/TilesPalette.h"
+#include "cards/CardEnlarger.h"
 #include "cards/ClueCard.h"
 #include "cards/DeckOrder.h"
 #include "engine/display_object.h"
@@ -65,8 +66,14 @@ class CardsManager : public engine::Group, public ClueCardController {
     // while the content moves).
     void rescale();
 
-    // ClueCardController: a tap goes to the board first; enlargement is not built yet.
+    // ClueCardController: a tap goes to the board first, then enlarges the card.
     void cardTapped(ClueCard& card) override;
+    // The price and the paid turn of a card's back face, by its place in the level's card list.
+    int getFlipPrice(const ClueCard& card, const Clue& back) override;
+    void flipCard(ClueCard& card, const Clue& back, std::function<void()> onFlipped) override;
+    // The clue index of a card of this deck (its record's place in clues), or none.
+    std::optional<int> clueIndexOf(const ClueCard& card) const;
+    CardEnlarger& enlarger() { return *m_enlarger; }
 
     std::vector<std::shared_ptr<ClueCard>> cards; // by deck position - 1
     std::vector<std::shared_ptr<Clue>> clues;
@@ -85,6 +92,7 @@ class CardsManager : public engine::Group, public ClueCardController {
     int m_current = 1;
     CardChanged m_onCardChanged;
     std::function<bool(ClueCard&)> m_onCardTapped;
+    std::unique_ptr<CardEnlarger> m_enlarger;
 };
 
 } // namespace vendrix

@@ -322,11 +322,18 @@ void ClueCard::buildContent(Face& f, const Options& o, double top, double bottom
         HiddenWordsDisplay::Options h;
         h.parent = g;
         h.sentence = *r.question;
+        // An enlarged copy keeps the words already found in clear.
+        auto found = [&](const std::string& word) {
+            if (!o.isCopy) return false;
+            if (!r.hasAnswersList) return o.solved || r.solved;
+            return std::any_of(r.answers.begin(), r.answers.end(),
+                               [&](const auto& a) { return a->solved && a->answer == word; });
+        };
         if (r.hasAnswersList)
             for (const auto& a : r.answers) {
-                if (a->answer) h.wordsToHide.push_back(*a->answer);
+                if (a->answer && !found(*a->answer)) h.wordsToHide.push_back(*a->answer);
             }
-        else if (r.answer)
+        else if (r.answer && !found(*r.answer))
             h.wordsToHide.push_back(*r.answer);
         h.width = w - 60;
         h.fontSize = tablet ? 43 : 39;

@@ -372,12 +372,24 @@ def toggle(scale):
 
 
 def purchase(icon, count):
-    """A pack button of the hint shop: a light card with one, two or three icons."""
-    b = Button(250, 230, "card_face", "card_base", 30)
-    places = {1: [(0, 8, 150)], 2: [(-34, 0, 120), (34, 16, 120)],
-              3: [(-50, -4, 104), (50, -4, 104), (0, 24, 118)]}[count]
+    """A pack button of the hint shop: a light card with one, two or three icons in its upper
+    part; the shop writes the count under them and hangs the price tag at the bottom."""
+    b = Button(300, 300, "card_face", "card_base", 30)
+    places = {1: [(0, 55, 150)], 2: [(-38, 48, 126), (38, 64, 126)],
+              3: [(-56, 44, 110), (56, 44, 110), (0, 70, 122)]}[count]
     for i, (x, y, s) in enumerate(places, 1):
         b.add_icon(f"icon{i}", "icon_" + icon, s, bone=f"icon{i}", x=x, y=y)
+    b.animations["idle"] = breathe()
+    return b
+
+
+def purchase_box():
+    """The box button of the hint shop: a wide card with the box at its left and one small icon
+    of each hint kind over the place of its count (flash, bulb, paint from left to right)."""
+    b = Button(640, 300, "card_face", "card_base", 30)
+    b.add_icon("icon1", "icon_box", 150, bone="icon1", x=-200, y=30)
+    for i, (x, name) in enumerate(((-25, "flashlight"), (95, "bulb"), (215, "paintbrush")), 2):
+        b.add_icon(f"icon{i}", "icon_" + name, 96, bone=f"icon{i}", x=x, y=62)
     b.animations["idle"] = breathe()
     return b
 
@@ -806,7 +818,7 @@ def files():
     for word, icon in (("Clue", "flashlight"), ("Level", "bulb"), ("Paint", "paintbrush")):
         for n in (1, 2, 3):
             F[f"buttonPurchaseHint{word}{n}.json"] = purchase(icon, n)
-    F["buttonPurchaseHintBox.json"] = purchase("box", 1)
+    F["buttonPurchaseHintBox.json"] = purchase_box()
     F["prizeClueHint.json"] = Prize("flashlight")
     F["prizeLevelHint.json"] = Prize("bulb")
     F["prizePaintHint.json"] = Prize("paintbrush")
@@ -843,6 +855,7 @@ def regions(pal=None):
     R[X_ONLY]["round_x_base"] = base_pic(ROUND, ROUND + LIP + PAD, ROUND, "x", ROUND / 2)
     R[MAIN]["buy_face"] = face_pic(418, STOCK_H, "orange", 34)
     R[MAIN]["buy_base"] = base_pic(418, STOCK_H + LIP + PAD, STOCK_H, "orange", 34)
+    # Drawn once at pack size; the wider box stretches the same card.
     R[MAIN]["card_face"] = face_pic(250, 230, "card", 30)
     R[MAIN]["card_base"] = base_pic(250, 230 + LIP + PAD, 230, "card", 30)
     for name in ICONS:
