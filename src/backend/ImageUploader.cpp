@@ -15,52 +15,20 @@ using json = nlohmann::json;
 
 namespace {
 
-class DirectStrategy : public UploadStrategy {
+// A route is one operation of the file uploader.
+class UploaderRoute : public UploadStrategy {
   public:
-    explicit DirectStrategy(FileUploader& u) : m_u(u) {}
-    void upload(const std::string& f, FileUploader::BaseDir d, const std::string& p,
-                FileUploader::Callback cb) override {
-        m_u.uploadDirect(f, d, p, std::move(cb));
+    using Operation = void (FileUploader::*)(const std::string&, FileUploader::BaseDir,
+                                             const std::string&, FileUploader::Callback);
+    UploaderRoute(FileUploader& u, Operation op) : m_u(u), m_op(op) {}
+    void upload(const std::string& fileName, FileUploader::BaseDir baseDir,
+                const std::string& remotePath, FileUploader::Callback cb) override {
+        (m_u.*m_op)(fileName, baseDir, remotePath, std::move(cb));
     }
 
   private:
     FileUploader& m_u;
-};
-
-class MultipartStrategy : public UploadStrategy {
-  public:
-    explicit MultipartStrategy(FileUploader& u) : m_u(u) {}
-    void upload(const std::string& f, FileUploader::BaseDir d, const std::string& p,
-                FileUploader::Callback cb) override {
-        m_u.MultipartUpload(f, d, p, std::move(cb));
-    }
-
-  private:
-    FileUploader& m_u;
-};
-
-class RawStrategy : public UploadStrategy {
-  public:
-    explicit RawStrategy(FileUploader& u) : m_u(u) {}
-    void upload(const std::string& f, FileUploader::BaseDir d, const std::string& p,
-                FileUploader::Callback cb) override {
-        m_u.rawUpload(f, d, p, std::move(cb));
-    }
-
-  private:
-    FileUploader& m_u;
-};
-
-class SignedUrlStrategy : public UploadStrategy {
-  public:
-    explicit SignedUrlStrategy(FileUploader& u) : m_u(u) {}
-    void upload(const std::string& f, FileUploader::BaseDir d, const std::string& p,
-                FileUploader::Callback cb) override {
-        m_u.uploadBySignedUrl(f, d, p, std::move(cb));
-    }
-
-  private:
-    FileUploader& m_u;
+    Operation m_op;
 };
 
 bool isRoute(const json& v) {
@@ -110,10 +78,12 @@ const std::array<ImageUploader::Kind, 6>& ImageUploader::builtInKinds() {
 
 std::unique_ptr<UploadStrategy> ImageUploader::strategyFor(std::string_view route,
                                                            FileUploader& uploader) {
-    if (route == "direct") return std::make_unique<DirectStrategy>(uploader);
-    if (route == "multipart") return std::make_unique<MultipartStrategy>(uploader);
-    if (route == "raw") return std::make_unique<RawStrategy>(uploader);
-    if (route == "signedUrl") return std::make_unique<SignedUrlStrategy>(uploader);
+    UploaderRoute::Operation op = nullptr;
+    if (route == "direct") op = &FileUploader::uploadDirect;
+    if (route == "multipart") op = &FileUploader::MultipartUpload;
+    if (route == "raw") op = &FileUploader::rawUpload;
+    if (route == "signedUrl") op = &FileUploader::uploadBySignedUrl;
+    if (op) return std::make_unique<UploaderRoute>(uploader, op);
     return nullptr;
 }
 

@@ -8,6 +8,8 @@
 #include <openssl/hmac.h>
 #include <openssl/sha.h>
 
+#include "engine/http.h"
+
 namespace vendrix::S3Signer {
 
 namespace {
@@ -106,19 +108,12 @@ std::string hmacSha256(std::string_view key, std::string_view data) {
 }
 
 std::string uriEncode(std::string_view text, bool keepSlash) {
-    static const char* digits = "0123456789ABCDEF";
+    if (!keepSlash) return engine::http::urlEncode(text);
     std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' ||
-            (keepSlash && c == '/')) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += digits[c >> 4];
-            out += digits[c & 15];
-        }
-    }
-    return out;
+    size_t start = 0;
+    for (size_t slash; (slash = text.find('/', start)) != std::string_view::npos; start = slash + 1)
+        out += engine::http::urlEncode(text.substr(start, slash - start)) + "/";
+    return out + engine::http::urlEncode(text.substr(start));
 }
 
 std::string signedHeaderList(const Request& req) {

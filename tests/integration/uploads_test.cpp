@@ -278,6 +278,17 @@ TEST_F(UploadsTest, TheUploadServerRefusesStrangersForeignBucketsAndDotDot) {
     };
     for (const auto& c : raw)
         EXPECT_EQ(uploadServer("/rawUpload", c.headers, "bytes").status, c.status) << c.name;
+    EXPECT_EQ(uploadServer("/upload", {auth, "Content-Type: multipart/form-data; boundary=zz"},
+                           "--zz\r\nContent-Disposition: form-data; name=\"file\"\r\n\r\ncut off")
+                  .status,
+              400)
+        << "a form that ends early";
+    EXPECT_EQ(uploadServer("/rawUpload",
+                           {auth, "X-File-Name: big.png", "X-Bucket: " + base.bucket,
+                            "X-Path: vendrix/x/", "Content-Type: application/octet-stream"},
+                           std::string(store().value("maxBytes", 0) + 1, 'x'))
+                  .status,
+              413);
     EXPECT_EQ(uploadServer(
                   "/uploadBySignedUrl", {auth, "Content-Type: application/json"},
                   json{{"filename", "a.png"}, {"bucket", "other"}, {"path", "vendrix/x/"}}.dump())
