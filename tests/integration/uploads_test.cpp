@@ -300,6 +300,56 @@ TEST_F(UploadsTest, TheUploadServerRefusesStrangersForeignBucketsAndDotDot) {
         400);
 }
 
+TEST_F(UploadsTest, TheSignedRouteAsksFirstAndPutsOnlyOnAGoodAnswer) {
+    vt::Recorder rec;
+    ASSERT_TRUE(rec.ok());
+    rec.clear();
+    rec.target(peers().setting("uploadServerUrl"));
+    auto s = FileUploader::getInstance().settings();
+    s.serverUrl = rec.base();
+    FileUploader up(s);
+
+    // A missing file: the address is asked for (and handed out), then nothing is sent.
+    Answer missing;
+    up.uploadBySignedUrl("not-there.png", engine::BaseDir::Documents, "vendrix/profileImage/",
+                         into(missing));
+    await(missing);
+    EXPECT_FALSE(missing.ok);
+    EXPECT_TRUE(loggedContains("Failed to open file"));
+    EXPECT_EQ(rec.requests().size(), 1u);
+    auto target = FileUploader::targetOf("vendrix/profileImage/", "not-there.png");
+    EXPECT_NE(vt::httpRequest("GET", up.publicUrl(target)).status, 200);
+
+    // Answers that are no usable grant: no PUT follows, whatever else they hold.
+    std::string name = vt::uniqueId("refused-grant");
+    picture(name);
+    const json replies[] = {
+        {{"success", false}, {"uploadUrl", "http://127.0.0.1:9/x"}, {"url", "http://pub/x"}},
+        {{"success", true}, {"url", "http://pub/x"}},
+        json::array({1, 2}),
+    };
+    for (const auto& body : replies) {
+        SCOPED_TRACE(body.dump());
+        rec.clear();
+        rec.reply("POST", "/uploadBySignedUrl", 200, body);
+        Answer a;
+        up.uploadBySignedUrl(name, engine::BaseDir::Documents, "vendrix/profileImage/", into(a));
+        await(a);
+        EXPECT_FALSE(a.ok);
+        EXPECT_FALSE(a.url.has_value());
+        EXPECT_EQ(rec.requests().size(), 1u);
+    }
+    EXPECT_TRUE(loggedContains("Failed to get signed URL"));
+    // A grant under another status is no grant either.
+    rec.clear();
+    rec.reply("POST", "/uploadBySignedUrl", 201,
+              {{"success", true}, {"uploadUrl", "x"}, {"url", "y"}});
+    Answer created;
+    up.uploadBySignedUrl(name, engine::BaseDir::Documents, "vendrix/profileImage/", into(created));
+    await(created);
+    EXPECT_FALSE(created.ok);
+}
+
 TEST_F(UploadsTest, AStalledUploadServerTimesOutWhileFramesRun) {
     vt::Recorder rec;
     ASSERT_TRUE(rec.ok());
