@@ -121,6 +121,25 @@ TEST_F(FileUploaderTest, SettingsComeFromTheDeploymentWithScrambledCredentials) 
     EXPECT_EQ(s.serverUrl, "http://up.example");
     EXPECT_EQ(s.timeoutMs, 1500);
     EXPECT_EQ(FileUploader::getInstance().getBaseUrl(), "https://b.r.e.com/");
+
+    // Damaged credentials count as none: the direct route then refuses with its log line.
+    const json damaged[] = {
+        {{"head", "not hex!"}, {"key", k1}, {"tail", "0001"}},
+        {{"head", obfuscator::obfuscate("abc", k1)}, {"key", k1}},
+        "AKIDPLAINTEXT0000001",
+    };
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.dump());
+        json settings = {{"storageBucket", "b"},
+                         {"storageRegion", "r"},
+                         {"storageEndpoint", "e.com"},
+                         {"storageAccessKeyId", d},
+                         {"storageSecretKey", d}};
+        deployment::setAll(settings);
+        FileUploader::resetForNewRun();
+        EXPECT_EQ(FileUploader::getInstance().settings().accessKeyId, "");
+        EXPECT_EQ(FileUploader::getInstance().settings().secretAccessKey, "");
+    }
 }
 
 TEST_F(FileUploaderTest, DirectWithoutCredentialsAndMissingFilesAnswerFalseLater) {
