@@ -5,7 +5,11 @@
 // Keys read so far: "timeUrl" (the network clock's time page), "placeholderUserId" and
 // "placeholderUserName" (the record tied to a social login before any login); the geo-IP
 // services of UserCountry: "countryLookupUrl" (the game's own endpoint, whole), "geopluginUrl",
-// "ipApiUrl", "ipgeolocationUrl" (base addresses) and "ipgeolocationApiKey".
+// "ipApiUrl", "ipgeolocationUrl" (base addresses) and "ipgeolocationApiKey"; the picture uploads
+// of FileUploader: "uploadServerUrl", "uploadServerAuth", "storageBucket", "storageRegion",
+// "storageEndpoint", "storageAccessKeyId" and "storageSecretKey" (scrambled; only a deployment
+// that accepts storage keys on the device gives them), "uploadTimeoutMs", "storageScheme",
+// "storageHost", "storagePathStyle".
 #pragma once
 #include <optional>
 #include <string>

@@ -1,5 +1,7 @@
 // scripts/peers itself, on a run folder of its own: a taken port is tried again, the game's
-// settings never hold the master key, and down stops every process it started.
+// settings never hold the master key nor the storage credentials, and down stops every process it
+// started, the storage gateway before its storage daemon and monitor.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -23,8 +25,9 @@ struct Run {
     std::string output;
 };
 
-Run peersScript(const std::string& args) {
-    std::string cmd = "'" + std::string(VENDRIX_SOURCE_DIR) + "/scripts/peers' " + args + " 2>&1";
+Run peersScript(const std::string& args, const std::string& env = "") {
+    std::string cmd = (env.empty() ? "" : "env " + env + " ") + "'" +
+                      std::string(VENDRIX_SOURCE_DIR) + "/scripts/peers' " + args + " 2>&1";
     Run r{-1, ""};
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -88,6 +91,17 @@ TEST(PeersScript, UpRetriesATakenPortKeepsTheMasterKeyAndDownStopsEverything) {
     struct stat st {};
     ASSERT_EQ(::stat((dir + "/parse.json").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 077, 0u) << "only its owner reads the server's keys";
+    // The storage credentials stay with the upload server.
+    auto upload = readJsonFile(dir + "/upload.json");
+    ASSERT_TRUE(upload.is_object());
+    ASSERT_EQ(::stat((dir + "/upload.json").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u) << "only its owner reads the storage credentials";
+    for (auto& [key, value] : settings.items()) {
+        EXPECT_NE(value, upload["secretAccessKey"]) << key;
+        EXPECT_NE(value, upload["accessKeyId"]) << key;
+    }
+    EXPECT_EQ(httpRequest("GET", upload.value("storeUrl", "") + "/").status, 200)
+        << "the gateway answers";
 
     std::vector<int> pids;
     std::ifstream list(dir + "/pids");
@@ -96,7 +110,22 @@ TEST(PeersScript, UpRetriesATakenPortKeepsTheMasterKeyAndDownStopsEverything) {
     std::string mark;
     while (list >> name >> pid >> mark)
         pids.push_back(pid);
-    EXPECT_EQ(pids.size(), 3u) << "postgres, parse, dev";
+    // Start order; the gateway's three come in the order they must stop in reverse: gateway,
+    // storage, monitor.
+    std::vector<std::string> names;
+    {
+        std::ifstream again(dir + "/pids");
+        std::string line;
+        while (std::getline(again, line))
+            names.push_back(line.substr(0, line.find(' ')));
+    }
+    EXPECT_EQ(pids.size(), 6u) << "postgres, parse, the gateway's three, dev";
+    auto at = [&](const std::string& n) {
+        return std::find(names.begin(), names.end(), n) - names.begin();
+    };
+    EXPECT_LT(at("gateway-monitor"), at("gateway-storage"));
+    EXPECT_LT(at("gateway-storage"), at("gateway"));
+    EXPECT_LT(at("gateway"), static_cast<long>(names.size()));
     EXPECT_EQ(peersScript("status --dir '" + dir + "'").status, 0);
 
     auto down = peersScript("down --dir '" + dir + "'");
@@ -106,6 +135,45 @@ TEST(PeersScript, UpRetriesATakenPortKeepsTheMasterKeyAndDownStopsEverything) {
     EXPECT_NE(peersScript("status --dir '" + dir + "'").status, 0);
     EXPECT_FALSE(std::filesystem::exists(dir + "/parse.json")) << "the keys go with the peers";
     EXPECT_EQ(httpRequest("GET", settings.value("parseUrl", "") + "/health").status, 0);
+    EXPECT_EQ(httpRequest("GET", upload.value("storeUrl", "") + "/").status, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/upload.json")) << "the credentials go too";
+}
+
+// True when some process still names the folder in its command line (a leaked daemon).
+bool processNames(const std::string& folder) {
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream in(e.path() / "cmdline");
+        std::string cmd;
+        std::getline(in, cmd, '\n');
+        if (cmd.find(folder) != std::string::npos) return true;
+    }
+    return false;
+}
+
+TEST(PeersScript, AGatewayThatDoesNotStartIsNamedAndEverythingStops) {
+    const std::string dir = std::string(VENDRIX_BINARY_DIR) + "/peers-script-fail-test";
+    const std::string bin = dir + "-bin";
+    std::filesystem::create_directories(bin);
+    {
+        std::ofstream fake(bin + "/radosgw");
+        fake << "#!/bin/sh\necho 'radosgw: cannot start here' >&2\nexit 1\n";
+    }
+    std::filesystem::permissions(bin + "/radosgw", std::filesystem::perms::owner_all);
+    auto up = peersScript("up --dir '" + dir + "'", "PATH='" + bin + "':\"$PATH\"");
+    EXPECT_NE(up.status, 0) << up.output;
+    EXPECT_NE(up.output.find("gateway: radosgw did not start, see"), std::string::npos)
+        << up.output;
+    EXPECT_NE(up.output.find("stopping what started"), std::string::npos) << up.output;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/pids"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/deployment.json"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/upload.json"));
+    // The message names the cluster's folder; its monitor and storage daemon were stopped.
+    auto at = up.output.find("/tmp/vendrix-rgw.");
+    ASSERT_NE(at, std::string::npos) << up.output;
+    std::string folder = up.output.substr(at, up.output.find('/', at + 5) - at);
+    EXPECT_FALSE(processNames(folder + "/ceph.conf")) << folder;
+    EXPECT_FALSE(std::filesystem::exists(folder)) << "the cluster's folder goes too";
+    std::filesystem::remove_all(bin);
 }
 
 } // namespace

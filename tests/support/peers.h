@@ -204,6 +204,9 @@ class Peers {
     const json& deployment() const { return m_deployment; }
     std::string setting(const std::string& key) const { return m_deployment.value(key, ""); }
     std::string masterKey() const { return m_server.value("masterKey", ""); }
+    // The upload server's own settings: the storage gateway's address and credentials, the
+    // bucket and the authorization value (never in the game's settings).
+    const json& uploadServer() const { return m_upload; }
 
     // A Parse REST request as the game sends it: application id and REST key.
     HttpReply parse(const std::string& method, const std::string& path,
@@ -266,8 +269,9 @@ class Peers {
         if (!dir || !*dir) return;
         m_deployment = readJsonFile(std::string(dir) + "/deployment.json");
         m_server = readJsonFile(std::string(dir) + "/parse.json");
+        m_upload = readJsonFile(std::string(dir) + "/upload.json");
     }
-    json m_deployment, m_server;
+    json m_deployment, m_server, m_upload;
 };
 
 // A text unique to this process and call, so tests sharing the peers never meet: "<tag>-<pid>-<n>".
