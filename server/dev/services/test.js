@@ -45,6 +45,19 @@ function register(router) {
     send(res, code, `status ${code}`);
   });
 
+  // A small PNG picture (one red pixel), answered with ?status=N (200 by default): a picture that
+  // comes with an error status, for the clients that must check both.
+  router.get('/test/picture', (req, res, ctx) => {
+    const code = Number(ctx.query.status || 200);
+    const png = Buffer.from(
+      'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==',
+      'base64',
+    );
+    send(res, Number.isInteger(code) && code >= 200 && code <= 599 ? code : 200, png, {
+      'Content-Type': 'image/png',
+    });
+  });
+
   // Answers after the given milliseconds (at most a minute).
   router.get('/test/delay/:ms', (req, res, ctx) => {
     const ms = Math.min(Math.max(Number(ctx.params.ms) || 0, 0), 60000);
