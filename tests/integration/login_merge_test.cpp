@@ -498,27 +498,31 @@ TEST_F(LoginMergeTest, WalletEventsDuringTheMergeWaitForItsDecision) {
     }
 }
 
-TEST_F(LoginMergeTest, ALostCreateLeavesOneRowAndKeepsTheGuestBackup) {
+TEST_F(LoginMergeTest, TheGuestBackupStaysUntilTheUploadSucceededAndOneRowIsMade) {
     useDevice("ios-phone");
     useCloud();
     restart();
-    const std::string uid = vt::uniqueId("lost");
+    const std::string uid = vt::uniqueId("backup");
     device(12, kDeviceWallet);
     PlayerCloudData::SetMaxSolved(11, true);
     ASSERT_EQ(PlayerCloudData::GetMaxSolved(), 11);
-    // The server makes the row, the answer never arrives.
-    rec->fault("POST", "/classes/QZ_User", "forward-drop");
+    // A new account whose row cannot be made.
+    rec->reply("POST", "/classes/QZ_User", 500, {{"code", 1}, {"error", "down"}}, 0);
     auto flag = login(uid, {{"name", "ريم"}});
     ASSERT_TRUE(flag);
     EXPECT_TRUE(*flag);
     settle();
+    EXPECT_TRUE(rowsMaster("QZ_User", uid).empty());
     U::logout();
     EXPECT_EQ(PlayerCloudData::GetMaxSolved(), 11) << "the backup stays until an upload succeeded";
 
-    // One level later the next login finds the row the lost create made: still one row, the
-    // device's progress goes up, and now the backup goes.
+    // One level later: the create is made by the server but its answer is lost on the way. The
+    // row is found rather than made twice, the progress is on it, and now the backup goes.
     device(13, kDeviceWallet);
     restart();
+    rec->clear();
+    rec->target(peers().setting("parseUrl"));
+    rec->fault("POST", "/classes/QZ_User", "forward-drop");
     ASSERT_TRUE(login(uid, {{"name", "ريم"}}));
     settle();
     EXPECT_EQ(rowsMaster("QZ_User", uid).size(), 1u);
