@@ -435,13 +435,47 @@ TEST_F(LoginMergeTest, AFailedFetchIsMergedAfterARestart) {
     EXPECT_EQ(popups.size(), 2u) << "no question: the device is 5 levels ahead";
 }
 
+TEST_F(LoginMergeTest, OneMergeAtATimeEveryCallerJoinsIt) {
+    const std::string uid = vt::uniqueId("joined");
+    device(30, kDeviceWallet);
+    cloudRow(uid, withCloud(22));
+    rec->reply("GET", "/classes/QZ_User", 500, {{"code", 1}, {"error", "down"}}, 0);
+    answers = {false}; // "نعم": go on with the current progress at once
+    ASSERT_EQ(login(uid, {{"name", "ريم"}}), true);
+    ASSERT_TRUE(U::failedToFetch());
+    rec->clear();
+    rec->target(peers().setting("parseUrl"));
+    popups.clear();
+
+    // A sync, a progress upload and a wallet event while the row is readable again: one merge,
+    // one question, every caller answered once.
+    answers = {false};
+    std::vector<std::string> got;
+    U::sync([&](bool ok, const json&) { got.push_back(ok ? "sync" : "sync failed"); });
+    U::syncProgress(json::object(), [&](const ParseReply& r) {
+        got.push_back(r.isError ? "upload failed" : "upload");
+    });
+    coinsManager::update({.coins = 1000});
+    ASSERT_TRUE(vt::pumpUntil([&] { return got.size() == 2; }));
+    settle();
+    EXPECT_EQ(popups, std::vector<std::string>{"chooseProgress"});
+    EXPECT_EQ(got, (std::vector<std::string>{"sync", "upload"}));
+    EXPECT_FALSE(U::failedToFetch());
+    json row = userRow(uid);
+    EXPECT_EQ(row.value("level", 0), 30);
+    EXPECT_EQ(row.value("c", 0), 1100) << "the coins earned meanwhile went up with the decision";
+}
+
 TEST_F(LoginMergeTest, CancellingAfterTwoFailuresSignsOutWithoutSignedIn) {
     const std::string uid = vt::uniqueId("cancel");
     device(30, kDeviceWallet);
     cloudRow(uid, withCloud(25));
     rec->fault("GET", "/classes/QZ_User", "drop", 0);
     answers = {true, false}; // try again; then "إلغاء التسجيل"
-    auto flag = login(uid, {{"name", "ريم"}}, 4000);
+    std::optional<bool> flag;
+    U::onLogin(uid, {{"name", "ريم"}}, [&flag](bool local) { flag = local; });
+    ASSERT_TRUE(vt::pumpUntil([&] { return !U::isValid(); }));
+    vt::pumpUntil([] { return false; }, 300);
     EXPECT_FALSE(flag.has_value()) << "the login's completion never runs";
     EXPECT_EQ(popups, (std::vector<std::string>{"noPreviousData", "connectionError"}));
     EXPECT_EQ(signedInEvents(), 0);
