@@ -505,7 +505,7 @@ TEST_F(LoginMergeTest, WalletEventsDuringTheMergeWaitForItsDecision) {
         rec->target(peers().setting("parseUrl"));
         device(c.local, kDeviceWallet);
         cloudRow(uid, withCloud(c.cloud));
-        rec->delay("GET", "/classes/QZ_User", 1200);
+        rec->delay("GET", "/classes/QZ_User", 2000);
         std::vector<std::string> order;
         std::optional<bool> flag;
         U::onLogin(uid, {{"name", "ريم"}}, [&](bool f) {
@@ -540,23 +540,23 @@ TEST_F(LoginMergeTest, TheGuestBackupStaysUntilTheUploadSucceededAndOneRowIsMade
     device(12, kDeviceWallet);
     PlayerCloudData::SetMaxSolved(11, true);
     ASSERT_EQ(PlayerCloudData::GetMaxSolved(), 11);
-    // A new account whose row cannot be made.
+    // A new account: the server makes the row but its answer is lost on the way, and any
+    // repetition of the create fails.
+    rec->fault("POST", "/classes/QZ_User", "forward-drop");
     rec->reply("POST", "/classes/QZ_User", 500, {{"code", 1}, {"error", "down"}}, 0);
     auto flag = login(uid, {{"name", "ريم"}});
     ASSERT_TRUE(flag);
     EXPECT_TRUE(*flag);
     settle();
-    EXPECT_TRUE(rowsMaster("QZ_User", uid).empty());
     U::logout();
     EXPECT_EQ(PlayerCloudData::GetMaxSolved(), 11) << "the backup stays until an upload succeeded";
 
-    // One level later: the create is made by the server but its answer is lost on the way. The
-    // row is found rather than made twice, the progress is on it, and now the backup goes.
+    // One level later the row the lost create made is found rather than made twice, the
+    // progress goes up, and now the backup goes.
     device(13, kDeviceWallet);
     restart();
     rec->clear();
     rec->target(peers().setting("parseUrl"));
-    rec->fault("POST", "/classes/QZ_User", "forward-drop");
     ASSERT_TRUE(login(uid, {{"name", "ريم"}}));
     settle();
     EXPECT_EQ(rowsMaster("QZ_User", uid).size(), 1u);
