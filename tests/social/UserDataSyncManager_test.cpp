@@ -293,5 +293,89 @@ TEST_F(SyncManagerTest, ChangesAskedDuringAWriteGoTogetherAfterIt) {
     EXPECT_EQ(U::getUploadedData().value()["c"], 3) << "the snapshot ends as the row";
 }
 
+TEST_F(SyncManagerTest, ProfileSyncSendsTheAvatarAndItsRemovalOnlyWhenTheRowNeedsThem) {
+    struct Case {
+        const char* name;
+        json snapshotImg;                  // null: the row holds no avatar
+        std::optional<std::string> chosen; // nothing: the own photo (the DELETE marker)
+        json sent;                         // null: no img in the write
+    };
+    const Case cases[] = {
+        {"a built-in avatar after the removal was sent", nullptr, "a4.png", "a4.png"},
+        {"another built-in avatar", "a4.png", "a5.png", "a5.png"},
+        {"the same avatar again", "a5.png", "a5.png", nullptr},
+        {"the own photo while the row holds an avatar", "a5.png", std::nullopt, U::deleteMarker()},
+        {"the own photo again after the removal", nullptr, std::nullopt, nullptr},
+    };
+    for (const auto& c : cases) {
+        rec->clear();
+        rowLevel(7);
+        rec->reply("PUT", "/classes/QZ_User/o1", 200, {{"updatedAt", "2026-03-01T10:00:00.000Z"}},
+                   0);
+        U::setName("ريم");
+        json snap = U::getUploadedData().value();
+        snap["name"] = "ريم";
+        if (c.snapshotImg.is_null())
+            snap.erase("img");
+        else
+            snap["img"] = c.snapshotImg;
+        U::userStore()->set("uploadedUserData", snap);
+        U::setImage(c.chosen);
+        std::optional<bool> ok;
+        U::sync([&](bool allOk, const json&) { ok = allOk; });
+        ASSERT_TRUE(vt::pumpUntil([&] { return ok.has_value(); })) << c.name;
+        EXPECT_TRUE(*ok) << c.name;
+        auto w = writes();
+        if (c.sent.is_null()) {
+            EXPECT_TRUE(w.empty()) << c.name << ": " << (w.empty() ? "" : w[0].dump());
+            continue;
+        }
+        ASSERT_EQ(w.size(), 1u) << c.name;
+        EXPECT_EQ(w[0], (json{{"img", c.sent}})) << c.name;
+    }
+}
+
+TEST_F(SyncManagerTest, AGuestsProfileSyncSendsNothing) {
+    U::setUser("local");
+    U::setName("سلمى");
+    std::optional<std::pair<bool, json>> got;
+    U::sync([&](bool ok, const json& results) { got = {ok, results}; }, true);
+    ASSERT_TRUE(got);
+    EXPECT_FALSE(got->first);
+    EXPECT_EQ(got->second, json::object());
+    settle();
+    EXPECT_TRUE(rec->requests().empty());
+}
+
+TEST_F(SyncManagerTest, ManualSyncGate) {
+    struct Case {
+        json minTime, lastSync;
+        double now;
+        bool allowed;
+    };
+    const double t = 1'800'000'000;
+    const Case cases[] = {
+        {nullptr, t - 299, t, false},
+        {nullptr, t - 300, t, true},
+        {nullptr, nullptr, t, true},
+        {60, t - 60, t, true},
+        {-1, nullptr, t, false},
+        {-1, t - 100000, t, false},
+        {0, t, t, true},
+    };
+    for (const auto& c : cases) {
+        engine::Clock::get().setDeviceStart(c.now - engine::Clock::get().nowMs() / 1000);
+        remote->setActive("minTimeBetweenSyncs", c.minTime.is_null() ? "" : c.minTime.dump());
+        app_settings::set(app_settings::lastSyncTime, c.lastSync);
+        EXPECT_EQ(U::canSyncWithServer(), c.allowed)
+            << c.minTime.dump() << " " << c.lastSync.dump();
+    }
+    remote->setActive("minTimeBetweenSyncs", "-1");
+    auto r = await([](auto cb) { M::syncWithServer(cb); });
+    EXPECT_EQ(r.message, "Cannot sync with server yet");
+    settle();
+    EXPECT_TRUE(rec->requests().empty());
+}
+
 } // namespace
 } // namespace vendrix::test
