@@ -6,8 +6,11 @@
 #include "app/runner.h"
 #include "platform/device_cloud.h"
 #include "platform/notifications.h"
+#include "backend/facebookUtils.h"
+#include "platform/facebook_sdk.h"
 #include "social/CurrentUserData.h"
 #include "social/UserCountry.h"
+#include "social/UserDataSyncManager.h"
 #include "social/notifications_handler.h"
 
 namespace vendrix::app {
@@ -99,9 +102,14 @@ void resetPlayerServices() {
     CurrentUserData::resetForNewRun();
     UserCountry::resetForNewRun();
     notifications_handler::resetForNewRun();
+    UserDataSyncManager::resetForNewRun();
+    facebookUtils::resetForNewRun();
+    platform::facebook::reset();
 }
 
 void startPlayerServices() {
+    // Wallet changes are weighed for upload from the first one on.
+    UserDataSyncManager::getInstance();
     // Every notification that arrives or launched the app goes to the push handler.
     platform::notificationService().setListener(
         [](const json& custom) { notifications_handler::handleMsg(custom); });

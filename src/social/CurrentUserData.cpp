@@ -8,6 +8,7 @@
 #include "core/user_ids.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
+#include "social/CurrentUserData_internal.h"
 #include "social/InboxListener.h"
 #include "social/UserCountry.h"
 #include "social/notifications_handler.h"
@@ -288,12 +289,21 @@ bool addProgressDifference(json& changes) {
     return any;
 }
 
+void setData(const LocalUserRecord& record) {
+    auto& s = loaded();
+    if (!s.store) return;
+    s.data = record;
+    writeRecord();
+}
+
 DataSaver* userStore() {
     return loaded().store.get();
 }
 
 void resetForNewRun() {
     state() = State{};
+    detail::resetMergeState();
+    detail::resetSyncState();
 }
 
 } // namespace vendrix::CurrentUserData

@@ -6,13 +6,16 @@
 // A module-level singleton: on first use it takes the id saved in setting "userId". Ids that are
 // not well formed (user_ids) are refused; per-user stores live in their own folder.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "backend/ParseResponseHandler.h"
 #include "core/comm/comm_datasaver.h"
+#include "engine/files.h"
 
 namespace vendrix::CurrentUserData {
 
@@ -77,6 +80,100 @@ std::optional<std::string> getImage();
 void mergeIntoSnapshot(const nlohmann::json& record);
 // Each progress field that differs from the snapshot goes into changes; true when any did.
 bool addProgressDifference(nlohmann::json& changes);
+
+// Stores the record under "userData" (nothing before the first setUser).
+void setData(const LocalUserRecord& record);
+
+// ---- the login merge (CurrentUserData_merge.cpp) ----
+// A merge fetches the row, then keeps the device's progress, takes the cloud's, or asks the
+// player. Only one runs at a time: a later caller's completion joins the running one. Until its
+// decision is applied the user is "merging": automatic uploads are refused, forced ones wait.
+enum class MergeReason { Login, Sync, UserSync };
+struct MergeAnswer {
+    // The row could not be read (not at a login): failure holds the failure record.
+    bool fetchFailed = false;
+    ParseReply failure;
+    // True when the device's progress was kept and uploaded.
+    bool localProgress = false;
+    // The sync that ended the merge: its outcome, its parts ({photo, data}) and the data part's
+    // reply status when that part ran.
+    bool uploadOk = false;
+    nlohmann::json results = nlohmann::json::object();
+    std::optional<Status> dataStatus;
+};
+using MergeCallback = std::function<void(const MergeAnswer&)>;
+
+// What the merge does with local level L and cloud level R (thresholds "maxLevelAutoSync" and
+// "maxDiffAutoSync"). snapshotLevel is the row's level as this device last wrote or read it: a
+// row still at it while the device went on means nobody else played, so the device is kept.
+enum class MergeDecision { TakeCloud, Equal, KeepLocal, Ask };
+MergeDecision decideMerge(long long local, long long cloud, std::optional<long long> snapshotLevel);
+const char* toString(MergeDecision decision);
+
+// The row's fields as the merge takes them. The row is outside input: a level that is not a
+// whole number is absent (counts as 1) and is clamped to 1..levels + 1; wallet values that are
+// not whole numbers are absent (the wallet keeps its own), negative ones count as 0. snapshot
+// holds the fields that stood as they were, to be merged into the uploaded snapshot.
+struct CloudRow {
+    std::optional<std::string> name, country;
+    nlohmann::json img; // null when absent
+    std::optional<long long> level, c, h1, h2, h3, s;
+    nlohmann::json snapshot = nlohmann::json::object();
+};
+CloudRow readCloudRow(const nlohmann::json& row);
+
+// Sets the user, refreshes the record from signData {email, name, photoUrl}, merges; then
+// "SignEvent" signedIn {userId, userData = signData} and cb(local-progress flag). A cancelled
+// sign-in calls neither.
+void onLogin(const std::string& userId, const nlohmann::json& signData,
+             std::function<void(bool)> cb = {});
+void merge(MergeReason reason, MergeCallback done);
+bool isMerging();
+// Runs fn once no merge is deciding (at once when none is).
+void afterMerge(std::function<void()> fn);
+// The login's fetch failed and the player went on: the next upload merges first.
+bool failedToFetch();
+
+// ---- uploads (CurrentUserData_sync.cpp) ----
+using ReplyCallback = std::function<void(const ParseReply&)>;
+using SyncCallback = std::function<void(bool allOk, const nlohmann::json& results)>;
+
+// Writes the changes (and a changed push token) to the row; cb gets the write's reply. Writes
+// go out one at a time: changes asked while one is on its way are sent together after it.
+void syncProgress(nlohmann::json changes, ReplyCallback cb = {});
+// Uploads changed profile fields, the changed sign-in photo and, withProgress, the changed
+// progress fields; cb(allOk, {photo, data}) with allOk the data part's outcome.
+void sync(SyncCallback cb = {}, bool withProgress = false);
+// The same with the data part's status, for the merge.
+struct SyncOutcome {
+    bool allOk = false;
+    nlohmann::json results = nlohmann::json::object();
+    std::optional<Status> dataStatus;
+    bool fetchFailed = false; // a merge ran first and could not read the row
+};
+void syncDetailed(std::function<void(const SyncOutcome&)> cb, bool withProgress);
+// Saves the e-mail again when the last save failed (setting "failedSaveEmail").
+void retryEmail(const std::optional<std::string>& email = std::nullopt);
+
+struct PhotoPath {
+    std::string filename; // relative to the documents folder
+    engine::BaseDir baseDirectory = engine::BaseDir::Documents;
+};
+PhotoPath getPhotoPath();
+void uploadImage(std::function<void(bool)> cb);
+// A 2xx answer that decodes as a picture replaces the own photo file; anything else leaves it.
+void downloadImage(const std::string& url, std::function<void(bool)> cb);
+std::optional<PhotoPath> getLocalPlayerRemoteImage();
+bool canSyncWithServer();
+void syncWithServer(ReplyCallback cb);
+
+// The upload of the own photo as profile picture (the picture uploader sets it); without one the
+// photo part fails and is tried again at the next sync.
+using ProfileUploader = std::function<void(const std::string& userId, const PhotoPath& file,
+                                           std::function<void(bool)> cb)>;
+void setProfileImageUploader(ProfileUploader uploader);
+// Told when the own photo has been downloaded (the player pictures show it from then on).
+void setOwnPictureCachedListener(std::function<void(const std::string& userId)> listener);
 
 // The per-user store now open; nullptr before the first setUser.
 DataSaver* userStore();

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include <SDL.h>
+#include <SDL_image.h>
+
 #include "engine/log.h"
 #include "engine/renderer.h"
 #include "engine/texture.h"
@@ -130,6 +133,17 @@ std::optional<std::string> resizeToFillAndSave(std::string_view file, double w, 
     }
     engine::forgetTexture(file, dir);
     return path.string();
+}
+
+bool decodesAsPicture(std::string_view bytes) {
+    if (bytes.empty()) return false;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!rw) return false;
+    SDL_Surface* surface = IMG_Load_RW(rw, 1);
+    if (!surface) return false;
+    bool ok = surface->w > 0 && surface->h > 0;
+    SDL_FreeSurface(surface);
+    return ok;
 }
 
 } // namespace vendrix::imageUtil

@@ -115,7 +115,7 @@ class CardsScenario : public ::testing::Test {
         game = std::make_unique<app::App>(vendrix::testing::headlessOptions(dir, 540, 960));
         ASSERT_TRUE(game->init());
         PendingSpend::reset();
-        UserDataSyncManager::reset();
+        UserDataSyncManager::resetForNewRun();
         Composer::get().registerScene("cards_host", [] { return std::make_shared<CardsHost>(); });
         runner = std::make_unique<app::Runner>(*game);
     }
@@ -374,7 +374,7 @@ TEST_F(CardsScenario, BuyingAPackWithJustEnoughCoinsDeliversItAtTheEndOfItsFligh
     const double spentBefore = coinsSpent();
     run(R"([{"tap": "footerFlash"}, {"wait": 1200}])");
     ASSERT_TRUE(popup_buyHints::busy());
-    EXPECT_TRUE(UserDataSyncManager::isHeld());
+    EXPECT_TRUE(UserDataSyncManager::isHold());
     EXPECT_FALSE(host().footer->isEnabled);
     shot("shop_flash.png");
     run(R"([{"tap": "pack2"}, {"wait_until": {"object": "confirmGrant"}, "timeout": 1000},
@@ -392,7 +392,7 @@ TEST_F(CardsScenario, BuyingAPackWithJustEnoughCoinsDeliversItAtTheEndOfItsFligh
     EXPECT_DOUBLE_EQ(coinsSpent() - spentBefore, 50);
     wait(1000);
     EXPECT_FALSE(popup_buyHints::busy());
-    EXPECT_FALSE(UserDataSyncManager::isHeld());
+    EXPECT_FALSE(UserDataSyncManager::isHold());
     EXPECT_TRUE(host().footer->isEnabled);
 }
 

@@ -21,7 +21,7 @@ class Recorder {
     void target(const std::string& url) const {
         call("PUT", "/recorder/target", nlohmann::json{{"url", url}});
     }
-    // {"method", "path", "action", "status", "body", "text", "times"}: see recorder.js.
+    // {"method", "path", "action", "status", "body", "text", "times", "ms"}: see recorder.js.
     void script(const nlohmann::json& rule) const { call("POST", "/recorder/script", rule); }
     void reply(const std::string& method, const std::string& path, long status,
                const nlohmann::json& body, int times = 1) const {
@@ -35,6 +35,14 @@ class Recorder {
     void fault(const std::string& method, const std::string& path, const std::string& action,
                int times = 1) const {
         script({{"method", method}, {"path", path}, {"action", action}, {"times", times}});
+    }
+    // Requests matching method and path wait ms before they go on to the target.
+    void delay(const std::string& method, const std::string& path, int ms, int times = 1) const {
+        script({{"method", method},
+                {"path", path},
+                {"action", "delay"},
+                {"ms", ms},
+                {"times", times}});
     }
     // The requests logged so far: {method, path, query, headers, body}.
     nlohmann::json requests() const {

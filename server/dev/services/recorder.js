@@ -17,12 +17,13 @@
 //   forward-drop  hands the request to the target, then closes the connection without passing
 //                 the answer on: the server did the work, the client never hears of it
 //   forward  hands the request on (a rule that lets a few through before a fault)
+//   delay    hands the request on after `ms` milliseconds (a slow network or server)
 'use strict';
 
 const http = require('node:http');
 const { send, sendJson } = require('../router');
 
-const ACTIONS = new Set(['reply', 'stall', 'drop', 'forward-drop', 'forward']);
+const ACTIONS = new Set(['reply', 'stall', 'drop', 'forward-drop', 'forward', 'delay']);
 
 function register(router) {
   let target = null;
@@ -130,7 +131,7 @@ function register(router) {
       sendJson(res, 502, { error: 'no target' });
       return;
     }
-    forward(req, ctx, rawPath, url.search, (status, headers, body) => {
+    const pass = () => forward(req, ctx, rawPath, url.search, (status, headers, body) => {
       if (action === 'forward-drop') {
         req.socket.destroy();
         return;
@@ -142,6 +143,8 @@ function register(router) {
       res.writeHead(status, h);
       res.end(body);
     });
+    if (action === 'delay') setTimeout(pass, Math.max(0, Number(rule.ms) || 0));
+    else pass();
   });
 }
 

@@ -49,6 +49,18 @@ function register(router) {
     send(res, code, `status ${code}`);
   });
 
+  // A small PNG picture (one red pixel), answered with ?status=N (200 by default): a picture that
+  // comes with an error status, for the clients that must check both. Any name below
+  // /test/picture/ gets the same picture (downloads by file name).
+  const picture = (req, res, ctx) => {
+    const code = Number(ctx.query.status || 200);
+    send(res, Number.isInteger(code) && code >= 200 && code <= 599 ? code : 200, TINY_PNG, {
+      'Content-Type': 'image/png',
+    });
+  };
+  router.get('/test/picture', picture);
+  router.get('/test/picture/*', picture);
+
   // Answers after the given milliseconds (at most a minute).
   router.get('/test/delay/:ms', (req, res, ctx) => {
     const ms = Math.min(Math.max(Number(ctx.params.ms) || 0, 0), 60000);
@@ -96,11 +108,6 @@ function register(router) {
     const depth = Math.min(Math.max(Number(ctx.query.depth) || 1, 1), 1000000);
     sendEncoded(res, '{"entries":{"deep":' + '['.repeat(depth) + ']'.repeat(depth) + '}}',
       ctx.query.encoding);
-  });
-
-  // A 1x1 PNG under any name, for picture downloads.
-  router.get('/test/picture/*', (req, res) => {
-    send(res, 200, TINY_PNG, { 'Content-Type': 'image/png' });
   });
 
   router.get('/test/redirect', (req, res, ctx) => {
