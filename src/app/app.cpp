@@ -7,6 +7,7 @@
 #include "app/back_key.h"
 #include "app/core_services.h"
 #include "app/dump_sections.h"
+#include "app/first_scenes.h"
 #include "board/puzzles_config.h"
 #include "core/app_settings.h"
 #include "core/comm/comm_device.h"
@@ -24,6 +25,7 @@
 #include "platform/platform_script.h"
 #include "platform/share_service.h"
 #include "platform/store_review.h"
+#include "screens/scene_main_menu.h"
 #include "ui/popup_scene.h"
 
 namespace vendrix::app {
@@ -128,6 +130,7 @@ bool App::init() {
     installBackKey();
     Composer::get().popupBack.clear();
     popup::registerPopupScene();
+    registerGameScenes();
     buildBootScreen();
     return true;
 }
@@ -150,12 +153,18 @@ void App::setUpPhoneServices() {
 }
 
 void App::buildBootScreen() {
-    // Until the start-up sequence lands, the stage shows the background colour alone.
+    // The background every scene stands on.
     auto& d = *m_display;
     auto bg = Rect::create(d.contentCenterX(), d.contentCenterY(), d.actualContentWidth(),
                            d.actualContentHeight(), d.background().get());
     bg->name = "background";
     bg->setFillColor(Color::rgb255(0x1e, 0x2c, 0x95));
+}
+
+bool App::enterGame() {
+    if (m_entered) return true;
+    m_entered = true;
+    return Composer::get().gotoScene(scene_main_menu::kName);
 }
 
 void App::renderFrame() {
@@ -196,6 +205,7 @@ bool App::writeOutputs() {
 }
 
 int App::run() {
+    enterGame();
     Runtime::get().dispatchSystem("applicationStart");
     int rc = 0;
     if (!m_options.script.empty()) {
