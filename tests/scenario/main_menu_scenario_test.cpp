@@ -14,6 +14,7 @@
 #include "engine/native.h"
 #include "engine/text.h"
 #include "platform/ad_sdk.h"
+#include "platform/analytics.h"
 #include "rewards/ads/comm_fullscreenAds.h"
 #include "screens/logoPromotion.h"
 #include "screens/scene_main_menu.h"
@@ -42,6 +43,8 @@ class MainMenu : public ::testing::Test {
         for (const auto& [k, v] : settings.items())
             app_settings::set(k, v);
         runner = std::make_unique<app::Runner>(*game);
+        // The reports of this game only, also when one process runs several.
+        platform::resetReportRecord();
         ASSERT_TRUE(game->enterGame());
     }
     void TearDown() override {
@@ -81,7 +84,10 @@ TEST_F(MainMenu, LaunchIsAnEntryAndComingBackFromTheShelfIsNot) {
 
     // Start goes to the shelf, which names the menu as the way back: the menu it leads to is a
     // return build.
-    steps(R"([{"wait": 3000}, {"tap": "startButton"}, {"wait": 1200}])");
+    steps(R"([{"wait": 3000}, {"tap": "startButton"}, {"wait": 600}])");
+    EXPECT_EQ(Composer::get().currentSceneName(), scene_main_menu::kName)
+        << "the menu leaves when its mini wheel has gone, about 700 ms after the tap";
+    steps(R"([{"wait": 200}])");
     EXPECT_EQ(Composer::get().currentSceneName(), "scene_books");
     EXPECT_EQ(menu(), nullptr) << "the menu is removed once it has gone";
     EXPECT_EQ(Composer::get().returnTo, std::optional<std::string>(scene_main_menu::kName));
@@ -163,8 +169,13 @@ TEST_F(MainMenu, AReturnBuildSlidesUpWithoutTheIntro) {
     EXPECT_DOUBLE_EQ(logo.tile_with_shadow->alpha, 1);
     EXPECT_DOUBLE_EQ(m.buttonsGroup->y, H / 2) << "the buttons start half a screen lower";
 
+    auto news = logoPromotion::current();
+    ASSERT_TRUE(news);
     until(200);
     EXPECT_DOUBLE_EQ(m.buttonsGroup->y, H / 2);
+    EXPECT_LT(news->x, news->restX) << "the news button slides in at 500 ms";
+    until(900);
+    EXPECT_DOUBLE_EQ(news->x, news->restX);
     until(1200);
     EXPECT_DOUBLE_EQ(m.buttonsGroup->y, 0);
     // The burger counts from the moment the menu has appeared, after the 450 ms slide.
@@ -253,6 +264,31 @@ TEST_F(MainMenu, TheLogoSweepsOnlyWithAPositiveDelay) {
     EXPECT_DOUBLE_EQ(logo.glowImage->x, h);
     until(5000);
     EXPECT_LT(logo.glowImage->x, h) << "and back again after 100 ms";
+}
+
+TEST_F(MainMenu, ReportsItsScreenTheNewsTapAndItsLeaving) {
+    auto events = [](const std::string& name) {
+        std::vector<json> out;
+        for (const auto& e : platform::reportRecord().events)
+            if (e["name"] == name) out.push_back(e["fields"]);
+        return out;
+    };
+    for (const auto& [promoUpdates, label] :
+         {std::pair<json, std::string>{nullptr, "0"}, {3, "3"}}) {
+        json remote = json::object();
+        if (!promoUpdates.is_null()) remote["promoUpdates"] = promoUpdates;
+        start("menu_reports", json::object(), remote);
+        EXPECT_EQ(events("screen_view"), std::vector<json>({{{"screen_name", "main_menu"}}}));
+        steps(R"([{"wait": 4500}, {"tap": "logoPromotionTag"}, {"wait": 100}])");
+        EXPECT_EQ(
+            events("custom_event"),
+            std::vector<json>({{{"category", "Logo"}, {"action", "tapped"}, {"label", label}}}));
+        const auto& crumbs = platform::reportRecord().breadcrumbs;
+        EXPECT_EQ(std::count(crumbs.begin(), crumbs.end(), "scene_main_menu did hide"), 0);
+        steps(R"([{"tap": "startButton"}, {"wait": 1000}])");
+        EXPECT_EQ(std::count(crumbs.begin(), crumbs.end(), "scene_main_menu did hide"), 1);
+        TearDown();
+    }
 }
 
 TEST_F(MainMenu, TheBackKeyOnTheBareMenuClosesTheGame) {
