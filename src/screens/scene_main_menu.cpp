@@ -73,6 +73,10 @@ std::string valueText(const nlohmann::json& v) {
     return v.dump();
 }
 
+// The daily-puzzle stars, fetched in advance for a player close to the daily puzzles. Those
+// puzzles and their stars are not part of the game yet, so there is nothing to fetch.
+void prefetchDailyStars() {}
+
 // The cloud-progress check of a player without sign-in. It may run after the menu has gone, so it
 // reaches only global services. The prompt itself comes with the sign-in column.
 void checkCloudProgress() {}
@@ -467,9 +471,7 @@ void Menu::show(SceneEvent& e) {
     }
     firebase_analytics::showScene("main_menu");
     burger = comm_utils::createBurger(view().get(), "main", gameEntry ? 3300 : 800);
-    if (maxSolvedLevel() >= remoteNumber(cfg::starsLimitOnLevel, 400) - 1) {
-        // The daily-puzzle stars are fetched here in advance once the daily puzzles exist.
-    }
+    if (maxSolvedLevel() >= remoteNumber(cfg::starsLimitOnLevel, 400) - 1) prefetchDailyStars();
 }
 
 void Menu::hide(SceneEvent& e) {

@@ -33,9 +33,10 @@ class MainMenu : public ::testing::Test {
   protected:
     // A fresh game with these settings and remote values, entered at the menu.
     void start(const std::string& name, const json& settings = json::object(),
-               const json& remote = json::object()) {
+               const json& remote = json::object(), std::pair<int, int> size = {540, 960}) {
         dir = vendrix::testing::outDir(name);
-        game = std::make_unique<app::App>(vendrix::testing::headlessOptions(dir, 540, 960));
+        game = std::make_unique<app::App>(
+            vendrix::testing::headlessOptions(dir, size.first, size.second));
         ASSERT_TRUE(game->init());
         remoteValues = std::make_unique<testing_support::RemoteValues>();
         for (const auto& [k, v] : remote.items())
@@ -185,6 +186,43 @@ TEST_F(MainMenu, AReturnBuildSlidesUpWithoutTheIntro) {
     until(2700);
     EXPECT_DOUBLE_EQ(m.appSlider->alpha, 1);
     EXPECT_EQ(introSounds(), 1) << "only the launch played the intro sound";
+}
+
+TEST_F(MainMenu, TheScreenIsLaidOutForPhonesTallPhonesAndWideScreens) {
+    struct Case {
+        int w, h;
+        double logoScale, wheelScale, tagWidth;
+    };
+    for (const Case& c : {Case{540, 960, 0.8, 1, 192}, Case{540, 1170, 0.8, 1, 192 * 0.95},
+                          Case{768, 1024, 0.9, 1.1, 192}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        start("menu_layout_" + std::to_string(c.w) + "x" + std::to_string(c.h), json::object(),
+              json::object(), {c.w, c.h});
+        until(5200);
+        const auto& d = Display::get();
+        const double W = d.contentWidth(), H = d.contentHeight();
+        Menu& m = *menu();
+        EXPECT_DOUBLE_EQ(m.imageLogoGroup->x, W / 2);
+        EXPECT_DOUBLE_EQ(m.imageLogoGroup->y, 450);
+        EXPECT_DOUBLE_EQ(m.imageLogoGroup->xScale, c.logoScale);
+        EXPECT_DOUBLE_EQ(m.wheel->y, H / 2 + 30);
+        EXPECT_DOUBLE_EQ(m.miniwheel->xScale, c.wheelScale);
+        EXPECT_DOUBLE_EQ(m.startButton->x, W / 2);
+        EXPECT_DOUBLE_EQ(m.startButton->y, 0.65 * H);
+        auto news = logoPromotion::current();
+        ASSERT_TRUE(news);
+        EXPECT_DOUBLE_EQ(news->y, 0.735 * H);
+        EXPECT_NEAR(news->logo->contentBounds().xMin, d.screenOriginX() - 5, 0.5)
+            << "the tag's left edge stands 5 units beyond the screen's edge";
+        EXPECT_NEAR(news->logo->contentWidth(), c.tagWidth, 7);
+        const double safeBottom = d.screenOriginY() + d.actualContentHeight() - d.safeAreaBottom;
+        // The name under the icons ends 9 units above the safe area's bottom.
+        EXPECT_LT(m.appSlider->scrollView->contentBounds().yMax, safeBottom - 9);
+        EXPECT_GT(m.appSlider->scrollView->contentBounds().yMin,
+                  m.startButton->contentBounds().yMax);
+        ASSERT_TRUE(game->shot((dir / "menu.png").string()));
+        TearDown();
+    }
 }
 
 TEST_F(MainMenu, StartAsksForTheEntranceInterstitialFromTheConfiguredLevel) {
