@@ -161,7 +161,12 @@ TEST_F(MainMenu, TheEntryIntroRunsOnItsTimeline) {
 
 TEST_F(MainMenu, AReturnBuildSlidesUpWithoutTheIntro) {
     start("menu_return");
-    steps(R"([{"wait": 3000}, {"tap": "startButton"}, {"wait": 1200}, {"key": "back"}])");
+    // A banner asked for on the shelf does not stay over the menu.
+    steps(R"([{"wait": 3000}, {"tap": "startButton"}, {"wait": 1200},
+              {"ads": {"banner": "show"}}, {"wait": 1000}])");
+    ASSERT_TRUE(platform::ad_sdk::shownBanner());
+    steps(R"([{"key": "back"}])");
+    EXPECT_FALSE(platform::ad_sdk::shownBanner());
     Menu& m = *menu();
     ASSERT_FALSE(m.gameEntry);
     const double H = Display::get().contentHeight();
