@@ -382,8 +382,10 @@ void Menu::showScreenElement() {
     buildStartButton();
     buildSignInColumn();
     buildAppSlider();
+    // The skeleton carries the button's own scale: the group's scale makes it grow from 0.2.
+    const double from = 0.2 / (startTargetScale * heightScale);
     if (gameEntry && startButton)
-        transition::from(startButton, {.props = {{"xScale", 0.2}, {"yScale", 0.2}, {"alpha", 0}},
+        transition::from(startButton, {.props = {{"xScale", from}, {"yScale", from}, {"alpha", 0}},
                                        .time = 400,
                                        .delay = 2500,
                                        .easing = comm_utils::inOutCubicOvershoot});

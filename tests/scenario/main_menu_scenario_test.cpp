@@ -136,6 +136,7 @@ TEST_F(MainMenu, TheEntryIntroRunsOnItsTimeline) {
     EXPECT_DOUBLE_EQ(logo.tile_with_shadow->alpha, 1);
     EXPECT_DOUBLE_EQ(logo.tile_no_shadow->alpha, 0);
     EXPECT_EQ(m.startButton->alpha, 0) << "Start pops in at 2500 ms";
+    EXPECT_NEAR(m.startButton->contentWidth(), 336 * 0.2, 336 * 0.2 * 0.1) << "from scale 0.2";
 
     until(3000);
     EXPECT_DOUBLE_EQ(m.startButton->alpha, 1);
