@@ -16,6 +16,7 @@
 #include "platform/ad_sdk.h"
 #include "platform/analytics.h"
 #include "rewards/ads/comm_fullscreenAds.h"
+#include "screens/DrazzPanel.h"
 #include "screens/logoPromotion.h"
 #include "screens/scene_main_menu.h"
 #include "support/remote_values.h"
@@ -338,6 +339,20 @@ TEST_F(MainMenu, ReportsItsScreenTheNewsTapAndItsLeaving) {
 TEST_F(MainMenu, TheBackKeyOnTheBareMenuClosesTheGame) {
     start("menu_back");
     steps(R"([{"wait": 5000}, {"key": "back"}])");
+    EXPECT_TRUE(native::exitRequested());
+    TearDown();
+
+    // The side panel of the menu's burger takes the back key first.
+    start("menu_back_panel");
+    steps(R"([{"wait": 5000}, {"tap": "burger"}, {"wait": 800}])");
+    auto panel = DrazzPanel::current();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->screenName, "main");
+    EXPECT_TRUE(panel->showing);
+    steps(R"([{"key": "back"}, {"wait": 800}])");
+    EXPECT_FALSE(panel->showing);
+    EXPECT_FALSE(native::exitRequested());
+    steps(R"([{"key": "back"}])");
     EXPECT_TRUE(native::exitRequested());
 }
 
