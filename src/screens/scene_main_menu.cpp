@@ -41,7 +41,7 @@ constexpr double kLogoY = 450;
 constexpr double kTileSize = 306; // the logo tile pictures are square
 constexpr double kSweepMs = 2000;
 
-// Whole numbers of a remote key; its default when the value is not one.
+// A remote key read as a number; the given default when its value is not one.
 double remoteNumber(cfg::Key key, double fallback) {
     return cfg::getNumber(key).value_or(fallback);
 }
