@@ -9,13 +9,13 @@
 #include "app/prize_host.h"
 #include "app/core_services.h"
 #include "app/dump_sections.h"
+#include "app/first_scenes.h"
 #include "board/puzzles_config.h"
 #include "core/app_settings.h"
 #include "core/comm/comm_device.h"
 #include "core/comm/comm_eventRecorder.h"
 #include "core/deployment.h"
 #include "app/runner.h"
-#include "app/screen_scenes.h"
 #include "engine/audio.h"
 #include "engine/clock.h"
 #include "engine/composer.h"
@@ -27,8 +27,6 @@
 #include "platform/platform_script.h"
 #include "platform/share_service.h"
 #include "platform/store_review.h"
-#include "screens/scene_page.h"
-#include "screens/scene_reference.h"
 #include "ui/popup_scene.h"
 
 namespace vendrix::app {
@@ -133,9 +131,7 @@ bool App::init() {
     installBackKey();
     Composer::get().popupBack.clear();
     popup::registerPopupScene();
-    scene_page::registerScene();
-    scene_reference::registerScene();
-    registerScreenScenes();
+    registerGameScenes();
     // The map's taps need a level screen; a real board registers itself before this point.
     registerBoardStandIn();
     registerPrizeHost();
@@ -161,12 +157,18 @@ void App::setUpPhoneServices() {
 }
 
 void App::buildBootScreen() {
-    // Until the start-up sequence lands, the stage shows the background colour alone.
+    // The background every scene stands on.
     auto& d = *m_display;
     auto bg = Rect::create(d.contentCenterX(), d.contentCenterY(), d.actualContentWidth(),
                            d.actualContentHeight(), d.background().get());
     bg->name = "background";
     bg->setFillColor(Color::rgb255(0x1e, 0x2c, 0x95));
+}
+
+bool App::enterGame() {
+    if (m_entered) return true;
+    m_entered = true;
+    return Composer::get().gotoScene(scene_main_menu::kName);
 }
 
 void App::renderFrame() {
@@ -207,6 +209,7 @@ bool App::writeOutputs() {
 }
 
 int App::run() {
+    enterGame();
     Runtime::get().dispatchSystem("applicationStart");
     int rc = 0;
     if (!m_options.script.empty()) {

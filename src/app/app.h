@@ -20,6 +20,9 @@ class App {
     // Sets up folders, clocks, the stage and the renderer. False (with a console line) when it
     // cannot.
     bool init();
+    // The start-up's last step: the first scene, the main menu. run() calls it; scenario tests
+    // call it themselves once they have prepared the stored files and settings. Once only.
+    bool enterGame();
     // Runs the script (if any) or the loop until the window closes (window) or the frames are
     // done (headless), or until the game asks to close; returns the exit code.
     int run();
@@ -50,6 +53,7 @@ class App {
     SdlInput m_input;
     uint64_t m_startTicks = 0;
     bool m_quit = false;
+    bool m_entered = false;
 };
 
 } // namespace vendrix::app

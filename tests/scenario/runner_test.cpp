@@ -279,7 +279,7 @@ TEST(RunnerBinary, ExitCodeAndMessage) {
     auto d = readJson(dir / "d.json");
     EXPECT_NEAR(d["clock"]["nowMs"].get<double>(), 100, 1e-6);
     EXPECT_NEAR(d["clock"]["deviceUnixSeconds"].get<double>(), 1777710600.1, 1e-3);
-    EXPECT_EQ(d["scenes"]["current"], "");
+    EXPECT_EQ(d["scenes"]["current"], "scene_main_menu") << "a started game opens the menu";
 
     EXPECT_NE(run({{{"wait", 10}}, {{"fly", true}}}, ""), 0);
     auto err = readFile(dir / "err.txt");

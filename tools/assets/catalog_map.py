@@ -243,6 +243,10 @@ def pictures(pal):
                              "logo_shadow_t2": (0.25, 14)}.items():
         P.append(pic(f"res2/home/{name}.png", "soft_shadow", (306, 306), m=30, iw=246, ih=246,
                      r=56, op=op, blur=blur))
+    # The light that sweeps over the logo, and the mask that keeps it on the tile.
+    P.append(pic("res/ui2/sharegame_glow.png", "sweep", (291, 309), bx=70, by=-160, bw=150,
+                 bh=629, rot=18, cx=145.5, cy=154.5))
+    P.append(pic("res2/home/splash_mask.png", "mask", (320, 320), b=17, iw=286, ih=286, r=52))
 
     # Sign-in buttons: caps and a stretchable centre, 96 high.
     for names, (c1, c2, edge) in [

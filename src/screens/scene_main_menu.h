@@ -1,0 +1,99 @@
+// The main menu, the game's first scene: the animated logo with its light sweep, the Start
+// button that leads to the book shelf (with the entrance interstitial from a configured level),
+// the mini wheel that opens the prize wheel, the maker's news button, the app slider, the burger
+// of the side panel, and the column of sign-in buttons under Start. Built anew on every entry:
+// an entry build (launch, or a rebuild with an empty return target) plays the intro; a return
+// build (back from the shelf) slides the buttons up instead.
+//
+// Delayed steps of a build are not cancelled when the menu is left: those that may still act
+// afterwards (the intro sound, the progress prompts) capture only global services, and the rest
+// are tied to the menu's display objects, which cancel them when they go.
+#pragma once
+#include <functional>
+#include <memory>
+
+#include "core/comm/utils_screen.h"
+#include "engine/composer.h"
+#include "engine/image.h"
+#include "rewards/miniwheel.h"
+#include "screens/AppsSlider.h"
+#include "ui/SpineButton.h"
+
+namespace vendrix::scene_main_menu {
+
+inline constexpr const char* kName = "scene_main_menu";
+
+// The logo's layers, bottom to top, and the glow layer of the light sweep.
+class Logo : public engine::Group {
+  public:
+    std::string_view typeName() const override { return "MenuLogo"; }
+    std::shared_ptr<engine::Image> shadow_tile, shadow_t1, shadow_t2, tile_no_shadow,
+        tile_with_shadow, text1, text2;
+    engine::GroupPtr glow; // only with a light sweep
+    std::shared_ptr<engine::DisplayObject> glowImage;
+    // The leaving animation.
+    void hide();
+    // The light sweep to +h (forward) or back to -h after delayMs, then the next one.
+    void sweep(bool forward, double delayMs);
+};
+using LogoPtr = std::shared_ptr<Logo>;
+
+class Menu : public engine::Scene {
+  public:
+    void create(engine::SceneEvent& e) override;
+    void show(engine::SceneEvent& e) override;
+    void hide(engine::SceneEvent& e) override;
+    void destroy(engine::SceneEvent& e) override;
+
+    // ---- state ----
+    bool gameEntry = false;
+    int currentLevel = 1;
+    bool showProfilePopup = false;
+    bool inShow = false;
+    double heightScale = 1;
+    double buildMs = 0; // frame-clock time of the build
+    LogoPtr imageLogoGroup;
+    engine::GroupPtr buttonsGroup;
+    SpineButtonPtr startButton;
+    double startTargetScale = 1.65, startBaseY = 0;
+    bool startMovedUp = false;
+    double startTargetY = 0;
+    engine::GroupPtr wheel;
+    miniwheel::MiniWheelPtr miniwheel;
+    AppsSlider::SliderPtr appSlider;
+    comm_utils::BurgerButtonPtr burger;
+    engine::GroupPtr signInButtons;
+    bool leaving = false;
+
+    // The leaving animation; done runs when the mini wheel has gone (about 700 ms).
+    void hideAnimation(std::function<void()> done);
+    // The arrival of a return build.
+    void showAnimation();
+
+    // ---- build steps ----
+    void showScreenElement();
+    void showLogo();
+    void showImageLogo();
+    void showDailyWheel();
+    void showWheel();
+    void onStartTap();
+    void onWheelTap();
+
+    // ---- the sign-in column under Start ----
+    void checkRestoreProgress();
+    void placeButtons(bool noAnim = false);
+    void updateButtons();
+
+  private:
+    void buildStartButton();
+    void buildSignInColumn();
+    void buildAppSlider();
+    void openWheelPopup();
+    void playEntryIntro();
+    engine::ListenerId m_fbListener = 0, m_signListener = 0;
+};
+
+// Enters the scene into the scene manager.
+void registerScene();
+
+} // namespace vendrix::scene_main_menu
