@@ -1,6 +1,7 @@
-// The card deck drawn with the shipped assets: a deck of five question cards at rest, part way
-// between two cards, and after a card has been solved and moved to the end. The PNGs land in
-// deck-shots/ for a person to look at.
+// The card deck drawn with the shipped assets: a deck of five question cards at rest, under a
+// finger part way between two cards, while a found word's bar grows and the glow sweeps, and
+// after the solved card has moved to the end. The PNGs land in deck-shots/ for a person to look
+// at.
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -8,7 +9,6 @@
 #include "app/app.h"
 #include "board/TilesPalette.h"
 #include "cards/CardsManager.h"
-#include "cards/slider_layout.h"
 #include "engine/clock.h"
 #include "engine/runtime.h"
 #include "support/scenario.h"
@@ -46,23 +46,35 @@ TEST(DeckShots, RestMidSwipeAndSolved) {
     };
     shot("deck_rest");
 
-    // The content dragged part way from card 1 towards card 2.
+    // A finger drags the content part way from card 1 towards card 2; the carousel rescales.
     const double W = game.display().contentWidth();
-    deck->content->x += 0.4 * (deck->getCardAtIndex(1)->x - deck->getCardAtIndex(2)->x);
-    for (auto& card : deck->cards) {
-        const double f =
-            slider_layout::scaleAt(slider_layout::distance(card->x, deck->content->x, W), W);
-        card->xScale = card->yScale = f;
+    const double rowY = deck->y + deck->height() / 2;
+    auto& rt = engine::Runtime::get();
+    rt.injectTouch("began", 0.3 * W, rowY);
+    for (int i = 1; i <= 20; ++i) {
+        rt.stepVirtual(1);
+        rt.injectTouch("moved", 0.3 * W + 0.02 * W * i, rowY);
     }
+    rt.stepVirtual(1);
+    EXPECT_GT(deck->getCardAtIndex(2)->xScale, 0.81) << "the next card grows as it nears";
     shot("deck_mid_swipe");
+    rt.injectTouch("ended", 0.7 * W, rowY);
+    rt.runVirtualFor(600);
+    EXPECT_EQ(deck->getCurCardIndex(), 2);
 
     deck->scrollToCardIndex(1);
+    deck->getCurCard()->addLetter("ش", false);
+    deck->getCurCard()->addLetter("م", false);
+    deck->getCurCard()->addLetter("س", false);
     bool cardSolved = false;
     deck->onCorrectAnswer(1, "شمس", [&](bool, bool c) { cardSolved = c; });
-    engine::Runtime::get().runVirtualFor(2000);
+    rt.runVirtualFor(900);
+    shot("deck_solving"); // the bar has grown in, the glow is half way over the card
+    rt.runVirtualFor(1500);
     EXPECT_TRUE(cardSolved);
+    shot("deck_after_solve"); // card 2 slid into the centre, card 1 went to the left end
     deck->scrollToCardIndex(5);
-    engine::Runtime::get().runVirtualFor(1000);
+    rt.runVirtualFor(1000);
     shot("deck_solved_card");
     EXPECT_TRUE(deck->getCurCard()->isSolved());
 }
