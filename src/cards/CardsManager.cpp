@@ -186,7 +186,8 @@ void CardsManager::markSolvedDots(int position, bool moveLast) {
 
 void CardsManager::onCorrectAnswer(int clueIndex, const std::string& word, AnswerDone done) {
     const auto found = order.positionOf(clueIndex);
-    if (m_destroyed || !found || !cardSlider) {
+    // After the proverb finale the carousel is gone: nothing is left to animate.
+    if (m_destroyed || !found || !cardSlider || cardSlider->isDestroyed()) {
         if (done) done(order.allSolved(), false);
         return;
     }

@@ -1032,9 +1032,21 @@ void ClueCard::placePicture(double timeMs, std::function<void()> onDone) {
             scale = std::min(imgWidth / b.width(), (imgHeight + freed) / b.height());
         y = m_restY + move;
     }
+    // A placement cut short by this one hands its completion on to it.
     transition::cancel(pic);
-    tween(pic, {{"xScale", scale}, {"yScale", scale}, {"y", y}}, timeMs, 0, "inOutSine",
-          std::move(onDone));
+    auto before = std::move(m_placeDone);
+    m_placeDone = [before, onDone] {
+        if (before) before();
+        if (onDone) onDone();
+    };
+    std::weak_ptr<ClueCard> wc = std::static_pointer_cast<ClueCard>(shared_from_this());
+    tween(pic, {{"xScale", scale}, {"yScale", scale}, {"y", y}}, timeMs, 0, "inOutSine", [wc] {
+        auto c = wc.lock();
+        if (!c) return;
+        auto done = std::move(c->m_placeDone);
+        c->m_placeDone = nullptr;
+        if (done) done();
+    });
 }
 
 void ClueCard::hideArea(bool dotsArea, std::function<void()> onDone, bool withTitle) {

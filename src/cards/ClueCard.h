@@ -221,6 +221,7 @@ class ClueCard : public engine::Group {
     bool m_hasTable = false;
     // Where the picture stood before the first hide.
     double m_restScale = 1, m_restY = 0;
+    std::function<void()> m_placeDone;
 };
 
 } // namespace vendrix
