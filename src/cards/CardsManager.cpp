@@ -213,127 +213,130 @@ void CardsManager::onCorrectAnswer(int clueIndex, const std::string& word, Answe
         if (auto centred = getCardAtIndex(c)) a->detached = centred->detachAnswerTiles();
     }
 
+    // Each step runs only while the deck and the sequence live.
     std::weak_ptr<CardsManager> weak = std::static_pointer_cast<CardsManager>(shared_from_this());
     std::weak_ptr<Answer> wa = a;
-    using Next = CallSeq::Next;
-    auto live = [weak, wa]() -> std::pair<std::shared_ptr<CardsManager>, std::shared_ptr<Answer>> {
-        auto d = weak.lock();
-        auto s = wa.lock();
-        if (!d || d->m_destroyed || !s) return {nullptr, nullptr};
-        return {d, s};
+    using StepFn = void (CardsManager::*)(const std::shared_ptr<Answer>&, CallSeq::Next);
+    auto step = [weak, wa](StepFn fn) {
+        return [weak, wa, fn](CallSeq::Next next) {
+            auto d = weak.lock();
+            auto s = wa.lock();
+            if (d && !d->m_destroyed && s) (d.get()->*fn)(s, std::move(next));
+        };
     };
-    auto position = [weak, clueIndex]() {
-        auto d = weak.lock();
-        return d ? d->order.positionOf(clueIndex).value_or(1) : 1;
-    };
-
-    // 1. To the answer's card; the typed row goes with it once it is centred.
-    if (p != c)
-        a->seq->addFunc([live, position](Next next) {
-            auto [d, s] = live();
-            if (!d) return;
-            d->cardSlider->scrollToCardIndex(position(), [wa = std::weak_ptr<Answer>(s), next] {
-                if (auto s2 = wa.lock()) s2->attach();
-                next();
-            });
-        });
-    // 2. The solved-answer bar, the progress bar and the answers table.
-    a->seq->addFunc([live](Next next) {
-        auto [d, s] = live();
-        if (!d) return;
-        s->attach(); // a flush may come before the scroll to the card has ended
-        auto t = s->target.lock();
-        if (!t) return next();
-        d->cardSlider->setForceUpdate(true);
-        std::weak_ptr<CardSlider> slider = d->cardSlider;
-        t->showAnswer(s->word, !s->cardSolved, [slider, next] {
-            if (auto sl = slider.lock()) sl->setForceUpdate(false);
-            next();
-        });
-        t->updateProgress();
-        if (t->answersTable) t->answersTable->expose(s->word, true, 0);
-    });
-    // 3. Dots and glow.
-    a->seq->addFunc([live, position](Next next) {
-        auto [d, s] = live();
-        if (!d) return;
-        auto t = s->target.lock();
-        if (!t) return next();
-        const int pos = position();
-        if (s->cardSolved) d->markSolvedDots(pos, !d->order.allSolvedFrom(pos));
-        if (s->allSolved) {
-            t->makeGlowEffect(10);
-            return next();
-        }
-        t->makeGlowEffect(10, [next] { next(); });
-    });
-    // 4. A solved card goes to the end, unless it ends the level or the rest is solved already
-    // in a proverb deck (which returns to card 1 next).
-    a->seq->addFunc([live, position](Next next) {
-        auto [d, s] = live();
-        if (!d) return;
-        const int pos = position();
-        const bool tail = d->order.allSolvedFrom(pos);
-        if (s->allSolved || !s->cardSolved || (d->isProverb && tail)) {
-            s->arranging = false;
-            return next();
-        }
-        auto t = s->target.lock();
-        d->cardSlider->setForceUpdate(true);
-        if (!tail) d->order.moveToEnd(pos);
-        d->cardSlider->arrangCards(
-            pos, tail, d->isProverb, [next] { next(); }, t && t->showScaleTrain);
-    });
-    a->seq->addFunc([live](Next next) {
-        auto [d, s] = live();
-        if (!d) return;
-        if (s->arranging) {
-            d->cardSlider->setForceUpdate(false);
-            s->arranging = false;
-        }
-        next();
-    });
-    // 5. A proverb deck returns to its card, which takes the word too.
-    if (isProverb)
-        a->seq->addFunc([live](Next next) {
-            auto [d, s] = live();
-            if (!d) return;
-            std::weak_ptr<CardsManager> wd = d;
-            std::weak_ptr<Answer> ws = s;
-            d->cardSlider->scrollToCardIndex(1, [wd, ws, next] {
-                auto d2 = wd.lock();
-                auto s2 = ws.lock();
-                if (!d2 || d2->m_destroyed || !s2) return;
-                if (s2->clueIndex != 1)
-                    if (auto proverb = d2->getClueCard(1)) {
-                        proverb->setFoundWord(s2->word, true, true);
-                        proverb->updateProgress();
-                        const int at = d2->order.positionOf(1).value_or(1);
-                        if (proverb->isSolved() && !d2->order.solvedAt(at)) {
-                            d2->order.markSolved(at);
-                            d2->m_solvedClues->push_back(1);
-                        }
-                    }
-                s2->allSolved = d2->order.allSolved();
-                next();
-            });
-        });
-    // 6. The proverb finale; the board's level-won flow starts while it plays.
-    if (isProverb)
-        a->seq->addFunc([live](Next next) {
-            auto [d, s] = live();
-            if (!d) return;
-            if (s->allSolved) d->proverbFinale();
-            next();
-        });
+    if (p != c) a->seq->addFunc(step(&CardsManager::toAnswersCard));
+    a->seq->addFunc(step(&CardsManager::showFoundAnswer));
+    a->seq->addFunc(step(&CardsManager::dotsAndGlow));
+    a->seq->addFunc(step(&CardsManager::moveSolvedLast));
+    a->seq->addFunc(step(&CardsManager::endArranging));
+    if (isProverb) {
+        a->seq->addFunc(step(&CardsManager::backToProverb));
+        a->seq->addFunc(step(&CardsManager::finaleIfDone));
+    }
 
     m_answers.push_back(a);
     m_current = a;
     callSeq = a->seq;
-    a->seq->runAll([live](std::optional<bool>) {
-        auto [d, s] = live();
-        if (d) d->ended(s);
+    a->seq->runAll([weak, wa](std::optional<bool>) {
+        auto d = weak.lock();
+        auto s = wa.lock();
+        if (d && !d->m_destroyed && s) d->ended(s);
     });
+}
+
+int CardsManager::positionOf(const Answer& a) const {
+    return order.positionOf(a.clueIndex).value_or(1);
+}
+
+// 1. To the answer's card; the typed row goes over to it once it is centred (or the scroll is
+// cut short).
+void CardsManager::toAnswersCard(const std::shared_ptr<Answer>& a, CallSeq::Next next) {
+    std::weak_ptr<Answer> wa = a;
+    cardSlider->scrollToCardIndex(positionOf(*a), [wa, next] {
+        if (auto s = wa.lock()) s->attach();
+        next();
+    });
+}
+
+// 2. The solved-answer bar with the card's pulse, the progress bar and the answers table.
+void CardsManager::showFoundAnswer(const std::shared_ptr<Answer>& a, CallSeq::Next next) {
+    a->attach(); // a flush may come before the scroll to the card has ended
+    auto t = a->target.lock();
+    if (!t) return next();
+    cardSlider->setForceUpdate(true);
+    std::weak_ptr<CardSlider> slider = cardSlider;
+    t->showAnswer(a->word, !a->cardSolved, [slider, next] {
+        if (auto s = slider.lock()) s->setForceUpdate(false);
+        next();
+    });
+    t->updateProgress();
+    if (t->answersTable) t->answersTable->expose(a->word, true, 0);
+}
+
+// 3. Every dot row marks a solved card; the glow is waited for unless the level is won.
+void CardsManager::dotsAndGlow(const std::shared_ptr<Answer>& a, CallSeq::Next next) {
+    auto t = a->target.lock();
+    if (!t) return next();
+    const int pos = positionOf(*a);
+    if (a->cardSolved) markSolvedDots(pos, !order.allSolvedFrom(pos));
+    if (a->allSolved) {
+        t->makeGlowEffect(10);
+        return next();
+    }
+    t->makeGlowEffect(10, [next] { next(); });
+}
+
+// 4. A solved card goes to the end, unless it ends the level or, in a proverb deck, every card
+// after it is solved (the deck returns to card 1 next).
+void CardsManager::moveSolvedLast(const std::shared_ptr<Answer>& a, CallSeq::Next next) {
+    const int pos = positionOf(*a);
+    const bool tail = order.allSolvedFrom(pos);
+    if (a->allSolved || !a->cardSolved || (isProverb && tail)) {
+        a->arranging = false;
+        return next();
+    }
+    auto t = a->target.lock();
+    cardSlider->setForceUpdate(true);
+    if (!tail) order.moveToEnd(pos);
+    cardSlider->arrangCards(
+        pos, tail, isProverb, [next] { next(); }, t && t->showScaleTrain);
+}
+
+void CardsManager::endArranging(const std::shared_ptr<Answer>& a, CallSeq::Next next) {
+    if (a->arranging) {
+        cardSlider->setForceUpdate(false);
+        a->arranging = false;
+    }
+    next();
+}
+
+// 5. A proverb deck returns to its card, which takes the word too.
+void CardsManager::backToProverb(const std::shared_ptr<Answer>& a, CallSeq::Next next) {
+    std::weak_ptr<CardsManager> weak = std::static_pointer_cast<CardsManager>(shared_from_this());
+    std::weak_ptr<Answer> wa = a;
+    cardSlider->scrollToCardIndex(1, [weak, wa, next] {
+        auto d = weak.lock();
+        auto s = wa.lock();
+        if (!d || d->m_destroyed || !s) return;
+        if (s->clueIndex != 1)
+            if (auto proverb = d->getClueCard(1)) {
+                proverb->setFoundWord(s->word, true, true);
+                proverb->updateProgress();
+                const int at = d->order.positionOf(1).value_or(1);
+                if (proverb->isSolved() && !d->order.solvedAt(at)) {
+                    d->order.markSolved(at);
+                    d->m_solvedClues->push_back(1);
+                }
+            }
+        s->allSolved = d->order.allSolved();
+        next();
+    });
+}
+
+// 6. The proverb finale; the board's level-won flow starts while it plays.
+void CardsManager::finaleIfDone(const std::shared_ptr<Answer>& a, CallSeq::Next next) {
+    if (a->allSolved) proverbFinale();
+    next();
 }
 
 void CardsManager::ended(const std::shared_ptr<Answer>& a) {

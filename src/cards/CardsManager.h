@@ -94,6 +94,16 @@ class CardsManager : public engine::Group, public ClueCardController {
     struct Answer; // one running correct-answer sequence
     CardsManager() = default;
     void cardChanged(int oldPos, int newPos, std::optional<bool> byCode);
+    // The steps of a correct-answer sequence, in order.
+    void toAnswersCard(const std::shared_ptr<Answer>& a, CallSeq::Next next);
+    void showFoundAnswer(const std::shared_ptr<Answer>& a, CallSeq::Next next);
+    void dotsAndGlow(const std::shared_ptr<Answer>& a, CallSeq::Next next);
+    void moveSolvedLast(const std::shared_ptr<Answer>& a, CallSeq::Next next);
+    void endArranging(const std::shared_ptr<Answer>& a, CallSeq::Next next);
+    void backToProverb(const std::shared_ptr<Answer>& a, CallSeq::Next next);
+    void finaleIfDone(const std::shared_ptr<Answer>& a, CallSeq::Next next);
+    // Where the answer's card stands now (an earlier answer may have moved it).
+    int positionOf(const Answer& a) const;
     void markSolvedDots(int position, bool moveLast);
     void proverbFinale();
     void ended(const std::shared_ptr<Answer>& answer);
