@@ -161,7 +161,8 @@ struct CardsManager::Answer {
     int clueIndex = 0;
     std::string word;
     AnswerDone done;
-    bool cardSolved = false, allSolved = false, arranging = false, ended = false;
+    bool cardSolved = false, allSolved = false, arranging = false;
+    bool chainEnded = false, awaitingProverb = false, ended = false;
     std::shared_ptr<AnswerTiles> detached; // the typed row carried over to the target
     std::weak_ptr<ClueCard> target;
 
@@ -229,10 +230,7 @@ void CardsManager::onCorrectAnswer(int clueIndex, const std::string& word, Answe
     a->seq->addFunc(step(&CardsManager::dotsAndGlow));
     a->seq->addFunc(step(&CardsManager::moveSolvedLast));
     a->seq->addFunc(step(&CardsManager::endArranging));
-    if (isProverb) {
-        a->seq->addFunc(step(&CardsManager::backToProverb));
-        a->seq->addFunc(step(&CardsManager::finaleIfDone));
-    }
+    if (isProverb) a->seq->addFunc(step(&CardsManager::backToProverb));
 
     m_answers.push_back(a);
     m_current = a;
@@ -251,9 +249,8 @@ int CardsManager::positionOf(const Answer& a) const {
 // 1. To the answer's card; the typed row goes over to it once it is centred (or the scroll is
 // cut short).
 void CardsManager::toAnswersCard(const std::shared_ptr<Answer>& a, CallSeq::Next next) {
-    std::weak_ptr<Answer> wa = a;
-    cardSlider->scrollToCardIndex(positionOf(*a), [wa, next] {
-        if (auto s = wa.lock()) s->attach();
+    cardSlider->scrollToCardIndex(positionOf(*a), [a, next] {
+        a->attach();
         next();
     });
 }
@@ -310,17 +307,19 @@ void CardsManager::endArranging(const std::shared_ptr<Answer>& a, CallSeq::Next 
     next();
 }
 
-// 5. A proverb deck returns to its card, which takes the word too.
+// 5. A proverb deck returns to its card, which takes the word too; the word that solves it
+// ends the level with the finale, and the board's level-won flow starts while it plays. A drag
+// may have finished the sequence before the deck is back: its end then waits for the word.
 void CardsManager::backToProverb(const std::shared_ptr<Answer>& a, CallSeq::Next next) {
     std::weak_ptr<CardsManager> weak = std::static_pointer_cast<CardsManager>(shared_from_this());
-    std::weak_ptr<Answer> wa = a;
-    cardSlider->scrollToCardIndex(1, [weak, wa, next] {
+    a->awaitingProverb = true;
+    cardSlider->scrollToCardIndex(1, [weak, a, next] {
         auto d = weak.lock();
-        auto s = wa.lock();
-        if (!d || d->m_destroyed || !s) return;
-        if (s->clueIndex != 1)
+        if (!d || d->m_destroyed) return;
+        a->awaitingProverb = false;
+        if (a->clueIndex != 1)
             if (auto proverb = d->getClueCard(1)) {
-                proverb->setFoundWord(s->word, true, true);
+                proverb->setFoundWord(a->word, true, true);
                 proverb->updateProgress();
                 const int at = d->order.positionOf(1).value_or(1);
                 if (proverb->isSolved() && !d->order.solvedAt(at)) {
@@ -328,19 +327,16 @@ void CardsManager::backToProverb(const std::shared_ptr<Answer>& a, CallSeq::Next
                     d->m_solvedClues->push_back(1);
                 }
             }
-        s->allSolved = d->order.allSolved();
+        a->allSolved = d->order.allSolved();
+        if (a->allSolved) d->proverbFinale();
         next();
+        if (a->chainEnded) d->ended(a);
     });
 }
 
-// 6. The proverb finale; the board's level-won flow starts while it plays.
-void CardsManager::finaleIfDone(const std::shared_ptr<Answer>& a, CallSeq::Next next) {
-    if (a->allSolved) proverbFinale();
-    next();
-}
-
 void CardsManager::ended(const std::shared_ptr<Answer>& a) {
-    if (a->ended) return;
+    a->chainEnded = true;
+    if (a->ended || a->awaitingProverb) return;
     a->ended = true;
     a->attach();
     std::erase(m_answers, a);

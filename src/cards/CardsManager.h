@@ -101,7 +101,6 @@ class CardsManager : public engine::Group, public ClueCardController {
     void moveSolvedLast(const std::shared_ptr<Answer>& a, CallSeq::Next next);
     void endArranging(const std::shared_ptr<Answer>& a, CallSeq::Next next);
     void backToProverb(const std::shared_ptr<Answer>& a, CallSeq::Next next);
-    void finaleIfDone(const std::shared_ptr<Answer>& a, CallSeq::Next next);
     // Where the answer's card stands now (an earlier answer may have moved it).
     int positionOf(const Answer& a) const;
     void markSolvedDots(int position, bool moveLast);

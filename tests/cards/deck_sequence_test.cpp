@@ -237,6 +237,66 @@ TEST_F(DeckSequence, ATouchOnTheRowWhileTheSequenceScrollsStillEndsItOnce) {
     EXPECT_EQ(deck->getCurCardIndex(), 2);
 }
 
+TEST_F(DeckSequence, CutShortWhileScrollingItStillEndsOnceAndTheWordReachesItsCards) {
+    // The deck scrolls to the answer's card (and, in a proverb deck, back to card 1); a tap on
+    // the row or a drag (which finishes the sequence at once) cuts that scroll short.
+    struct Case {
+        const char* what;
+        bool proverb;
+        double at;
+        bool typing;
+        bool lastWord = false;
+    };
+    const std::vector<Case> cases{
+        {"typing during the scroll to the card", false, 100, true},
+        {"typing during a proverb deck's scroll", true, 100, true},
+        {"the same with the level's last word", true, 100, true, true},
+        {"a tap during the way back to the proverb", true, 560 + 810 + 300 + 100, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dones.clear();
+        if (c.proverb) {
+            std::vector<std::shared_ptr<Clue>> records{
+                Clue::create({{"q", "-ج2 و -ج3"}, {"comp", true}}),
+                Clue::create({{"q", "سؤال"}, {"a", "ج2"}}),
+                Clue::create({{"q", "سؤال"}, {"a", "ج3"}})};
+            build(Clue::cardList(records, true),
+                  c.lastWord ? std::vector<int>{3} : std::vector<int>{}, true);
+            if (c.lastWord) deck->setFoundWord(3, "ج3");
+        } else {
+            build(questions(3));
+        }
+        deck->getCurCard()->addLetter("ج", false);
+        auto typed = deck->getCurCard()->answerTiles;
+        answer(2, "ج2");
+        runFor(c.at);
+        if (c.typing)
+            deck->startTyping();
+        else
+            tap(W() / 2, rowY());
+        runFor(4000);
+        ASSERT_EQ(dones.size(), 1u);
+        EXPECT_TRUE(dones[0].card);
+        EXPECT_EQ(dones[0].all, c.lastWord) << "the end waits for the proverb card's word";
+        EXPECT_EQ(deck->cardSlider->isDestroyed(), c.lastWord) << "the finale";
+        auto target = deck->getClueCard(2);
+        EXPECT_EQ(target->answerTiles, typed);
+        EXPECT_EQ(display.top()->numChildren(), 0);
+        EXPECT_FALSE(deck->callSeq);
+        EXPECT_EQ(order(), c.lastWord ? (std::vector<int>{1, 2, 3}) : (std::vector<int>{1, 3, 2}));
+        if (!c.lastWord) expectDotsFollowTheOrder(); // the finale leaves the proverb's own dot
+        if (c.proverb) {
+            EXPECT_EQ(deck->getClueCard(1)->progressBar->currentFill, c.lastWord ? 2 : 1)
+                << "card 1 took it";
+            EXPECT_TRUE(deck->getClueCard(1)->clue->answers[0]->solved ||
+                        deck->getClueCard(1)->clue->answers[1]->solved);
+        }
+        deck->destroy();
+        deck.reset();
+    }
+}
+
 TEST_F(DeckSequence, TwoAnswersCloseTogetherKeepTheOrderAndTheDotsTrue) {
     build(questions(5, {2}));
     // Paint-hint style: 1000 ms apart, no drag in between; the first card turns to its back.
