@@ -77,4 +77,15 @@ TEST(DeckShots, RestMidSwipeAndSolved) {
     rt.runVirtualFor(1000);
     shot("deck_solved_card");
     EXPECT_TRUE(deck->getCurCard()->isSolved());
+
+    // The word of the card beside the centre: the typed row stays put while the deck scrolls.
+    deck->scrollToCardIndex(1);
+    rt.runVirtualFor(500);
+    for (const char* l : {"ب", "ح", "ر"})
+        deck->getCurCard()->addLetter(l, false);
+    rt.runVirtualFor(500);
+    deck->onCorrectAnswer(4, "بحر", [](bool, bool) {});
+    rt.runVirtualFor(150);
+    shot("deck_carried_row");
+    rt.runVirtualFor(3000);
 }
