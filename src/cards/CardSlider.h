@@ -57,8 +57,11 @@ class CardSlider : public engine::Group {
     void setCardScrollLimit(std::optional<int> position) { cardScrollLimit = position; }
     // Locks the finger's scrolling; the tap zones and swipe paging follow tapsLocked when given.
     void setSwipeLocked(bool locked, std::optional<bool> tapsLocked = std::nullopt);
-    // The card at p was solved: unless every card from p on is solved it moves to the end while
-    // the others close up (670 ms); see the .cpp for where the view goes.
+    // The card at p was solved. When every card from p on is solved nothing moves and the view
+    // goes to p - 1 (stays with followCard). Otherwise the card moves to the end while the others
+    // close up (670 ms) and the view stays on the same place (one less when p was before it),
+    // follows the card with followCard, or with keepView stays as it is and onDone comes at once;
+    // a card that slid into the centre is announced when the view has arrived.
     void arrangCards(int p, bool tailSolved, bool keepView, std::function<void()> onDone,
                      bool followCard);
     void setForceUpdate(bool on) { forceUpdate = on; }
