@@ -463,6 +463,61 @@ TEST_F(DeckSequence, SwipesAndTapZones) {
     slider.setSwipeLocked(false);
 }
 
+TEST_F(DeckSequence, ASolvedCardMovesToTheEndAndTheViewGoesWhereItShould) {
+    struct Case {
+        const char* what;
+        int current, p;
+        bool tail, keepView, follow;
+        std::vector<int> clues; // by position afterwards
+        int currentAfter;
+        std::vector<Change> changes;
+        double doneMs;
+    };
+    const std::vector<Case> cases{
+        {"the centred card", 2, 2, false, false, false, {1, 3, 4, 5, 2}, 2, {{2, 2, true}}, 670},
+        {"the centred card, followed", 2, 2, false, false, true, {1, 3, 4, 5, 2}, 5, {}, 670},
+        {"a card before the centre", 4, 2, false, false, false, {1, 3, 4, 5, 2}, 3, {}, 670},
+        {"keeping the view", 1, 2, false, true, false, {1, 3, 4, 5, 2}, 1, {}, 0},
+        {"before a solved tail", 3, 3, true, false, false, {1, 2, 3, 4, 5}, 2, {{3, 2, true}}, 300},
+        {"before a solved tail, followed", 3, 3, true, false, true, {1, 2, 3, 4, 5}, 3, {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        build(questions(5));
+        auto& slider = *deck->cardSlider;
+        deck->scrollToCardIndex(c.current, std::nullopt);
+        runFor(50);
+        changes.clear();
+        const auto centred = deck->getCurCard();
+        const double t0 = now();
+        double doneAt = -1;
+        slider.arrangCards(
+            c.p, c.tail, c.keepView, [&] { doneAt = now() - t0; }, c.follow);
+        if (c.keepView) {
+            EXPECT_EQ(doneAt, 0) << "at once, while the cards still slide";
+            runFor(100);
+            EXPECT_NE(deck->getCardAtIndex(2)->x, slider.cardXs()[1]);
+        }
+        runFor(1000);
+        EXPECT_NEAR(doneAt, c.doneMs, 40);
+        std::vector<int> clues;
+        for (int p = 1; p <= 5; ++p) {
+            clues.push_back(std::stoi(deck->getCardAtIndex(p)->clue->answer->substr(2)));
+            EXPECT_EQ(deck->getCardAtIndex(p)->index, p);
+            EXPECT_NEAR(deck->getCardAtIndex(p)->x, slider.cardXs()[p - 1], 1e-6);
+        }
+        EXPECT_EQ(clues, c.clues);
+        EXPECT_EQ(slider.currCardIndex, c.currentAfter);
+        EXPECT_NEAR(shownAt(c.currentAfter), 0, 1e-6);
+        EXPECT_EQ(changes, c.changes);
+        if (c.what == std::string("a card before the centre")) {
+            EXPECT_EQ(deck->getCurCard(), centred) << "the same card stays centred";
+        }
+        deck->destroy();
+        deck.reset();
+    }
+}
+
 TEST_F(DeckSequence, AProverbLevelReturnsToItsCardAndEndsWithTheFinale) {
     std::vector<std::shared_ptr<Clue>> records{
         Clue::create({{"q", "-ج2 و -ج3 و -ج4"}, {"comp", true}}),
