@@ -815,8 +815,9 @@ std::shared_ptr<AnswerTiles> ClueCard::detachAnswerTiles() {
         comm_utils::changeObjGroup(old, *Display::get().top());
     AnswerTiles::Options t;
     t.parent = answerArea.get();
+    // Where the card's own row stands, so a carried-over row and a new one line up.
     t.x = 0;
-    t.y = CardHeight() / 2;
+    t.y = CardHeight() / 2 + (AnswerTiles::tileHeight - AnswerTiles::tileActHeight) / 2;
     t.color = getColor();
     t.spacePos = soughtSpacePos();
     t.copyFrom = old.get();

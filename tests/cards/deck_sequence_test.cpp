@@ -187,6 +187,28 @@ TEST_F(DeckSequence, TheCorrectAnswerSequenceTakesItsTimeAndEndsOnce) {
     }
 }
 
+TEST_F(DeckSequence, ASentenceCardRevealsItsWordWhenTheDeckBringsItBack) {
+    std::vector<std::shared_ptr<Clue>> records{
+        Clue::create({{"q", "البيت -كبير جدا"}, {"comp", true}, {"a", "كبير"}}),
+        Clue::create({{"q", "سؤال"}, {"a", "ج2"}})};
+    build(Clue::cardList(records, false));
+    deck->scrollToCardIndex(2, std::nullopt);
+    auto sentence = deck->getClueCard(1)->compClue;
+    ASSERT_TRUE(sentence);
+    auto hidden = [&] {
+        for (const auto& w : sentence->words)
+            if (w.word == "كبير") return w.isHidden;
+        return false;
+    };
+    ASSERT_TRUE(hidden());
+    answer(1, "كبير");
+    EXPECT_EQ(sentence->pending, (std::vector<std::string>{})) << "handed over as card 1 comes";
+    runFor(3000);
+    EXPECT_FALSE(hidden());
+    ASSERT_EQ(dones.size(), 1u);
+    EXPECT_EQ(order(), (std::vector<int>{2, 1}));
+}
+
 TEST_F(DeckSequence, AWordWithAnswersLeftHandsBackEarlyAndItsBarRisesAway) {
     std::vector<std::shared_ptr<Clue>> records{Clue::create({{"q", "سؤال"}, {"a", "بيت"}}),
                                                Clue::create({{"a", "باب"}}),
