@@ -668,6 +668,14 @@ TEST_F(DeckInHost, LeavingTheHostMidSequenceEndsEverythingQuietly) {
     Runtime::get().injectTouch("ended", 560, 300);
     runFor(500);
     EXPECT_EQ(HostScene::dones, 0);
+    // A second destroy does nothing, and the getters still answer.
+    deck->destroy();
+    EXPECT_EQ(deck->getCardsCount(), 3);
+    EXPECT_TRUE(deck->getClueCard(3));
+    EXPECT_FALSE(deck->getClueCard(4));
+    bool called = false;
+    deck->onCorrectAnswer(1, "ج1", [&](bool, bool card) { called = !card; });
+    EXPECT_TRUE(called) << "a destroyed deck hands back at once";
 }
 
 } // namespace
