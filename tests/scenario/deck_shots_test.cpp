@@ -89,3 +89,45 @@ TEST(DeckShots, RestMidSwipeAndSolved) {
     shot("deck_carried_row");
     rt.runVirtualFor(3000);
 }
+
+TEST(DeckShots, ProverbFinale) {
+    engine::Clock::get().reset();
+    auto out = std::filesystem::path(VENDRIX_BINARY_DIR) / "deck-shots";
+    std::filesystem::create_directories(out);
+    app::App game(vendrix::testing::headlessOptions(out, 540, 960));
+    ASSERT_TRUE(game.init());
+    auto board = engine::Group::create(game.display().scenes().get());
+    std::vector<std::shared_ptr<Clue>> records{
+        Clue::create({{"q", "-العلم نور و -الجهل ظلام"}, {"comp", true}}),
+        Clue::create({{"q", "عكس الظلام؟"}, {"t", "سؤال"}, {"a", "العلم"}}),
+        Clue::create({{"q", "عكس العلم؟"}, {"t", "سؤال"}, {"a", "الجهل"}})};
+    TilesPalette palette({3, 1});
+    std::vector<int> solved;
+    CardsManager::Options o;
+    o.parent = board.get();
+    o.clues = Clue::cardList(records, true);
+    o.clues[0]->isProverb = true; // as the board marks the proverb card
+    o.solvedClues = &solved;
+    o.tilesColors = &palette;
+    o.isProverb = true;
+    o.top = 150;
+    auto deck = CardsManager::create(o);
+    deck->showupCards();
+    auto& rt = engine::Runtime::get();
+    rt.runVirtualFor(1000);
+    auto shot = [&](const std::string& name) {
+        game.renderFrame();
+        ASSERT_TRUE(game.renderer()->savePng(out / (name + ".png")));
+    };
+    bool all = false;
+    deck->onCorrectAnswer(2, "العلم", [&](bool a, bool) { all = a; });
+    rt.runVirtualFor(3500);
+    shot("deck_proverb_one_word"); // back on the proverb card, its first word revealed
+    deck->onCorrectAnswer(3, "الجهل", [&](bool a, bool) { all = a; });
+    rt.runVirtualFor(2300);
+    shot("deck_proverb_glow");
+    rt.runVirtualFor(2000);
+    EXPECT_TRUE(all);
+    shot("deck_proverb_finale"); // the proverb card lifted out, grown and lower
+    deck->destroy();
+}
