@@ -363,6 +363,11 @@ void CardsManager::proverbFinale() {
 }
 
 void CardsManager::cardTapped(ClueCard& card) {
+    // The tap that ends a paging swipe is no tap on the card.
+    if (cardSlider && cardSlider->justMoved) {
+        cardSlider->justMoved = false;
+        return;
+    }
     if (m_onCardTapped) m_onCardTapped(card);
 }
 

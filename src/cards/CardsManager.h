@@ -77,7 +77,8 @@ class CardsManager : public engine::Group, public ClueCardController {
     // A solved card of the latest sequence has not finished moving to the end yet.
     bool arrangingCards() const;
 
-    // ClueCardController: a tap goes to the board first; enlargement is not built yet.
+    // ClueCardController: a tap that ends a paging swipe only clears the carousel's justMoved;
+    // any other goes to the board first (enlargement is not built yet).
     void cardTapped(ClueCard& card) override;
 
     std::vector<std::shared_ptr<ClueCard>> cards; // by deck position - 1

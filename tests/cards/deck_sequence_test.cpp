@@ -384,6 +384,11 @@ TEST_F(DeckSequence, TypingDuringTheGlowStartsTheMoveAtOnceAndDoneComesOnce) {
 TEST_F(DeckSequence, SwipesAndTapZones) {
     build(questions(5, {1}));
     auto& slider = *deck->cardSlider;
+    std::vector<ClueCard*> tapped;
+    deck->setOnCardTapped([&](ClueCard& c) {
+        tapped.push_back(&c);
+        return true;
+    });
     struct Case {
         const char* what;
         int from;
@@ -403,11 +408,15 @@ TEST_F(DeckSequence, SwipesAndTapZones) {
         deck->scrollToCardIndex(c.from, std::nullopt);
         runFor(50);
         changes.clear();
+        tapped.clear();
         drag(c.dx > 0 ? 200 : W() - 200, c.dx, c.ms);
         runFor(500);
         EXPECT_EQ(deck->getCurCardIndex(), c.to);
         EXPECT_NEAR(shownAt(c.to), 0, 1e-6);
-        EXPECT_EQ(slider.justMoved, c.justMoved);
+        // A quick swipe sets justMoved: the tap that ends it on a card only clears it.
+        if (c.justMoved) {
+            EXPECT_TRUE(tapped.empty());
+        }
         if (c.to != c.from)
             EXPECT_EQ(changes, (std::vector<Change>{{c.from, c.to, false}}));
         else
@@ -439,11 +448,7 @@ TEST_F(DeckSequence, SwipesAndTapZones) {
     EXPECT_TRUE(changes.empty());
 
     // With a limit at card 1 the left zone lets the tap through to the card below.
-    std::vector<ClueCard*> tapped;
-    deck->setOnCardTapped([&](ClueCard& c) {
-        tapped.push_back(&c);
-        return true;
-    });
+    tapped.clear();
     slider.setCardScrollLimit(1);
     tap(0.2 * W(), zoneY);
     runFor(400);
@@ -453,6 +458,15 @@ TEST_F(DeckSequence, SwipesAndTapZones) {
     tap(0.2 * W(), zoneY);
     runFor(400);
     EXPECT_EQ(deck->getCurCardIndex(), 2);
+
+    // After a paging swipe on a card, the next tap on it reaches the board.
+    tapped.clear();
+    drag(W() / 2 - 10, 20, 100);
+    EXPECT_TRUE(tapped.empty());
+    runFor(400);
+    EXPECT_EQ(deck->getCurCardIndex(), 3);
+    tap(W() / 2, rowY());
+    EXPECT_EQ(tapped.size(), 1u);
 
     // Over the centred card's turn button the right zone lets the button have the tap.
     deck->scrollToCardIndex(1, std::nullopt);
