@@ -180,9 +180,14 @@ bool CardsManager::arrangingCards() const {
     return m_current && m_current->arranging;
 }
 
-void CardsManager::markSolvedDots(int position, bool moveLast) {
+void CardsManager::markSolvedDots(int position) {
     for (auto& card : cards)
-        card->updateSolvedDot(position, 0, moveLast);
+        card->updateSolvedDot(position, 0, false);
+}
+
+void CardsManager::moveSolvedDotsLast(int position) {
+    for (auto& card : cards)
+        if (card->dots) card->dots->moveDotLast(position, card->index != position, 0);
 }
 
 void CardsManager::onCorrectAnswer(int clueIndex, const std::string& word, AnswerDone done) {
@@ -270,12 +275,13 @@ void CardsManager::showFoundAnswer(const std::shared_ptr<Answer>& a, CallSeq::Ne
     if (t->answersTable) t->answersTable->expose(a->word, true, 0);
 }
 
-// 3. Every dot row marks a solved card; the glow is waited for unless the level is won.
+// 3. Every dot row marks a solved card (its dot moves last with the card, in step 4); the glow
+// is waited for unless the level is won.
 void CardsManager::dotsAndGlow(const std::shared_ptr<Answer>& a, CallSeq::Next next) {
     auto t = a->target.lock();
     if (!t) return next();
     const int pos = positionOf(*a);
-    if (a->cardSolved) markSolvedDots(pos, !order.allSolvedFrom(pos));
+    if (a->cardSolved) markSolvedDots(pos);
     if (a->allSolved) {
         t->makeGlowEffect(10);
         return next();
@@ -294,7 +300,12 @@ void CardsManager::moveSolvedLast(const std::shared_ptr<Answer>& a, CallSeq::Nex
     }
     auto t = a->target.lock();
     cardSlider->setForceUpdate(true);
-    if (!tail) order.moveToEnd(pos);
+    if (!tail) {
+        // Dots and deck order move together, so every dot row always tells the deck's order
+        // (a later answer looks its position up while this card may still be on its way).
+        moveSolvedDotsLast(pos);
+        order.moveToEnd(pos);
+    }
     cardSlider->arrangCards(
         pos, tail, isProverb, [next] { next(); }, t && t->showScaleTrain);
 }

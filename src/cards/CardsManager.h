@@ -104,7 +104,8 @@ class CardsManager : public engine::Group, public ClueCardController {
     void backToProverb(const std::shared_ptr<Answer>& a, CallSeq::Next next);
     // Where the answer's card stands now (an earlier answer may have moved it).
     int positionOf(const Answer& a) const;
-    void markSolvedDots(int position, bool moveLast);
+    void markSolvedDots(int position);
+    void moveSolvedDotsLast(int position);
     void proverbFinale();
     void ended(const std::shared_ptr<Answer>& answer);
 

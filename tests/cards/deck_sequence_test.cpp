@@ -90,9 +90,14 @@ class DeckSequence : public vendrix::test::KitTest {
     void expectDotsFollowTheOrder() const {
         for (int card = 1; card <= deck->getCardsCount(); ++card) {
             const auto& dots = deck->getCardAtIndex(card)->dots->dotsArray;
-            for (int i = 1; i <= deck->getCardsCount(); ++i)
+            for (int i = 1; i <= deck->getCardsCount(); ++i) {
                 EXPECT_EQ(dots[i - 1].state == DotsManager::SOLVED, deck->order.solvedAt(i))
                     << "card " << card << " dot " << i;
+                // A card's own dot, while it is unsolved, stands at its position.
+                EXPECT_EQ(dots[i - 1].state == DotsManager::CURRENT,
+                          i == card && !deck->order.solvedAt(i))
+                    << "card " << card << " dot " << i;
+            }
         }
     }
     std::vector<int> order() const { return deck->order.cluesOrder(); }
