@@ -191,6 +191,7 @@ bool ScrollView::onTouch(Event& e) {
     if (e.phase == "began") {
         if (!m_locked) {
             stopScrolling(); // a finger on the view stops a timed scroll, momentum or bounce
+            stopScrolling(); // ... and one that the stopped scroll's report may have started
             beginDrag(e);
         }
         return callListener(e);
