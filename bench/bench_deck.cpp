@@ -1,5 +1,6 @@
-// A deck of 8 question cards during a swipe at 1080x1920: each frame the content moves on, every
-// card is rescaled by its distance from the centre and the frame is drawn.
+// A deck of 8 question cards during a swipe at 1080x1920: each frame the carousel's content moves
+// on as under a finger, the engine steps one frame (the carousel rescales every card by its
+// distance from the centre) and the frame is drawn.
 // Run: build/bench/bench_deck
 #include <benchmark/benchmark.h>
 
@@ -7,6 +8,7 @@
 #include "cards/CardsManager.h"
 #include "core/comm/comm_device.h"
 #include "core/comm/utils.h"
+#include "engine/runtime.h"
 #include "gl_stage.h"
 
 using namespace vendrix;
@@ -34,12 +36,14 @@ void BM_DeckSwipeFrame8(benchmark::State& state) {
     o.tilesColors = &palette;
     auto deck = CardsManager::create(o);
     deck->showupCards();
-    const double start = deck->content->x;
+    Runtime::get().runVirtualFor(600);
+    auto& view = *deck->cardSlider->scrollView;
+    const double start = view.contentX();
     const double span = deck->getCardAtIndex(1)->x - deck->getCardAtIndex(8)->x;
     int frame = 0;
     for (auto _ : state) {
-        deck->content->x = start + span * ((frame++ % 120) / 120.0);
-        deck->rescale();
+        view.content().x = start + span * ((frame++ % 120) / 120.0);
+        Runtime::get().stepVirtual(1);
         s.drawFrame();
     }
     deck->destroy();

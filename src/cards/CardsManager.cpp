@@ -2,6 +2,8 @@
 
 #include "cards/FlipHintManager.h"
 #include "cards/slider_layout.h"
+#include "core/comm/utils.h"
+#include "engine/transition.h"
 #include "engine/display.h"
 #include "ui/Sounds.h"
 
@@ -37,8 +39,6 @@ std::shared_ptr<CardsManager> CardsManager::create(const Options& o) {
     const std::vector<int> first = firstColorIndexes(answersPerClue, o.isProverb);
     auto colorOf = [&](int i) { return o.tilesColors ? o.tilesColors->getClueColor(i) : 6; };
 
-    deck->content = engine::Group::create(deck.get());
-    deck->content->name = "cards";
     for (int pos = 1; pos <= n; ++pos) {
         const int c = *deck->order.clueAt(pos);
         const auto& clue = o.clues[c - 1];
@@ -67,39 +67,19 @@ std::shared_ptr<CardsManager> CardsManager::create(const Options& o) {
         co.solved = deck->order.solvedAt(pos);
         deck->cards.push_back(ClueCard::create(co));
     }
-    // The last card goes in first, so a lower position lies above a higher one where they overlap.
-    for (int pos = n; pos >= 1; --pos)
-        deck->content->insert(deck->cards[pos - 1]);
-    const double height = 1.05 * ClueCard::cardAreaHeight();
-    for (auto& card : deck->cards) {
-        card->y = height / 2;
-        card->alpha = 0; // the show-up makes them visible
-    }
-    deck->m_current = std::clamp(o.scrollToCard.value_or(1), 1, std::max(n, 1));
-    deck->layout();
+    CardSlider::Options so;
+    so.parent = deck.get();
+    so.items = &deck->cards;
+    so.scrollToCard = o.scrollToCard.value_or(1);
+    so.height = deck->height();
+    so.top = 0;
+    std::weak_ptr<CardsManager> weak = deck;
+    so.onCardChanged = [weak](int oldPos, int newPos, std::optional<bool> byCode) {
+        if (auto d = weak.lock(); d && !d->m_destroyed) d->cardChanged(oldPos, newPos, byCode);
+    };
+    deck->cardSlider = CardSlider::create(so);
+    deck->content = deck->cardSlider->scrollView->contentGroup();
     return deck;
-}
-
-void CardsManager::layout() {
-    std::vector<double> widths;
-    for (auto& card : cards)
-        widths.push_back(card->cardWidth > 0 ? card->cardWidth : ClueCard::CardWidth());
-    const auto xs = slider_layout::cardXs(widths, contentWidth);
-    for (size_t i = 0; i < cards.size(); ++i) {
-        cards[i]->x = xs[i];
-        cards[i]->index = static_cast<int>(i) + 1;
-    }
-    if (!cards.empty()) content->x = slider_layout::offsetToCentre(xs[m_current - 1], contentWidth);
-    rescale();
-}
-
-void CardsManager::rescale() {
-    for (auto& card : cards) {
-        const double f = slider_layout::scaleAt(
-            slider_layout::distance(card->x, content->x, contentWidth), contentWidth);
-        card->xScale = f * card->xScale2;
-        card->yScale = f * card->xScale2;
-    }
 }
 
 std::shared_ptr<ClueCard> CardsManager::getCardAtIndex(int position) const {
@@ -122,23 +102,59 @@ void CardsManager::cardChanged(int oldPos, int newPos, std::optional<bool> byCod
 }
 
 void CardsManager::scrollToCardIndex(int position, std::optional<bool> byCode) {
-    if (position < 1 || position > getCardsCount()) return;
-    const int old = m_current;
-    m_current = position;
-    layout();
-    if (old != position) cardChanged(old, position, byCode);
+    if (cardSlider) cardSlider->jumpToCardIndex(position, byCode);
 }
 
-void CardsManager::showupCards(std::function<void()> onDone) {
-    for (auto& card : cards)
-        card->alpha = 1;
-    if (auto c = getCurCard()) c->onCenter();
-    if (onDone) onDone();
+void CardsManager::showupCards(double delayMs, bool animate, std::function<void()> onDone) {
+    const int n = getCardsCount();
+    if (n == 0) {
+        if (cardSlider) cardSlider->setSkipUpdate(false);
+        if (onDone) onDone();
+        return;
+    }
+    std::weak_ptr<CardsManager> weak = std::static_pointer_cast<CardsManager>(shared_from_this());
+    auto grown = [weak, onDone, animate, n](int position) {
+        auto d = weak.lock();
+        if (!d || d->m_destroyed) return;
+        if (position == 1)
+            if (auto c = d->getCardAtIndex(1)) c->onCenter();
+        // The others grow together; the last of them (card 1 alone in a deck of one) ends it.
+        if (position == n) {
+            d->cardSlider->setSkipUpdate(false);
+            if (onDone) onDone();
+            if (animate && n > 1) d->cardSlider->animateCards(300);
+        }
+    };
+    for (int pos = 1; pos <= n; ++pos) {
+        auto card = cards[pos - 1];
+        std::weak_ptr<ClueCard> wc = card;
+        engine::TransitionParams t;
+        t.props = {{"yScale", 0.02}};
+        t.time = 370;
+        t.delay = delayMs + (pos == 1 ? 0 : 67);
+        t.easing = "inOutQuad";
+        t.onStart = [wc] {
+            if (auto c = wc.lock()) c->alpha = 1;
+        };
+        t.onComplete = [grown, pos] { grown(pos); };
+        engine::transition::from(card, std::move(t));
+    }
 }
 
 void CardsManager::startTyping() {
-    if (!order.solvedAt(m_current)) return;
-    if (auto p = order.nearestUnsolved(m_current)) scrollToCardIndex(*p);
+    if (m_destroyed || !cardSlider) return;
+    if (callSeq && arrangingCards()) {
+        std::weak_ptr<CardSlider> slider = cardSlider;
+        callSeq->flush([slider] {
+            if (auto s = slider.lock()) s->setForceUpdate(false);
+        });
+        // The flushed moves run on their own; the cards follow them until a later answer's
+        // solved-answer step switches this off.
+        cardSlider->setForceUpdate(true);
+    }
+    const int c = getCurCardIndex();
+    if (!order.solvedAt(c)) return;
+    if (auto p = order.nearestUnsolved(c)) cardSlider->scrollToCardIndex(*p);
 }
 
 void CardsManager::setFoundWord(int clueIndex, const std::string& word) {
@@ -149,78 +165,231 @@ void CardsManager::setFoundWord(int clueIndex, const std::string& word) {
         if (auto proverb = getClueCard(1)) proverb->setFoundWord(word, true, true);
 }
 
-void CardsManager::onCorrectAnswer(int clueIndex, const std::string& word,
-                                   const std::function<void(bool, bool)>& done) {
-    // Positions are read now, after any earlier answer's reorder.
+// One correct-answer sequence. Positions are looked up again at each step, since an earlier
+// answer's sequence may move cards while this one runs.
+struct CardsManager::Answer {
+    std::shared_ptr<CallSeq> seq;
+    int clueIndex = 0;
+    std::string word;
+    AnswerDone done;
+    bool cardSolved = false, allSolved = false, arranging = false;
+    bool chainEnded = false, awaitingProverb = false, ended = false;
+    std::shared_ptr<AnswerTiles> detached; // the typed row carried over to the target
+    std::weak_ptr<ClueCard> target;
+
+    void attach() {
+        if (!detached) return;
+        if (auto t = target.lock())
+            t->attachAnswerTiles(detached);
+        else
+            detached->removeSelf();
+        detached = nullptr;
+    }
+};
+
+bool CardsManager::arrangingCards() const {
+    return m_current && m_current->arranging;
+}
+
+void CardsManager::markSolvedDots(int position) {
+    for (auto& card : cards)
+        card->updateSolvedDot(position, 0, false);
+}
+
+void CardsManager::moveSolvedDotsLast(int position) {
+    for (auto& card : cards)
+        if (card->dots) card->dots->moveDotLast(position, card->index != position, 0);
+}
+
+void CardsManager::onCorrectAnswer(int clueIndex, const std::string& word, AnswerDone done) {
     const auto found = order.positionOf(clueIndex);
-    if (!found) {
+    // After the proverb finale the carousel is gone: nothing is left to animate.
+    if (m_destroyed || !found || !cardSlider || cardSlider->isDestroyed()) {
         if (done) done(order.allSolved(), false);
         return;
     }
-    const int p = *found;
+    auto a = std::make_shared<Answer>();
+    a->seq = CallSeq::create();
+    a->clueIndex = clueIndex;
+    a->word = word;
+    a->done = std::move(done);
+
+    // Preparation, at once.
+    const int p = *found, c = getCurCardIndex();
     auto target = cards[p - 1];
-    if (p != m_current) scrollToCardIndex(p);
-    const bool cardSolved = target->setFoundWord(word, true);
-    if (target->progressBar) target->progressBar->incFill();
-    if (target->answersTable) target->answersTable->expose(word, true);
-    if (cardSolved) {
-        // The typed tiles give way to the solved-answer bar, behind the card.
-        target->clearAnswer(true);
-        if (!target->fullAnswer) {
-            auto bar = target->createFullAnswer(word, ClueCard::CardHeight() / 2 + 4 -
-                                                          ClueCard::answerHeight / 2);
-            if (bar) bar->toBack();
-        }
+    a->target = target;
+    a->cardSolved = target->setFoundWord(word, p == c);
+    if (a->cardSolved) {
         order.markSolved(p);
         m_solvedClues->push_back(clueIndex);
+        a->arranging = true;
     }
-    bool allSolved = order.allSolved();
-    const bool tailSolved = order.allSolvedFrom(p);
-    if (cardSolved)
-        for (auto& card : cards)
-            if (card->dots) {
-                const bool instant = card.get() != target.get();
-                card->dots->setSolved(p, instant);
-                if (!tailSolved) card->dots->moveDotLast(p, instant, 0);
-            }
-    if (cardSolved && !allSolved && !(isProverb && tailSolved)) {
-        if (!tailSolved) {
-            order.moveToEnd(p);
-            auto moved = cards[p - 1];
-            cards.erase(cards.begin() + (p - 1));
-            cards.push_back(moved);
-            moved->toBack();
-            // The card that slid into the centre is announced.
-            if (!isProverb && !target->showScaleTrain) {
-                layout();
-                cardChanged(p, p, true);
-            } else if (!isProverb) {
-                m_current = getCardsCount();
-                layout();
-            } else {
-                layout();
-            }
-        } else if (!target->showScaleTrain && p > 1) {
-            scrollToCardIndex(p - 1);
-        }
+    a->allSolved = order.allSolved();
+    if (p != c) {
+        target->removeAnswerTiles();
+        if (auto centred = getCardAtIndex(c)) a->detached = centred->detachAnswerTiles();
     }
-    if (isProverb) {
-        scrollToCardIndex(1);
-        if (clueIndex != 1)
-            if (auto proverb = getCardAtIndex(1)) {
-                const bool proverbSolved = proverb->setFoundWord(word, true, true);
-                if (proverb->progressBar) proverb->progressBar->incFill();
-                if (proverbSolved && !order.solvedAt(1)) {
-                    order.markSolved(1);
-                    m_solvedClues->push_back(1);
+
+    // Each step runs only while the deck and the sequence live.
+    std::weak_ptr<CardsManager> weak = std::static_pointer_cast<CardsManager>(shared_from_this());
+    std::weak_ptr<Answer> wa = a;
+    using StepFn = void (CardsManager::*)(const std::shared_ptr<Answer>&, CallSeq::Next);
+    auto step = [weak, wa](StepFn fn) {
+        return [weak, wa, fn](CallSeq::Next next) {
+            auto d = weak.lock();
+            auto s = wa.lock();
+            if (d && !d->m_destroyed && s) (d.get()->*fn)(s, std::move(next));
+        };
+    };
+    if (p != c) a->seq->addFunc(step(&CardsManager::toAnswersCard));
+    a->seq->addFunc(step(&CardsManager::showFoundAnswer));
+    a->seq->addFunc(step(&CardsManager::dotsAndGlow));
+    a->seq->addFunc(step(&CardsManager::moveSolvedLast));
+    a->seq->addFunc(step(&CardsManager::endArranging));
+    if (isProverb) a->seq->addFunc(step(&CardsManager::backToProverb));
+
+    m_answers.push_back(a);
+    m_current = a;
+    callSeq = a->seq;
+    a->seq->runAll([weak, wa](std::optional<bool>) {
+        auto d = weak.lock();
+        auto s = wa.lock();
+        if (d && !d->m_destroyed && s) d->ended(s);
+    });
+}
+
+int CardsManager::positionOf(const Answer& a) const {
+    return order.positionOf(a.clueIndex).value_or(1);
+}
+
+// 1. To the answer's card; the typed row goes over to it once it is centred (or the scroll is
+// cut short).
+void CardsManager::toAnswersCard(const std::shared_ptr<Answer>& a, CallSeq::Next next) {
+    cardSlider->scrollToCardIndex(positionOf(*a), [a, next] {
+        a->attach();
+        next();
+    });
+}
+
+// 2. The solved-answer bar with the card's pulse, the progress bar and the answers table.
+void CardsManager::showFoundAnswer(const std::shared_ptr<Answer>& a, CallSeq::Next next) {
+    a->attach(); // a flush may come before the scroll to the card has ended
+    auto t = a->target.lock();
+    if (!t) return next();
+    cardSlider->setForceUpdate(true);
+    std::weak_ptr<CardSlider> slider = cardSlider;
+    t->showAnswer(a->word, !a->cardSolved, [slider, next] {
+        if (auto s = slider.lock()) s->setForceUpdate(false);
+        next();
+    });
+    t->updateProgress();
+    if (t->answersTable) t->answersTable->expose(a->word, true, 0);
+}
+
+// 3. Every dot row marks a solved card (its dot moves last with the card, in step 4); the glow
+// is waited for unless the level is won.
+void CardsManager::dotsAndGlow(const std::shared_ptr<Answer>& a, CallSeq::Next next) {
+    auto t = a->target.lock();
+    if (!t) return next();
+    const int pos = positionOf(*a);
+    if (a->cardSolved) markSolvedDots(pos);
+    if (a->allSolved) {
+        t->makeGlowEffect(10);
+        return next();
+    }
+    t->makeGlowEffect(10, [next] { next(); });
+}
+
+// 4. A solved card goes to the end, unless it ends the level or, in a proverb deck, every card
+// after it is solved (the deck returns to card 1 next).
+void CardsManager::moveSolvedLast(const std::shared_ptr<Answer>& a, CallSeq::Next next) {
+    const int pos = positionOf(*a);
+    const bool tail = order.allSolvedFrom(pos);
+    if (a->allSolved || !a->cardSolved || (isProverb && tail)) {
+        a->arranging = false;
+        return next();
+    }
+    auto t = a->target.lock();
+    cardSlider->setForceUpdate(true);
+    if (!tail) {
+        // Dots and deck order move together, so every dot row always tells the deck's order
+        // (a later answer looks its position up while this card may still be on its way).
+        moveSolvedDotsLast(pos);
+        order.moveToEnd(pos);
+    }
+    cardSlider->arrangCards(
+        pos, tail, isProverb, [next] { next(); }, t && t->showScaleTrain);
+}
+
+void CardsManager::endArranging(const std::shared_ptr<Answer>& a, CallSeq::Next next) {
+    if (a->arranging) {
+        cardSlider->setForceUpdate(false);
+        a->arranging = false;
+    }
+    next();
+}
+
+// 5. A proverb deck returns to its card, which takes the word too; the word that solves it
+// ends the level with the finale, and the board's level-won flow starts while it plays. A drag
+// may have finished the sequence before the deck is back: its end then waits for the word.
+void CardsManager::backToProverb(const std::shared_ptr<Answer>& a, CallSeq::Next next) {
+    std::weak_ptr<CardsManager> weak = std::static_pointer_cast<CardsManager>(shared_from_this());
+    a->awaitingProverb = true;
+    cardSlider->scrollToCardIndex(1, [weak, a, next] {
+        auto d = weak.lock();
+        if (!d || d->m_destroyed) return;
+        a->awaitingProverb = false;
+        if (a->clueIndex != 1)
+            if (auto proverb = d->getClueCard(1)) {
+                proverb->setFoundWord(a->word, true, true);
+                proverb->updateProgress();
+                const int at = d->order.positionOf(1).value_or(1);
+                if (proverb->isSolved() && !d->order.solvedAt(at)) {
+                    d->order.markSolved(at);
+                    d->m_solvedClues->push_back(1);
                 }
             }
-        allSolved = order.allSolved();
+        a->allSolved = d->order.allSolved();
+        if (a->allSolved) d->proverbFinale();
+        next();
+        if (a->chainEnded) d->ended(a);
+    });
+}
+
+void CardsManager::ended(const std::shared_ptr<Answer>& a) {
+    a->chainEnded = true;
+    if (a->ended || a->awaitingProverb) return;
+    a->ended = true;
+    a->attach();
+    std::erase(m_answers, a);
+    if (m_current == a) {
+        m_current = nullptr;
+        callSeq = nullptr;
     }
-    if (done) done(allSolved, cardSolved);
+    if (auto done = std::move(a->done)) done(a->allSolved, a->cardSolved);
+}
+
+void CardsManager::proverbFinale() {
+    auto card = getClueCard(1);
+    if (!card) return;
+    card->makeGlowEffect(600);
+    cardSlider->destroy();
+    if (auto* board = parent()) comm_utils::changeObjGroup(card, *board, true);
+    Sounds::play(Sounds::rock10);
+    engine::TransitionParams t;
+    t.props = {{"xScale", 1.16}, {"yScale", 1.16}, {"y", card->y + 30}};
+    t.time = 500;
+    t.delay = 850;
+    t.easing = "outSine";
+    engine::transition::to(card, std::move(t));
 }
 
 void CardsManager::cardTapped(ClueCard& card) {
+    // The tap that ends a paging swipe is no tap on the card.
+    if (cardSlider && cardSlider->justMoved) {
+        cardSlider->justMoved = false;
+        return;
+    }
     if (m_onCardTapped && m_onCardTapped(card)) return;
     if (m_enlarger) m_enlarger->cardTapped(card);
 }
@@ -247,8 +416,23 @@ void CardsManager::flipCard(ClueCard& card, const Clue& back, std::function<void
 }
 
 void CardsManager::destroy() {
+    if (m_destroyed) return;
+    m_destroyed = true;
     // An open copy and its back handlers must not outlive the level.
     if (m_enlarger) m_enlarger->closeNow();
+    for (auto& a : m_answers) {
+        a->seq->destroy();
+        if (a->detached) a->detached->removeSelf();
+        a->detached = nullptr;
+    }
+    m_answers.clear();
+    m_current = nullptr;
+    callSeq = nullptr;
+    for (auto& card : cards) {
+        engine::transition::cancel(card);
+        if (card->answerTiles) engine::transition::cancel(card->answerTiles);
+    }
+    if (cardSlider) cardSlider->destroy();
     m_onCardChanged = nullptr;
     m_onCardTapped = nullptr;
     removeSelf();

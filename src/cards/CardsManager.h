@@ -1,11 +1,10 @@
 // The deck of clue cards above the letter grid: the board builds one per level and reaches the
 // cards only through it. It decides the order of the cards (DeckOrder), gives each card its tile
-// colours and its row of dots, maps clue indexes to deck positions, keeps the centred card and
-// marks found words. Cards stand right to left in one content row (card 1 at the right end) and
-// scale with their distance from the centre.
-//
-// Moves between cards happen at once here; the swiping carousel with its timed scrolls and the
-// animated correct-answer sequence build on these same calls.
+// colours and its row of dots, maps clue indexes to deck positions, stands the cards in the
+// swiping carousel (CardSlider, the board's cardSlider), shows them up, restores found words and
+// plays the correct-answer sequence when a word is found: to the answer's card, the solved-answer
+// bar, dots and glow, a solved card moved last and, in a proverb level, back to the proverb card
+// and its finale.
 #pragma once
 #include <functional>
 #include <memory>
@@ -13,7 +12,9 @@
 #include <vector>
 
 #include "board/TilesPalette.h"
+#include "cards/CallSeq.h"
 #include "cards/CardEnlarger.h"
+#include "cards/CardSlider.h"
 #include "cards/ClueCard.h"
 #include "cards/DeckOrder.h"
 #include "engine/display_object.h"
@@ -41,32 +42,44 @@ class CardsManager : public engine::Group, public ClueCardController {
     void setOnCardTapped(std::function<bool(ClueCard&)> fn) { m_onCardTapped = std::move(fn); }
 
     int getCardsCount() const { return static_cast<int>(cards.size()); }
-    int getCurCardIndex() const { return m_current; }
+    int getCurCardIndex() const { return cardSlider ? cardSlider->currCardIndex : 1; }
     std::shared_ptr<ClueCard> getCardAtIndex(int position) const;
-    std::shared_ptr<ClueCard> getCurCard() const { return getCardAtIndex(m_current); }
+    std::shared_ptr<ClueCard> getCurCard() const { return getCardAtIndex(getCurCardIndex()); }
     std::shared_ptr<ClueCard> getClueCard(int clueIndex) const;
     std::optional<int> getCardIndex2ClueIndex(int position) const { return order.clueAt(position); }
     bool isAllCardsSolved() const { return order.allSolved(); }
     bool isAllCardsFromSolved(int position) const { return order.allSolvedFrom(position); }
 
-    // Centres the card at position; the card-changed handling runs when the position changes.
+    // Centres the card at position at once, without a scroll; the card-changed handling runs
+    // when the position changes.
     void scrollToCardIndex(int position, std::optional<bool> byCode = true);
-    // Cards become visible at full size; card 1 (or the first centred card) shows its tile row.
-    void showupCards(std::function<void()> onDone = nullptr);
-    // A drag adds a letter: a solved centred card gives way to the nearest unsolved one.
+    // Every card grows in from a thin line (card 1 after delay, the others 67 ms later, 370 ms);
+    // card 1 then shows its tile row, the carousel starts rescaling and onDone runs; with animate
+    // the carousel then slides to card 1.
+    void showupCards(double delayMs = 0, bool animate = false,
+                     std::function<void()> onDone = nullptr);
+    // A drag adds a letter: a sequence still moving a solved card finishes at once, and a solved
+    // centred card gives way to the nearest unsolved one.
     void startTyping();
     // A found word of a saved level, without animation.
     void setFoundWord(int clueIndex, const std::string& word);
-    // A newly found word: marks it on its card (and on the proverb card), moves a solved card to
-    // the end of the deck and updates every dot row; done(allSolved, cardSolved).
-    void onCorrectAnswer(int clueIndex, const std::string& word,
-                         const std::function<void(bool allSolved, bool cardSolved)>& done);
+    // A newly found word, animated: to its card, the solved-answer bar, progress, dots and glow,
+    // a solved card moved last, in a proverb deck back to card 1 and the finale. done(allSolved,
+    // cardSolved) runs exactly once at the end, unless the deck is destroyed first.
+    using AnswerDone = std::function<void(bool allSolved, bool cardSolved)>;
+    void onCorrectAnswer(int clueIndex, const std::string& word, AnswerDone done);
+    // Stops every sequence (their done never comes), the cards' tweens and the carousel.
     void destroy();
-    // Each card's scale by its distance from the centre, times its own xScale2 (once a frame
-    // while the content moves).
-    void rescale();
+    void rescale() {
+        if (cardSlider) cardSlider->rescale();
+    }
+    // The carousel's height; the board places the grid below it.
+    double height() const override { return 1.05 * ClueCard::cardAreaHeight(); }
+    // A solved card of the latest sequence has not finished moving to the end yet.
+    bool arrangingCards() const;
 
-    // ClueCardController: a tap goes to the board first, then enlarges the card.
+    // ClueCardController: a tap that ends a paging swipe only clears the carousel's justMoved;
+    // any other goes to the board first, then enlarges the card.
     void cardTapped(ClueCard& card) override;
     // The price and the paid turn of a card's back face, by its place in the level's card list.
     int getFlipPrice(const ClueCard& card, const Clue& back) override;
@@ -79,20 +92,38 @@ class CardsManager : public engine::Group, public ClueCardController {
     std::vector<std::shared_ptr<Clue>> clues;
     DeckOrder order{0, {}};
     bool isProverb = false;
-    engine::GroupPtr content; // the row the cards stand in; its x is the content offset
+    std::shared_ptr<CardSlider> cardSlider;
+    engine::GroupPtr content; // the carousel's scrolled content; its x is the content offset
     double contentWidth = 0;
+    // The correct-answer sequence started last, while it runs.
+    std::shared_ptr<CallSeq> callSeq;
 
   private:
+    struct Answer; // one running correct-answer sequence
     CardsManager() = default;
-    void layout();
     void cardChanged(int oldPos, int newPos, std::optional<bool> byCode);
+    // The steps of a correct-answer sequence, in order.
+    void toAnswersCard(const std::shared_ptr<Answer>& a, CallSeq::Next next);
+    void showFoundAnswer(const std::shared_ptr<Answer>& a, CallSeq::Next next);
+    void dotsAndGlow(const std::shared_ptr<Answer>& a, CallSeq::Next next);
+    void moveSolvedLast(const std::shared_ptr<Answer>& a, CallSeq::Next next);
+    void endArranging(const std::shared_ptr<Answer>& a, CallSeq::Next next);
+    void backToProverb(const std::shared_ptr<Answer>& a, CallSeq::Next next);
+    // Where the answer's card stands now (an earlier answer may have moved it).
+    int positionOf(const Answer& a) const;
+    void markSolvedDots(int position);
+    void moveSolvedDotsLast(int position);
+    void proverbFinale();
+    void ended(const std::shared_ptr<Answer>& answer);
 
     std::vector<int>* m_solvedClues = nullptr;
     std::vector<int> m_ownSolved;
-    int m_current = 1;
     CardChanged m_onCardChanged;
     std::function<bool(ClueCard&)> m_onCardTapped;
     std::unique_ptr<CardEnlarger> m_enlarger;
+    std::shared_ptr<Answer> m_current;              // names the sequence in callSeq
+    std::vector<std::shared_ptr<Answer>> m_answers; // every sequence still running
+    bool m_destroyed = false;
 };
 
 } // namespace vendrix

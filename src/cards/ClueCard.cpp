@@ -1,16 +1,20 @@
 #include "cards/ClueCard.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "cards/ImageDiff.h"
 #include "cards/ImageSequenceGroup.h"
+#include "cards/qa_sheet.h"
 #include "core/comm/comm_device.h"
 #include "core/comm/utils.h"
 #include "engine/display.h"
+#include "engine/effects.h"
 #include "engine/transition.h"
 #include "ui/colors.h"
 #include "ui/imageUtil.h"
 #include "ui/kit_text.h"
+#include "ui/transition_color.h"
 
 namespace vendrix {
 
@@ -102,6 +106,24 @@ const char* cardKindName(CardKind k) {
         break;
     }
     return "NONE";
+}
+
+std::optional<double> ClueCard::getProperty(std::string_view key) const {
+    if (key == "xScale2") return xScale2;
+    if (key == "yScale2") return yScale2;
+    return Group::getProperty(key);
+}
+
+bool ClueCard::setProperty(std::string_view key, double value) {
+    if (key == "xScale2") {
+        xScale2 = value;
+        return true;
+    }
+    if (key == "yScale2") {
+        yScale2 = value;
+        return true;
+    }
+    return Group::setProperty(key, value);
 }
 
 double ClueCard::CardWidth() {
@@ -790,6 +812,303 @@ void ClueCard::onCenter() {
 
 void ClueCard::outOfCenter() {
     if (answerTiles) answerTiles->hide(100);
+}
+
+// ---- the tile row while the deck moves ----
+
+std::shared_ptr<AnswerTiles> ClueCard::detachAnswerTiles() {
+    auto old = answerTiles;
+    if (old && !old->isRemoved() && old->parent())
+        comm_utils::changeObjGroup(old, *Display::get().top());
+    AnswerTiles::Options t;
+    t.parent = answerArea.get();
+    // Where the card's own row stands, so a carried-over row and a new one line up.
+    t.x = 0;
+    t.y = CardHeight() / 2 + (AnswerTiles::tileHeight - AnswerTiles::tileActHeight) / 2;
+    t.color = getColor();
+    t.spacePos = soughtSpacePos();
+    t.copyFrom = old.get();
+    t.name = std::to_string(index);
+    answerTiles = AnswerTiles::create(t);
+    answerTiles->alpha = 0;
+    return old;
+}
+
+void ClueCard::removeAnswerTiles() {
+    if (answerTiles) {
+        transition::cancel(answerTiles);
+        answerTiles->removeSelf();
+    }
+}
+
+void ClueCard::attachAnswerTiles(const std::shared_ptr<AnswerTiles>& row) {
+    if (!row || row == answerTiles) return;
+    if (answerTiles) {
+        transition::cancel(answerTiles);
+        answerTiles->removeSelf();
+    }
+    transition::cancel(row);
+    answerArea->insert(row);
+    row->x = row->homeX;
+    row->y = row->homeY;
+    row->xScale = row->yScale = 1;
+    answerTiles = row;
+}
+
+// ---- answer effects ----
+
+void ClueCard::showAnswer(const std::string& word, bool more, std::function<void()> done) {
+    const double H = CardHeight();
+    auto self = std::static_pointer_cast<ClueCard>(shared_from_this());
+    // Whichever of the bar's growth (more) or the card's pulse (solved) ends first hands back.
+    auto handBack = std::make_shared<std::function<void()>>(std::move(done));
+    auto finish = [handBack] {
+        if (auto d = std::move(*handBack)) {
+            *handBack = nullptr;
+            d();
+        }
+    };
+    if (answerTiles) {
+        answerTiles->collapseTiles();
+        std::weak_ptr<AnswerTiles> row = answerTiles;
+        const double y0 = answerTiles->homeY;
+        tween(answerTiles, {{"y", y0 - 30}}, 330, 0, "outSine", [row, y0] {
+            if (auto r = row.lock()) r->y = y0;
+        });
+    }
+    auto bar = createFullAnswer(word, H / 2 + 4);
+    bar->alpha = 0;
+    cardGroup->toFront();
+    if (progressBar) progressBar->toFront();
+    // A silhouette shows its colours once the answer it stands for is found.
+    Face& shown = m_backShowing && backContent ? *backContent : front;
+    if (shown.silhouette && shown.image) {
+        transition_color::fromtocolor(shown.image, "#000000", "#ffffff", 350, 120, "outCubic");
+        shown.silhouette = false;
+    }
+    std::weak_ptr<FullAnswerTile> wb = bar;
+    std::weak_ptr<ClueCard> wc = self;
+    tween(bar,
+          {{"alpha", 1.0},
+           {"xScale", 1.0953},
+           {"yScale", 1.0953},
+           {"y", H / 2 + 4 - answerHeight / 2}},
+          330, 0, "outSine", [wb, wc, more, finish] {
+              auto b = wb.lock();
+              auto c = wc.lock();
+              if (!b || !c) return finish();
+              b->toBack();
+              tween(b, {{"xScale", 1.0}, {"yScale", 1.0}}, 230, 0, "inOutSine");
+              if (more) {
+                  b->hide(1200, [wc, wb] {
+                      auto card = wc.lock();
+                      if (card && card->fullAnswer == wb.lock()) card->fullAnswer = nullptr;
+                  });
+                  finish();
+              }
+          });
+    tween(self, {{"xScale2", 1.05}, {"yScale2", 1.05}}, 330, 0, "outSine", [wc, more, finish] {
+        auto c = wc.lock();
+        if (!c) return finish();
+        tween(c, {{"xScale2", 1.0}, {"yScale2", 1.0}}, 230, 0, "inOutSine", [more, finish] {
+            if (!more) finish();
+        });
+    });
+}
+
+void ClueCard::updateProgress() {
+    if (progressBar) progressBar->incFill();
+}
+
+void ClueCard::makeGlowEffect(double delayMs, std::function<void()> done) {
+    const double Bw = bg ? bg->width() : cardWidth, Bh = bg ? bg->height() : CardHeight();
+    if (glowGroup) glowGroup->removeSelf();
+    glowGroup = Group::create(this);
+    glowGroup->name = "glowGroup";
+    glowGroup->y = -kHalfTile;
+    if (auto m = Mask::load("glowMask2.png")) {
+        m->scaleX = (Bw - 28) / 16;
+        m->scaleY = (Bh - 28) / 16;
+        m->y = -8;
+        glowGroup->setMask(m);
+    }
+    const auto frame = qa_sheet::frameSize("glow").value_or(qa_sheet::FrameSize{4, 252});
+    const double diagonal = std::hypot(Bw, Bh);
+    DisplayObjectPtr g;
+    if (golden) {
+        auto r = Rect::create(0, 0, frame.width, frame.height, glowGroup.get());
+        r->setFillGradient({1, 215.0 / 255, 0, 1}, {1, 223.0 / 255, 0, 0.5}, "up");
+        r->alpha = 0.1;
+        g = r;
+    } else if ((glow = qa_sheet::newImage(glowGroup.get(), "glow"))) {
+        glow->tint = {1, 1, 0.7, 1};
+        glow->blendMode = BlendMode::Add;
+        glow->alpha = 0.2;
+        g = glow;
+    }
+    const double gh = frame.height * 0.9;
+    if (g) {
+        g->name = "glow";
+        g->xScale = diagonal / 4 / std::max(1.0, frame.width);
+        g->yScale = 0.9;
+        g->rotation = 330;
+        g->x = -Bw / 2;
+        g->y = -Bh / 2 - 0.45 * gh;
+    }
+    // The first glow turns a card with a hidden back face to it.
+    if (backContent && !m_backShowing) {
+        turn(true, delayMs);
+        delayMs += 700;
+        // A single picture flashes black as the back face comes and takes its colours back.
+        if (auto pic = backContent->image ? backContent->image : image;
+            pic &&
+            (backContent->kind == CardKind::SINGLE_IMAGE || front.kind == CardKind::SINGLE_IMAGE))
+            transition_color::fromtocolor(pic, "#000000", "#ffffff", 400, delayMs, "outCubic");
+    }
+    std::weak_ptr<ClueCard> wc = std::static_pointer_cast<ClueCard>(shared_from_this());
+    std::weak_ptr<Group> wg = glowGroup;
+    auto end = [wc, wg, done = std::move(done)] {
+        auto c = wc.lock();
+        if (auto grp = wg.lock()) {
+            grp->removeSelf();
+            if (c && c->glowGroup == grp) {
+                c->glowGroup = nullptr;
+                c->glow = nullptr;
+            }
+        }
+        if (done) done();
+    };
+    if (g)
+        tween(g, {{"x", Bw / 2}, {"y", Bh / 2 + 0.45 * gh}}, 800, delayMs, "linear", end);
+    else
+        tween(glowGroup, {{"alpha", 1.0}}, 800, delayMs, "linear", end);
+    const Face& shown = m_backShowing && backContent ? *backContent : front;
+    if (shown.kind == CardKind::QUESTION && shown.text) {
+        transition_color::fromtocolor(shown.text, std::string(colors::textBlue),
+                                      std::string(colors::lightBlue), 250, delayMs + 100,
+                                      "outSine");
+        transition_color::fromtocolor(shown.text, std::string(colors::lightBlue),
+                                      std::string(colors::textBlue), 250, delayMs + 500, "outSine");
+    }
+}
+
+void ClueCard::updateSolvedDot(int solvedPosition, double delayMs, bool moveLast,
+                               std::function<void()> onDone) {
+    if (!dots) {
+        if (onDone) onDone();
+        return;
+    }
+    const bool instant = solvedPosition != index;
+    dots->setSolved(solvedPosition, instant);
+    if (moveLast)
+        dots->moveDotLast(solvedPosition, instant, delayMs, std::move(onDone));
+    else if (onDone)
+        onDone();
+}
+
+// ---- room for an enlarged picture ----
+
+DisplayObjectPtr ClueCard::shownPicture() const {
+    const Face& f = m_backShowing && backContent ? *backContent : front;
+    return isPictureKind(f.kind) ? f.qBody : nullptr;
+}
+
+void ClueCard::placePicture(double timeMs, std::function<void()> onDone) {
+    auto pic = shownPicture();
+    if (!pic) {
+        if (onDone) onDone();
+        return;
+    }
+    // What is hidden now decides the room; with nothing hidden the picture stands as before.
+    double scale = m_restScale, y = m_restY;
+    if (dotsHidden || barHidden) {
+        double freed = 0, move = 0;
+        if (dotsHidden) {
+            freed += dotsAreaHeight;
+            move += dotsAreaHeight / 2;
+        }
+        if (barHidden) {
+            freed += barAreaHeight;
+            move += barAreaHeight / 2;
+        }
+        if (titleHidden) {
+            freed += titleAreaHeight;
+            move -= titleAreaHeight / 2;
+        }
+        const Bounds b = pic->localBounds();
+        if (!b.empty() && b.width() > 0 && b.height() > 0)
+            scale = std::min(imgWidth / b.width(), (imgHeight + freed) / b.height());
+        y = m_restY + move;
+    }
+    // A placement cut short by this one hands its completion on to it.
+    transition::cancel(pic);
+    auto before = std::move(m_placeDone);
+    m_placeDone = [before, onDone] {
+        if (before) before();
+        if (onDone) onDone();
+    };
+    std::weak_ptr<ClueCard> wc = std::static_pointer_cast<ClueCard>(shared_from_this());
+    tween(pic, {{"xScale", scale}, {"yScale", scale}, {"y", y}}, timeMs, 0, "inOutSine", [wc] {
+        auto c = wc.lock();
+        if (!c) return;
+        auto done = std::move(c->m_placeDone);
+        c->m_placeDone = nullptr;
+        if (done) done();
+    });
+}
+
+void ClueCard::hideArea(bool dotsArea, std::function<void()> onDone, bool withTitle) {
+    const DisplayObjectPtr part = dotsArea ? DisplayObjectPtr(dots) : DisplayObjectPtr(progressBar);
+    auto pic = shownPicture();
+    if (!part || (dotsArea && !pic)) {
+        if (onDone) onDone();
+        return;
+    }
+    if (pic && !dotsHidden && !barHidden) {
+        m_restScale = pic->xScale;
+        m_restY = pic->y;
+    }
+    (dotsArea ? scaleWithDots : scaleWithBar) = pic ? pic->xScale : 1;
+    (dotsArea ? dotsHidden : barHidden) = true;
+    if (pic && withTitle && title && !titleHidden) {
+        titleHidden = true;
+        tween(title, {{"alpha", 0.0}}, 100, 0, "linear");
+    }
+    if (pic) placePicture(150, {});
+    tween(part, {{"alpha", 0.0}}, 100, 0, "linear", std::move(onDone));
+}
+
+void ClueCard::hideDots(std::function<void()> onDone, bool withTitle) {
+    hideArea(true, std::move(onDone), withTitle);
+}
+
+void ClueCard::hideBar(std::function<void()> onDone, bool withTitle) {
+    hideArea(false, std::move(onDone), withTitle);
+}
+
+void ClueCard::showDots(std::function<void()> onDone) {
+    if (!shownPicture() || !dots) {
+        if (onDone) onDone();
+        return;
+    }
+    dotsHidden = false;
+    tween(dots, {{"alpha", 1.0}}, 300, 100, "linear");
+    if (titleHidden && title) {
+        titleHidden = false;
+        tween(title, {{"alpha", 1.0}}, 300, 200, "linear");
+    }
+    placePicture(400, std::move(onDone));
+}
+
+void ClueCard::showBar() {
+    if (!progressBar) return;
+    barHidden = false;
+    tween(progressBar, {{"alpha", 1.0}}, 300, 200, "linear");
+    if (titleHidden && title) {
+        titleHidden = false;
+        tween(title, {{"alpha", 1.0}}, 300, 200, "linear");
+    }
+    if (shownPicture()) placePicture(400, {});
 }
 
 } // namespace vendrix

@@ -86,6 +86,9 @@ class ClueCard : public engine::Group {
     };
     static std::shared_ptr<ClueCard> create(const Options& options);
     std::string_view typeName() const override { return "ClueCard"; }
+    // xScale2 and yScale2 (the card's own pulse) can be tweened like its other numbers.
+    std::optional<double> getProperty(std::string_view key) const override;
+    bool setProperty(std::string_view key, double value) override;
 
     // One face of the card: the frame and what it shows.
     struct Face {
@@ -128,6 +131,37 @@ class ClueCard : public engine::Group {
     void onCenter();
     void outOfCenter();
 
+    // ---- the tile row while the deck moves ----
+    // Moves the row to the top of the display at the same screen place and gives the card a new,
+    // hidden row (with the revealed hint letters and a shown length); returns the old row.
+    std::shared_ptr<AnswerTiles> detachAnswerTiles();
+    // Takes the row off the screen (the card keeps it until another is attached).
+    void removeAnswerTiles();
+    // The row becomes the card's own, at its home place in the answer area.
+    void attachAnswerTiles(const std::shared_ptr<AnswerTiles>& row);
+
+    // ---- answer effects ----
+    // The typed tiles collapse into the solved-answer bar while the card pops; more: the card
+    // still has answers to find (done after 330 ms, the bar rises away 1200 ms later), else done
+    // after 560 ms and the bar stays.
+    void showAnswer(const std::string& word, bool more, std::function<void()> done);
+    void updateProgress();
+    // A glow sweeps over the card (800 ms after delay); the first one turns a card with a hidden
+    // back face to it, which adds 700 ms to the delay.
+    void makeGlowEffect(double delayMs, std::function<void()> done = {});
+    // The dot of a solved position turns solved (animated on the card standing there) and, with
+    // moveLast, moves to the end of the row.
+    void updateSolvedDot(int solvedPosition, double delayMs, bool moveLast,
+                         std::function<void()> onDone = {});
+
+    // ---- room for an enlarged picture ----
+    // The dots (or the progress bar) fade out and the picture grows into the freed height, with
+    // withTitle also into the title's; show* bring both back, the picture to where it stood.
+    void hideDots(std::function<void()> onDone, bool withTitle);
+    void hideBar(std::function<void()> onDone, bool withTitle);
+    void showDots(std::function<void()> onDone = {});
+    void showBar();
+
     // The word gaps of the answer now sought: the first unsolved entry of a multi-answer card.
     std::vector<int> soughtSpacePos() const;
 
@@ -160,6 +194,10 @@ class ClueCard : public engine::Group {
     std::set<int> availColors, partAvailColors;
     std::map<std::string, int> wordToColor;
     std::shared_ptr<FullAnswerTile> fullAnswer;
+    engine::GroupPtr glowGroup;
+    std::shared_ptr<engine::Image> glow;
+    double scaleWithDots = 1, scaleWithBar = 1;
+    bool dotsHidden = false, barHidden = false, titleHidden = false;
     // set by the board and the deck
     bool showScaleTrain = false, skipMinimize = false;
 
@@ -175,8 +213,15 @@ class ClueCard : public engine::Group {
     void chooseCurrentColor();
     bool answerShownOnFaceFound(const Clue& record) const;
     std::vector<std::string> answerTexts() const;
+    engine::DisplayObjectPtr shownPicture() const;
+    void hideArea(bool dotsArea, std::function<void()> onDone, bool withTitle);
+    // Moves the picture to the place and scale the hidden areas give it.
+    void placePicture(double timeMs, std::function<void()> onDone);
     bool m_backShowing = false;
     bool m_hasTable = false;
+    // Where the picture stood before the first hide.
+    double m_restScale = 1, m_restY = 0;
+    std::function<void()> m_placeDone;
 };
 
 } // namespace vendrix

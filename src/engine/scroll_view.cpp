@@ -109,6 +109,9 @@ double ScrollView::minContentX() const {
 
 TransitionHandle ScrollView::scrollToPosition(ScrollToOptions o) {
     stopScrolling();
+    // The report of a superseded scroll may have started another one, or removed the view.
+    stopScrolling();
+    if (isRemoved()) return {};
     TransitionParams p;
     p.props = {{"x", o.x}};
     p.time = o.time;
@@ -116,14 +119,28 @@ TransitionHandle ScrollView::scrollToPosition(ScrollToOptions o) {
     p.easing = o.transition.name.empty() && !o.transition.fn ? EasingRef("inOutQuad")
                                                              : std::move(o.transition);
     p.delta = o.delta;
-    p.onComplete = std::move(o.onComplete);
+    std::weak_ptr<ScrollView> weak = std::static_pointer_cast<ScrollView>(shared_from_this());
+    auto id = std::make_shared<TransitionHandle>();
+    p.onComplete = [weak, id, done = std::move(o.onComplete)] {
+        if (auto self = weak.lock(); self && self->m_motion == *id) {
+            self->m_motion = {};
+            self->m_motionCancel = nullptr;
+        }
+        if (done) done();
+    };
     m_motion = transition::to(m_content, std::move(p));
+    *id = m_motion;
+    m_motionCancel = std::move(o.onCancel);
     return m_motion;
 }
 
 void ScrollView::stopScrolling() {
     if (m_motion) transition::cancel(m_motion);
     m_motion = {};
+    if (auto report = std::move(m_motionCancel)) {
+        m_motionCancel = nullptr;
+        report();
+    }
 }
 
 bool ScrollView::isScrolling() const {
@@ -174,6 +191,7 @@ bool ScrollView::onTouch(Event& e) {
     if (e.phase == "began") {
         if (!m_locked) {
             stopScrolling(); // a finger on the view stops a timed scroll, momentum or bounce
+            stopScrolling(); // ... and one that the stopped scroll's report may have started
             beginDrag(e);
         }
         return callListener(e);
@@ -212,6 +230,7 @@ void ScrollView::bounceTo(double x) {
     p.props = {{"x", x}};
     p.time = kBounceMs;
     p.easing = "outQuad";
+    m_motionCancel = nullptr;
     m_motion = transition::to(m_content, std::move(p));
 }
 
@@ -249,6 +268,7 @@ void ScrollView::release(const Event& e) {
     p.props = {{"x", target}};
     p.time = time;
     p.easing = EasingRef(glide);
+    m_motionCancel = nullptr;
     if (overshoots && m_opts.isBounceEnabled) {
         std::weak_ptr<ScrollView> weak = std::static_pointer_cast<ScrollView>(shared_from_this());
         p.onComplete = [weak, limit] {

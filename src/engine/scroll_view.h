@@ -45,6 +45,9 @@ struct ScrollToOptions {
     double delay = 0;  // ms
     EasingRef transition{"inOutQuad"};
     std::function<void()> onComplete{}; // not called when the scroll is cancelled
+    // Called once instead of onComplete when a touch on the view, a newer timed scroll,
+    // setContentX or stopScrolling supersedes the scroll (not when the view itself goes away).
+    std::function<void()> onCancel{};
     bool delta = false;
 };
 
@@ -65,10 +68,12 @@ class ScrollView : public Group {
     // Jumps to an offset without animation (limits are not applied).
     void setContentX(double x);
 
-    // Starts a timed scroll; a running timed scroll or momentum stops first. A touch on the
-    // view cancels it (no onComplete), so does transition::cancel(handle).
+    // Starts a timed scroll; a running timed scroll or momentum stops first (a superseded timed
+    // scroll reports through its onCancel before the new one starts). A touch on the view
+    // cancels it the same way; transition::cancel(handle) stops it without any report.
     TransitionHandle scrollToPosition(ScrollToOptions options);
-    // Stops any scroll or momentum where the content stands.
+    // Stops any scroll or momentum where the content stands; a timed scroll so stopped reports
+    // through its onCancel.
     void stopScrolling();
     bool isScrolling() const;
 
@@ -116,7 +121,8 @@ class ScrollView : public Group {
     std::shared_ptr<Group> m_frame, m_content;
 
     std::optional<std::pair<double, double>> m_limits;
-    TransitionHandle m_motion; // the running timed scroll, momentum or bounce
+    TransitionHandle m_motion;            // the running timed scroll, momentum or bounce
+    std::function<void()> m_motionCancel; // the running timed scroll's onCancel
     bool m_dragging = false, m_focused = false;
     int m_touchId = 0;
     double m_dragStartLocalX = 0, m_dragStartOffset = 0;

@@ -138,6 +138,7 @@ class Deck : public vendrix::test::KitTest {
             o.clues[c - 1]->solved = true;
         auto deck = CardsManager::create(o);
         deck->showupCards();
+        runFor(600);
         return deck;
     }
     TilesPalette palette{{8, 1}};
@@ -181,6 +182,7 @@ TEST_F(Deck, AOneCardDeckHasNoDots) {
     EXPECT_FALSE(deck->getCardAtIndex(1)->dots);
     bool all = false, card = false;
     deck->onCorrectAnswer(1, "ج1", [&](bool a, bool c) { all = a, card = c; });
+    runFor(3000);
     EXPECT_TRUE(all);
     EXPECT_TRUE(card);
 }
@@ -197,6 +199,7 @@ TEST_F(Deck, AnAnswerOfAnotherCardMovesItLastAndTheNextTakesTheCentre) {
 
     bool all = true, card = false;
     deck->onCorrectAnswer(2, "ج2", [&](bool a, bool c) { all = a, card = c; });
+    runFor(3000);
     EXPECT_FALSE(all);
     EXPECT_TRUE(card);
     EXPECT_EQ(solved, (std::vector<int>{2}));
@@ -213,6 +216,7 @@ TEST_F(Deck, AnAnswerOfAnotherCardMovesItLastAndTheNextTakesTheCentre) {
 
     // A second answer right after the first uses the deck position after the reorder.
     deck->onCorrectAnswer(4, "ج4", [&](bool a, bool c) { all = a, card = c; });
+    runFor(3000);
     EXPECT_TRUE(card);
     EXPECT_EQ(deck->order.cluesOrder(), (std::vector<int>{1, 3, 5, 2, 4}));
     EXPECT_TRUE(deck->getClueCard(4)->isSolved());
@@ -224,6 +228,7 @@ TEST_F(Deck, ACardSolvedBeforeASolvedTailKeepsItsPlace) {
     auto deck = build(questions(5), &solved);
     deck->scrollToCardIndex(3);
     deck->onCorrectAnswer(3, "ج3", [](bool, bool) {});
+    runFor(3000);
     EXPECT_EQ(deck->order.cluesOrder(), (std::vector<int>{1, 2, 3, 4, 5}));
     EXPECT_EQ(deck->getCurCardIndex(), 2); // the unsolved card on its right
     using D = DotsManager;
@@ -252,10 +257,12 @@ TEST_F(Deck, AProverbDeckReturnsToItsCardAndEndsWhenEveryWordIsFound) {
     deck->scrollToCardIndex(3);
     bool all = true;
     deck->onCorrectAnswer(3, "ج3", [&](bool a, bool) { all = a; });
+    runFor(3000);
     EXPECT_FALSE(all);
     EXPECT_EQ(deck->getCurCardIndex(), 1);
     EXPECT_FALSE(deck->getCardAtIndex(1)->isSolved());
     deck->onCorrectAnswer(2, "ج2", [&](bool a, bool) { all = a; });
+    runFor(3000);
     EXPECT_TRUE(all);
     EXPECT_TRUE(deck->getCardAtIndex(1)->isSolved());
     EXPECT_TRUE(deck->isAllCardsSolved());
@@ -273,6 +280,7 @@ TEST_F(Deck, AFoundWordMarksTheFirstUnsolvedEntryWithThatAnswer) {
     EXPECT_FALSE(card->clue->answers[1]->solved);
     bool cardSolved = true;
     deck->onCorrectAnswer(1, "بيت", [&](bool, bool c) { cardSolved = c; });
+    runFor(3000);
     EXPECT_FALSE(cardSolved);
     EXPECT_TRUE(card->clue->answers[1]->solved);
     EXPECT_EQ(card->progressBar->currentFill, 1);

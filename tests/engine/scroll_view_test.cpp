@@ -1,6 +1,8 @@
 // The horizontal scroll view on the virtual clock, driven through the engine's touch dispatch:
 // drags with the rubber band and bounce back, flings, timed scrolls and their cancelling, the
 // lock, touches that pass through its empty background, and a changed height.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "engine/clock.h"
@@ -164,6 +166,62 @@ TEST_F(ScrollViewTest, TimedScrollEasesAndATouchCancelsIt) {
     EXPECT_GT(stopped, -200);
     EXPECT_LT(stopped, -100);
     EXPECT_EQ(completed, 1);
+}
+
+TEST_F(ScrollViewTest, ASupersededTimedScrollReportsOnceAndACompletedOneNever) {
+    auto v = makeView();
+    std::vector<std::string> log;
+    auto scroll = [&](const std::string& name, double x) {
+        return v->scrollToPosition({.x = x,
+                                    .time = 300,
+                                    .onComplete = [&log, name] { log.push_back(name + " done"); },
+                                    .onCancel = [&log, name] { log.push_back(name + " cut"); }});
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> supersede;
+        std::vector<std::string> log;
+    };
+    const std::vector<Case> cases{
+        {"a touch on the view",
+         [&] { Runtime::get().injectTouch("began", 600, kTop + 100); },
+         {"first cut"}},
+        {"a newer scroll", [&] { scroll("newer", -300); }, {"first cut", "newer done"}},
+        {"a jump", [&] { v->setContentX(-50); }, {"first cut"}},
+        {"a stop", [&] { v->stopScrolling(); }, {"first cut"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        scroll("first", -1000);
+        waitMs(100);
+        c.supersede();
+        waitMs(400);
+        Runtime::get().injectTouch("ended", 600, kTop + 100);
+        waitMs(400);
+        EXPECT_EQ(log, c.log);
+    }
+
+    // The report of a superseded scroll may start a scroll of its own: the newest one wins and
+    // every superseded one still reports once.
+    log.clear();
+    v->scrollToPosition({.x = -900, .time = 300, .onCancel = [&] {
+                             log.push_back("a cut");
+                             scroll("b", -700);
+                         }});
+    waitMs(50);
+    scroll("c", -100);
+    waitMs(400);
+    EXPECT_EQ(log, (std::vector<std::string>{"a cut", "b cut", "c done"}));
+    EXPECT_DOUBLE_EQ(v->contentX(), -100);
+
+    // A view that goes away ends its scroll without any report.
+    log.clear();
+    scroll("gone", -600);
+    waitMs(50);
+    v->removeSelf();
+    waitMs(400);
+    EXPECT_TRUE(log.empty());
 }
 
 TEST_F(ScrollViewTest, LockStopsTheFingerButNotTheOwner) {
