@@ -27,6 +27,7 @@
 #include "platform/platform_script.h"
 #include "platform/share_service.h"
 #include "platform/store_review.h"
+#include "screens/scene_main_menu.h"
 #include "ui/popup_scene.h"
 
 namespace vendrix::app {

@@ -239,6 +239,9 @@ TEST_F(DeckSequence, AWordWithAnswersLeftHandsBackEarlyAndItsBarRisesAway) {
 
 TEST_F(DeckSequence, ATouchOnTheRowWhileTheSequenceScrollsStillEndsItOnce) {
     build(questions(4));
+    // The board keeps the tap for itself here: the touch is to cut the scroll short, not to
+    // enlarge the card under it.
+    deck->setOnCardTapped([](ClueCard&) { return true; });
     auto centred = deck->getCardAtIndex(1);
     centred->addLetter("ج", false);
     centred->addLetter("3", false);

@@ -181,6 +181,7 @@ TEST_F(Decks, APaidTurnKeepsItsCardWhenSolvedCardsMoveToTheEnd) {
     EXPECT_EQ(app_settings::get(app_settings::flipPaid)["cards"], json({{"25_3", true}}));
 
     deck->onCorrectAnswer(1, "ج1", [](bool, bool) {});
+    runFor(5000); // the answer's sequence moves the solved card to the end
     ASSERT_EQ(deck->getCardAtIndex(2), paid) << "the paid card moved up";
     EXPECT_EQ(deck->getFlipPrice(*paid, *paid->backClue), 0);
     auto other = deck->getCardAtIndex(3);
