@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include "app/back_key.h"
+#include "app/board_steps.h"
 #include "app/core_services.h"
 #include "app/dump_sections.h"
 #include "board/puzzles_config.h"
@@ -35,6 +36,7 @@ App::App(Options options) : m_options(std::move(options)) {}
 App::~App() {
     for (auto s : {"display", "tree", "scenes", "clock", "settings", "urls", "platform"})
         unregisterDumpSection(s);
+    stopBoardSteps();
     stopCoreServices();
     // Scenes, timers and listeners go before the stage they live on.
     resetEngine();
@@ -128,6 +130,7 @@ bool App::init() {
     installBackKey();
     Composer::get().popupBack.clear();
     popup::registerPopupScene();
+    startBoardSteps();
     buildBootScreen();
     return true;
 }
