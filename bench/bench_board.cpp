@@ -249,6 +249,9 @@ struct BoardStage {
         setBaseDir(BaseDir::Documents, docs);
         app_settings::reload();
         FillPuzzle::reloadSaver();
+        // The same background as the grid-only frame, so the two figures compare.
+        auto bg = ImageRect::create("res2/bgs/nature3.png", 1080, 1920, s.display->scenes().get());
+        if (bg) bg->x = 540, bg->y = 960;
     }
     void build(GlStage& s) {
         if (board) {
@@ -292,6 +295,7 @@ void BM_FillWordDragFrame7x9(benchmark::State& state) {
     }
     b.board->handler.onTouch("cancelled", -1, -1);
     state.counters["drawCalls"] = s.renderer->stats().drawCalls;
+    state.counters["triangles"] = s.renderer->stats().triangles;
 }
 BENCHMARK(BM_FillWordDragFrame7x9)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

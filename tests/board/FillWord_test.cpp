@@ -570,3 +570,118 @@ TEST_F(FillWordTest, QuestionSolvedIsReportedOnlyForNewEarlyLevels) {
         puzzle->resetStatus();
     }
 }
+
+TEST_F(FillWordTest, DuringTheFirstTutorialAnswerOnlyItsCellsCount) {
+    open();
+    wait(2000);
+    board->firstTraining = true;
+    // Cells outside card 1's answer are left out of the selection and of the typed letters.
+    drag(cellsOf({6, 2, 3}), false);
+    EXPECT_EQ(typed(), "اب");
+    board->gridInputEnd(cellsOf({6, 2, 3}));
+    EXPECT_EQ(saved("foundwords"), json());
+    // One cell left: the toast about dragging; none left: the reminder of the word to enter.
+    auto shown = [this](const std::string& text) {
+        auto t = toasts();
+        return std::find(t.begin(), t.end(), text) != t.end();
+    };
+    wait(2000);
+    drag(cellsOf({5, 1}));
+    wait(100);
+    EXPECT_TRUE(shown("إضغط واسحب على الحروف لتكوين الكلمة"));
+    wait(2000);
+    drag(cellsOf({5, 6}));
+    wait(100);
+    EXPECT_TRUE(shown("رجاءً إتبع التمرين وأدخل كلمة: باب"));
+    // Limited toasts keep 1500 ms apart.
+    const size_t before = toasts().size();
+    drag(cellsOf({5}));
+    drag(cellsOf({6}));
+    wait(100);
+    EXPECT_EQ(toasts().size(), before);
+    drag(kBab);
+    EXPECT_EQ(saved("foundwords"), json::array({1}));
+}
+
+TEST_F(FillWordTest, AMissEndingOnALetterThatCannotEndAWord) {
+    auto rec = fixture();
+    // The kasratan rides on the letter of cell 8.
+    rec["clues"][3] = {{"q", "خطر"}, {"a", "سمٍر"}, {"p", {4, 8, 12}}};
+    open(rec);
+    wait(2000);
+    drag(cellsOf({12, 8}));
+    wait(100);
+    auto t = toasts();
+    EXPECT_NE(std::find(t.begin(), t.end(),
+                        "'-' تشير إلى أن هذا الحرف لا يمكن أن يكون أخير!\nوالكلمة لم تكتمل بعد!"),
+              t.end());
+    wait(2000);
+    const size_t before = toasts().size();
+    drag(cellsOf({8, 12})); // ends on a plain letter
+    wait(100);
+    EXPECT_EQ(toasts().size(), before);
+}
+
+TEST_F(FillWordTest, MovingBetweenCards) {
+    struct Case {
+        int level;
+        bool byPlayer;
+        int swipeEvents;
+    };
+    for (auto c : {Case{3, true, 1}, Case{12, true, 0}, Case{3, false, 0}}) {
+        SCOPED_TRACE(std::to_string(c.level) + (c.byPlayer ? " swiped" : " moved by the game"));
+        platform::resetReportRecord();
+        firebase_analytics::resetForNewRun();
+        open(fixture(), c.level);
+        wait(2000);
+        ASSERT_EQ(shownClue(), 1);
+        if (c.byPlayer)
+            deck->manager().scrollToCardIndex(2, std::nullopt);
+        else
+            board->nextQuestion();
+        EXPECT_EQ(board->cardsManager->getCurCardIndex(), 2);
+        int n = 0;
+        for (const auto& e : platform::reportRecord().events)
+            if (e.value("name", "") == "swipe_card") {
+                ++n;
+                EXPECT_EQ(e["fields"]["ans"], "باب");
+            }
+        EXPECT_EQ(n, c.swipeEvents);
+    }
+    // The game's moves wrap around both ends.
+    board->nextQuestion();
+    EXPECT_EQ(board->cardsManager->getCurCardIndex(), 3);
+    board->nextQuestion();
+    EXPECT_EQ(board->cardsManager->getCurCardIndex(), 1);
+    board->prevQuestion();
+    EXPECT_EQ(board->cardsManager->getCurCardIndex(), 3);
+}
+
+TEST_F(FillWordTest, ReopenedLevelShowsItsHints) {
+    open();
+    const int paint = TileColors::GREEN;
+    puzzle->paintLetter("نور", 2, paint);
+    puzzle->exposeNext(1);
+    puzzle->exposeNext(1);
+    puzzle->setLenExposed(true);
+
+    open();
+    wait(2000);
+    auto painted = board->tileAt(kNoor[1]);
+    EXPECT_EQ(painted->paintColor, paint);
+    EXPECT_EQ(painted->tileColor, paint);
+    ASSERT_EQ(board->paintTiles[2].size(), 1u);
+    EXPECT_EQ(board->cardsManager->getClueCard(2)->getAnswerColor("نور"), paint)
+        << "the card takes the painted colour for that answer";
+    auto card1 = board->cardsManager->getClueCard(1);
+    EXPECT_EQ(card1->answerTiles->hintsLetters, std::vector<std::string>({"ب", "ا"}))
+        << "the flash letters come back as hint letters";
+    // The painted tile blinks while its card shows.
+    board->nextQuestion();
+    wait(150);
+    EXPECT_TRUE(painted->orgScale.has_value());
+    // Found, the answer drops its painted tiles.
+    drag(kNoor);
+    EXPECT_FALSE(board->paintTiles.count(2));
+    EXPECT_EQ(saved("puzzlePaintState"), json());
+}
