@@ -249,6 +249,7 @@ void FillWord::onCardChanged(int oldPos, int newPos, std::optional<bool> byCode)
             for (auto& t : paintTiles[*n])
                 t->stopBlink(true);
     }
+    if (puzzleIndex == 4) showTraining("cardChanged");
     if (auto n = cardsManager->getCardIndex2ClueIndex(newPos))
         for (auto& t : paintTiles[*n])
             t->blinkTiles(3, 100);

@@ -24,11 +24,6 @@ namespace {
 constexpr double kPopInMs = 370, kPopInStepMs = 67;
 constexpr double kHeaderHeight = 170, kFooterHeight = 230;
 
-HarnessScene*& showing() {
-    static HarnessScene* s = nullptr;
-    return s;
-}
-
 json cellsJson(const Word& w) {
     json out = json::array();
     for (Cell c : w)
@@ -247,12 +242,12 @@ void HarnessScene::leave() {
 
 void HarnessScene::show(engine::SceneEvent& e) {
     if (e.phase != "will") return;
-    showing() = this;
     int level = 1;
     if (e.params.is_object() && e.params.contains("puzzleIndex") &&
         e.params["puzzleIndex"].is_number_integer())
         level = e.params["puzzleIndex"].get<int>();
     open(level);
+    m_shown = true;
     if (!m_system)
         m_system = engine::Runtime::get().addEventListener(
             "system",
@@ -275,14 +270,14 @@ void HarnessScene::hide(engine::SceneEvent& e) {
     leave();
     if (m_system) engine::Runtime::get().removeEventListener("system", m_system);
     m_system = 0;
-    if (showing() == this) showing() = nullptr;
+    m_shown = false;
 }
 
 void HarnessScene::destroy(engine::SceneEvent&) {
     leave();
     if (m_system) engine::Runtime::get().removeEventListener("system", m_system);
     m_system = 0;
-    if (showing() == this) showing() = nullptr;
+    m_shown = false;
 }
 
 void HarnessScene::record(json call) {
@@ -359,7 +354,9 @@ void registerScenes() {
 }
 
 HarnessScene* current() {
-    return showing();
+    // Asked of the scene manager, so a harness of an earlier run is never reached.
+    auto* h = dynamic_cast<HarnessScene*>(engine::Composer::get().currentScene().get());
+    return h && h->shown() ? h : nullptr;
 }
 
 } // namespace vendrix::board_harness

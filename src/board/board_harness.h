@@ -69,6 +69,7 @@ class HarnessScene : public engine::Scene, public BoardScene {
     FillPuzzle* puzzle() const { return m_puzzle.get(); }
     DeckDouble* deck() const { return m_deck.get(); }
     int level() const { return m_level; }
+    bool shown() const { return m_shown; }
     // What the dump shows: the level, the scene calls, the deck calls and the board's state.
     nlohmann::json record() const;
 
@@ -91,6 +92,7 @@ class HarnessScene : public engine::Scene, public BoardScene {
     nlohmann::json m_calls = nlohmann::json::array();
     nlohmann::json m_deckCalls = nlohmann::json::array();
     engine::ListenerId m_system = 0;
+    bool m_shown = false;
 };
 
 // Registers "board_harness" and "board_harness_away" with the scene manager.

@@ -18,7 +18,9 @@ namespace {
 class BoardSteps : public ::testing::Test {
   protected:
     void SetUp() override {
-        game = std::make_unique<app::App>(headlessOptions(outDir("board_steps"), 540, 960));
+        // A folder per test: ctest runs them side by side.
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        game = std::make_unique<app::App>(headlessOptions(outDir("board_steps_" + name), 540, 960));
         ASSERT_TRUE(game->init());
     }
     void TearDown() override { game.reset(); }
