@@ -464,7 +464,10 @@ void FillWord::missed(const Word& cells, const std::optional<WordMatch>& match, 
 
     if (blocked) {
         if (blockedAnswerShown++ == 0)
-            showBlockedBubble(cells);
+            showMissBubble("blockedBubble", 300,
+                           "إجابة صحيحة ولكن...\n\nفي هذا اللغز المميز يجب أن تكون الإجابة "
+                           "للبطاقة الحالية!",
+                           cells);
         else
             limitedToast("إجابة صحيحة لكن ليست لهذه البطاقة");
         return;
@@ -476,7 +479,11 @@ void FillWord::missed(const Word& cells, const std::optional<WordMatch>& match, 
                     std::to_string(match->answerNumber);
         const int shown = solveByOrderShown++;
         if (shown == 0) {
-            showOrderBubble(cells, place);
+            showMissBubble("orderBubble", 340,
+                           "\nإجابة صحيحة ولكن...\n\nفي هذا اللغز يجب أن تكون الإجابة "
+                           "بالترتيب الصحيح!\n" +
+                               place + "\n",
+                           cells);
         } else {
             const double h = engine::Display::get().contentHeight();
             Toast::show(shown == 1 ? "إجابة صحيحة ولكن ليست بالترتيب الصحيح\n" + place : place,
@@ -485,41 +492,33 @@ void FillWord::missed(const Word& cells, const std::optional<WordMatch>& match, 
     }
 }
 
-void FillWord::showBlockedBubble(const Word& cells) {
+void FillWord::showMissBubble(const std::string& name, double height, const std::string& text,
+                              const Word& cells) {
     const auto& d = engine::Display::get();
     std::weak_ptr<FillWord> weak = std::static_pointer_cast<FillWord>(shared_from_this());
-    auto token = m_live.token();
-    auto bubble = GameMessage::create(
-        {.parent = this,
-         .width = 600,
-         .height = 300,
-         .text = "إجابة صحيحة ولكن...\n\nفي هذا اللغز المميز يجب أن تكون الإجابة للبطاقة الحالية!",
-         .fSize = 52,
-         .touchAnyWhereToContinue = true,
-         .onComplete = engine::guarded(token, [weak, cells] {
-             if (auto b = weak.lock()) b->clearSelection(cells);
-         })});
-    bubble->name = "blockedBubble";
-    bubble->x = d.contentCenterX();
-    bubble->y = d.contentCenterY();
-}
-
-void FillWord::showOrderBubble(const Word& cells, const std::string& placeText) {
-    const auto& d = engine::Display::get();
-    std::weak_ptr<FillWord> weak = std::static_pointer_cast<FillWord>(shared_from_this());
-    auto token = m_live.token();
-    auto bubble = GameMessage::create(
-        {.parent = this,
-         .width = 600,
-         .height = 340,
-         .text = "\nإجابة صحيحة ولكن...\n\nفي هذا اللغز يجب أن تكون الإجابة بالترتيب الصحيح!\n" +
-                 placeText + "\n",
-         .fSize = 52,
-         .touchAnyWhereToContinue = true,
-         .onComplete = engine::guarded(token, [weak, cells] {
-             if (auto b = weak.lock()) b->clearSelection(cells);
-         })});
-    bubble->name = "orderBubble";
+    auto make = [&](double h) {
+        return GameMessage::create(
+            {.parent = this,
+             .width = 600,
+             .height = h,
+             .text = text,
+             .fSize = 52,
+             .touchAnyWhereToContinue = true,
+             // Closing it clears the selection, unless the board has gone meanwhile.
+             .onComplete = engine::guarded(m_live.token(), [weak, cells] {
+                 if (auto b = weak.lock()) b->clearSelection(cells);
+             })});
+    };
+    auto bubble = make(height);
+    // A text that wraps to more lines than the frame holds gets a taller frame, never spills out.
+    if (bubble->text) {
+        const double need = bubble->text->height() + 60;
+        if (need > height) {
+            bubble->removeSelf();
+            bubble = make(need);
+        }
+    }
+    bubble->name = name;
     bubble->x = d.contentCenterX();
     bubble->y = d.contentCenterY();
 }

@@ -145,8 +145,9 @@ class FillWord : public engine::Group, public userInputHandler::Listener {
     void missed(const Word& cells, const std::optional<WordMatch>& match, bool almost,
                 bool blocked);
     void clearSelection(const Word& cells);
-    void showBlockedBubble(const Word& cells);
-    void showOrderBubble(const Word& cells, const std::string& placeText);
+    // The explanation of a right answer that does not count; closing it clears the selection.
+    void showMissBubble(const std::string& name, double height, const std::string& text,
+                        const Word& cells);
     void limitedToast(const std::string& text, double durationMs = 1400, double yFactor = 0.88);
     engine::Point cellPoint(Cell c) const;
     void settleTile(const LetterTilePtr& tile, Cell c);

@@ -19,6 +19,7 @@
 #include "engine/text.h"
 #include "platform/analytics.h"
 #include "social/NotificationManager.h"
+#include "ui/GameMessage.h"
 #include "ui/Toast.h"
 
 using namespace vendrix;
@@ -327,6 +328,10 @@ TEST_F(FillWordTest, AnAnswerForAHiddenCardOnABlockingLevel) {
     auto layer = bubble->findByName("touchAnyWhere");
     ASSERT_TRUE(layer);
     wait(1000);
+    auto message = std::dynamic_pointer_cast<GameMessage::Bubble>(bubble);
+    ASSERT_TRUE(message && message->darkFrame && message->text);
+    EXPECT_GE(message->darkFrame->contentHeight(), message->text->contentHeight())
+        << "the frame holds its text";
     engine::Runtime::get().injectTouch("began", 540, 300);
     engine::Runtime::get().injectTouch("ended", 540, 300);
     wait(1000);
