@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "board/BoardDeck.h"
+#include "board/board_cards.h"
 #include "board/FillPuzzle.h"
 #include "board/TilesPalette.h"
 #include "board/grid.h"
@@ -156,13 +157,5 @@ class FillWord : public engine::Group, public userInputHandler::Listener {
     bool m_finished = false, m_cleared = false;
     bool m_finishedAtBuild = false;
 };
-
-namespace board_cards {
-// The cards of a level from its clue entries (one per card, the further answers in `answers`,
-// the proverb card holding every answer), with the answers the save holds marked solved.
-std::vector<std::shared_ptr<Clue>> cardList(FillPuzzle& puzzle);
-// The card numbers whose every answer is solved.
-std::vector<int> solvedCards(const std::vector<std::shared_ptr<Clue>>& cards);
-} // namespace board_cards
 
 } // namespace vendrix
