@@ -133,6 +133,9 @@ void FillWord::buildGrid(const BoardOptions& o) {
     grid = board_grid::buildGrid(*this, go, o.top + cardsManager->height(), o.bottom);
     grid->name = "grid";
     grid->isVisible = false;
+    // The scale a tile returns to when a found answer stops its movements (a beat, a dip).
+    for (auto& [index, tile] : grid->cells())
+        tile->setProperty("restScale", tile->xScale);
 }
 
 void FillWord::restoreHints() {
@@ -328,14 +331,9 @@ void FillWord::settleTile(const LetterTilePtr& tile, Cell c) {
     if (tile->myRoundedRect && tile->myRoundedRect->shadow)
         engine::transition::cancel(tile->myRoundedRect->shadow);
     tile->moving = false;
-    if (tile->orgScale) tile->xScale = tile->yScale = *tile->orgScale;
+    if (auto rest = tile->orgScale ? tile->orgScale : tile->getProperty("restScale"))
+        tile->xScale = tile->yScale = *rest;
     if (auto p = grid->getCellPosition(c)) tile->setXY(p->x, p->y);
-}
-
-engine::Point FillWord::cellPoint(Cell c) const {
-    auto p = grid->getCellPosition(c);
-    if (!p) return {};
-    return grid->localToContent(p->x, p->y);
 }
 
 // ---------------------------------------------------------------- the drag

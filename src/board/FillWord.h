@@ -137,7 +137,6 @@ class FillWord : public engine::Group, public userInputHandler::Listener {
     FillWord() = default;
     void build(const BoardOptions& o);
     void buildPalette();
-    void restoreSolvedMarks();
     void buildDeck(const BoardOptions& o);
     void buildGrid(const BoardOptions& o);
     void restoreHints();
@@ -150,7 +149,6 @@ class FillWord : public engine::Group, public userInputHandler::Listener {
     void showMissBubble(const std::string& name, double height, const std::string& text,
                         const Word& cells);
     void limitedToast(const std::string& text, double durationMs = 1400, double yFactor = 0.88);
-    engine::Point cellPoint(Cell c) const;
     void settleTile(const LetterTilePtr& tile, Cell c);
 
     engine::Liveness m_live;

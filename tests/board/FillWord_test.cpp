@@ -254,8 +254,16 @@ TEST_F(FillWordTest, AFoundAnswerIsSavedColouredAndHandedToTheDeckAndTheScene) {
     EXPECT_EQ(NotificationManager::state().answersFound, 1);
     EXPECT_EQ(NotificationManager::state().levelPlaying, 12);
 
-    // A drag still under way while the deck animates is accepted.
-    drag(kDar);
+    // A tile caught mid-dip by the find rests in its cell afterwards.
+    drag(kDar, false);
+    wait(50);
+    board->gridInputEnd(kDar);
+    wait(500);
+    auto last = board->tileAt(kDar[2]);
+    EXPECT_NEAR(last->y, board->grid->getCellPosition(kDar[2])->y, 1e-6);
+    EXPECT_FALSE(last->moving);
+    // A drag while the deck still animates that answer is accepted.
+    EXPECT_TRUE(board->onCorrectAnim);
     drag(kBab);
     EXPECT_EQ(saved("foundwords"), json::array({2, 3, 1}));
     EXPECT_EQ(scene.count("wordFound"), 3);
