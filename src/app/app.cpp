@@ -6,6 +6,7 @@
 
 #include "app/back_key.h"
 #include "app/board_stand_in.h"
+#include "app/board_steps.h"
 #include "app/prize_host.h"
 #include "app/core_services.h"
 #include "app/dump_sections.h"
@@ -39,6 +40,7 @@ App::App(Options options) : m_options(std::move(options)) {}
 App::~App() {
     for (auto s : {"display", "tree", "scenes", "clock", "settings", "urls", "platform"})
         unregisterDumpSection(s);
+    stopBoardSteps();
     stopCoreServices();
     // Scenes, timers and listeners go before the stage they live on.
     resetEngine();
@@ -136,6 +138,7 @@ bool App::init() {
     // The map's taps need a level screen; a real board registers itself before this point.
     registerBoardStandIn();
     registerPrizeHost();
+    startBoardSteps();
     buildBootScreen();
     return true;
 }

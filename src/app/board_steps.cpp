@@ -1,0 +1,195 @@
+#include "app/board_steps.h"
+
+#include <cmath>
+
+#include "app/dump_sections.h"
+#include "app/runner.h"
+#include "board/FillPuzzle.h"
+#include "board/board_harness.h"
+#include "cards/hintsManager.h"
+#include "engine/clock.h"
+#include "engine/runtime.h"
+#include "social/NotificationManager.h"
+
+namespace vendrix::app {
+
+using engine::Point;
+using nlohmann::json;
+
+namespace {
+
+constexpr double kDefaultMsPerCell = 80;
+
+// Where the last drag of the board's steps left the finger (a drag kept down ends there).
+std::optional<Point>& fingerDown() {
+    static std::optional<Point> p;
+    return p;
+}
+
+FillWord* liveBoard(std::string& why) {
+    auto* h = board_harness::current();
+    if (!h || !h->board()) {
+        why = "no board is showing (open the scene \"board_harness\" first)";
+        return nullptr;
+    }
+    return h->board();
+}
+
+// A cell's point in content units where the grid holds it at this moment.
+std::optional<Point> cellPoint(FillWord& board, Cell c) {
+    if (!board.grid) return std::nullopt;
+    auto p = board.grid->getCellPosition(c);
+    if (!p) return std::nullopt;
+    return board.grid->localToContent(p->x, p->y);
+}
+
+// Down on the first cell, then along the cells one frame at a time (every point taken again each
+// frame, so a moving grid is followed), then the end phase ("ended", "cancelled" or "none" to
+// keep the finger down).
+StepResult dragOver(Runner& r, FillWord& board, const Word& cells, const json& s) {
+    if (cells.empty()) return StepResult::fail("wants at least one cell");
+    for (Cell c : cells)
+        if (!cellPoint(board, c))
+            return StepResult::fail("cell [" + std::to_string(c.row) + ", " +
+                                    std::to_string(c.col) + "] is not on the grid");
+    const double msPerCell = s.value("msPerCell", kDefaultMsPerCell);
+    const std::string end = s.value("end", "ended");
+    if (end != "ended" && end != "cancelled" && end != "none")
+        return StepResult::fail("end is \"ended\", \"cancelled\" or \"none\"");
+    const int frames =
+        std::max(1, static_cast<int>(std::ceil(msPerCell / engine::Clock::kVirtualFrameMs - 1e-6)));
+    auto& rt = engine::Runtime::get();
+    auto at = [&](Cell c) { return cellPoint(board, c).value_or(Point{}); };
+    // The board may go during the drag (a script leaving the level): the cells are then gone.
+    auto* h = board_harness::current();
+    auto alive = [&] { return h && h == board_harness::current() && h->board() == &board; };
+    Point p = at(cells.front());
+    rt.injectTouch("began", p.x, p.y);
+    if (!r.frame()) return {};
+    for (size_t i = 1; i < cells.size() && alive(); ++i)
+        for (int k = 1; k <= frames && alive(); ++k) {
+            Point a = at(cells[i - 1]), b = at(cells[i]);
+            const double f = static_cast<double>(k) / frames;
+            p = {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f};
+            rt.injectTouch("moved", p.x, p.y);
+            if (!r.frame()) return {};
+        }
+    if (alive()) p = at(cells.back());
+    if (end == "none") {
+        fingerDown() = p;
+        return {};
+    }
+    fingerDown().reset();
+    rt.injectTouch(end, p.x, p.y);
+    r.frame();
+    return {};
+}
+
+StepResult stepDragCells(Runner& r, const json& s) {
+    std::string why;
+    auto* board = liveBoard(why);
+    if (!board) return StepResult::fail(why);
+    const json& list = s["drag_cells"];
+    if (!list.is_array()) return StepResult::fail("wants a list of [row, col]");
+    Word cells;
+    for (const auto& v : list) {
+        if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer() ||
+            !v[1].is_number_integer())
+            return StepResult::fail("a cell is [row, col] in whole numbers");
+        cells.push_back({v[0].get<int>(), v[1].get<int>()});
+    }
+    return dragOver(r, *board, cells, s);
+}
+
+StepResult stepDragAnswer(Runner& r, const json& s) {
+    std::string why;
+    auto* board = liveBoard(why);
+    if (!board) return StepResult::fail(why);
+    if (!s["drag_answer"].is_number_integer()) return StepResult::fail("wants an answer number");
+    const int k = s["drag_answer"].get<int>();
+    const auto& answers = board->puzzle->answersCells;
+    if (k < 1 || k > static_cast<int>(answers.size()))
+        return StepResult::fail("the level has no answer " + std::to_string(k));
+    Word cells = answers[static_cast<size_t>(k - 1)];
+    // "cells": n drags only the answer's first n cells.
+    if (s.contains("cells")) {
+        if (!s["cells"].is_number_integer() || s["cells"].get<int>() < 1)
+            return StepResult::fail("cells is a count of at least 1");
+        cells.resize(std::min(cells.size(), static_cast<size_t>(s["cells"].get<int>())));
+    }
+    return dragOver(r, *board, cells, s);
+}
+
+// {"board": {"deckAnswerMs": n, "holdDeck": bool, "releaseDeck": true, "recordAnswer": k,
+//            "lift": "ended" or "cancelled"}}
+StepResult stepBoard(Runner& r, const json& s) {
+    const json& a = s["board"];
+    if (!a.is_object()) return StepResult::fail("wants an object");
+    for (const auto& [key, value] : a.items())
+        if (key != "deckAnswerMs" && key != "holdDeck" && key != "releaseDeck" &&
+            key != "recordAnswer" && key != "lift")
+            return StepResult::fail("unknown key \"" + key + "\"");
+    auto* h = board_harness::current();
+    if (a.contains("deckAnswerMs")) {
+        if (!a["deckAnswerMs"].is_number() || a["deckAnswerMs"].get<double>() < 0)
+            return StepResult::fail("deckAnswerMs is a number of ms");
+        board_harness::HarnessScene::deckAnswerMs() = a["deckAnswerMs"].get<double>();
+        if (h && h->deck()) h->deck()->answerMs = a["deckAnswerMs"].get<double>();
+    }
+    if (a.contains("holdDeck")) {
+        if (!a["holdDeck"].is_boolean()) return StepResult::fail("holdDeck is true or false");
+        board_harness::HarnessScene::deckHold() = a["holdDeck"].get<bool>();
+        if (h && h->deck()) h->deck()->hold = a["holdDeck"].get<bool>();
+    }
+    if (a.contains("releaseDeck")) {
+        if (!h || !h->deck()) return StepResult::fail("no deck to release");
+        h->deck()->release();
+    }
+    if (a.contains("recordAnswer")) {
+        if (!h || !h->puzzle()) return StepResult::fail("no level is open");
+        if (!a["recordAnswer"].is_number_integer())
+            return StepResult::fail("recordAnswer is an answer number");
+        const int k = a["recordAnswer"].get<int>();
+        const auto& answers = h->puzzle()->answersCells;
+        if (k < 1 || k > static_cast<int>(answers.size()))
+            return StepResult::fail("the level has no answer " + std::to_string(k));
+        h->puzzle()->addFoundWord(answers[static_cast<size_t>(k - 1)]);
+    }
+    if (a.contains("lift")) {
+        if (a["lift"] != "ended" && a["lift"] != "cancelled")
+            return StepResult::fail("lift is \"ended\" or \"cancelled\"");
+        if (!fingerDown()) return StepResult::fail("no drag is holding the finger down");
+        engine::Runtime::get().injectTouch(a["lift"].get<std::string>(), fingerDown()->x,
+                                           fingerDown()->y);
+        fingerDown().reset();
+    }
+    r.frame();
+    return {};
+}
+
+} // namespace
+
+void startBoardSteps() {
+    // A run reads the level saves of its own documents folder and starts with fresh memories.
+    FillPuzzle::reloadSaver();
+    FillWord::resetLimitedToast();
+    NotificationManager::resetForNewRun();
+    board_harness::registerScenes();
+    registerStep("drag_cells", stepDragCells);
+    registerStep("drag_answer", stepDragAnswer);
+    registerStep("board", stepBoard);
+    registerDumpSection(FillPuzzle::kStatsFile, [] { return FillPuzzle::saver().data(); });
+    registerDumpSection(hintsManager::kFileName,
+                        [] { return DataSaver(hintsManager::kFileName).data(); });
+    registerDumpSection("board_harness", []() -> json {
+        auto* h = board_harness::current();
+        return h ? h->record() : json();
+    });
+}
+
+void stopBoardSteps() {
+    for (auto s : {FillPuzzle::kStatsFile, hintsManager::kFileName, "board_harness"})
+        unregisterDumpSection(s);
+}
+
+} // namespace vendrix::app

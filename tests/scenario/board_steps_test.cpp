@@ -1,0 +1,92 @@
+// The board's runner steps driven through the runner's API: the ways a board step fails (with no
+// board showing, with cells or answers the level lacks, with bad arguments), and the harness
+// forwarding the application's life cycle to its board and dropping the board when it is left.
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "app/dump_sections.h"
+#include "app/runner.h"
+#include "board/board_harness.h"
+#include "support/scenario.h"
+
+using namespace vendrix;
+using namespace vendrix::testing;
+using nlohmann::json;
+
+namespace {
+
+class BoardSteps : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // A folder per test: ctest runs them side by side.
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        game = std::make_unique<app::App>(headlessOptions(outDir("board_steps_" + name), 540, 960));
+        ASSERT_TRUE(game->init());
+    }
+    void TearDown() override { game.reset(); }
+    std::unique_ptr<app::App> game;
+};
+
+json open(int level) {
+    return {{"goto", "board_harness"}, {"params", {{"puzzleIndex", level}}}};
+}
+
+} // namespace
+
+TEST_F(BoardSteps, FailuresNameTheStep) {
+    struct Case {
+        json script;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{{{"drag_answer", 1}}}, "step 1 (drag_answer): no board is showing"},
+        {{{{"drag_cells", {{1, 1}}}}}, "step 1 (drag_cells): no board is showing"},
+        {{open(2), {{"drag_answer", 9}}}, "step 2 (drag_answer): the level has no answer 9"},
+        {{open(2), {{"drag_answer", 1}, {"cells", 0}}},
+         "step 2 (drag_answer): cells is a count of at least 1"},
+        {{open(2), {{"drag_cells", {{9, 9}}}}},
+         "step 2 (drag_cells): cell [9, 9] is not on the grid"},
+        {{open(2), {{"drag_cells", {{1.5, 1}}}}},
+         "step 2 (drag_cells): a cell is [row, col] in whole numbers"},
+        {{open(2), {{"drag_cells", json::array()}}},
+         "step 2 (drag_cells): wants at least one cell"},
+        {{open(2), {{"drag_answer", 1}, {"end", "later"}}},
+         "step 2 (drag_answer): end is \"ended\", \"cancelled\" or \"none\""},
+        {{open(2), {{"board", {{"lift", "ended"}}}}},
+         "step 2 (board): no drag is holding the finger down"},
+        {{open(2), {{"board", {{"shuffle", true}}}}}, "step 2 (board): unknown key \"shuffle\""},
+        {{open(2), {{"board", {{"recordAnswer", 0}}}}},
+         "step 2 (board): the level has no answer 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script.dump());
+        app::Runner r(*game);
+        EXPECT_FALSE(r.run(c.script));
+        EXPECT_EQ(r.error().rfind(c.message, 0), 0u) << r.error();
+        app::Runner away(*game);
+        ASSERT_TRUE(away.run({{{"goto", "board_harness_away"}}, {{"wait", 100}}})) << away.error();
+    }
+}
+
+TEST_F(BoardSteps, TheHarnessForwardsTheLifeCycleAndLetsGoOfItsBoard) {
+    app::Runner r(*game);
+    ASSERT_TRUE(r.run({open(18),
+                       {{"wait", 2500}},
+                       {{"event", "applicationSuspend"}},
+                       {{"event", "applicationResume"}},
+                       {{"event", "applicationExit"}}}))
+        << r.error();
+    auto* h = board_harness::current();
+    ASSERT_TRUE(h && h->board());
+    const json record = h->record();
+    json types = json::array();
+    for (const auto& c : record["calls"])
+        if (c["call"] == "system") types.push_back(c["type"]);
+    EXPECT_EQ(types, json({"applicationSuspend", "applicationResume", "applicationExit"}));
+
+    std::weak_ptr<FillWord> board = h->boardPtr();
+    ASSERT_TRUE(r.run({{{"goto", "board_harness_away"}}, {{"wait", 600}}})) << r.error();
+    EXPECT_EQ(board_harness::current(), nullptr);
+    EXPECT_TRUE(board.expired()) << "nothing keeps the board alive once its level is left";
+    EXPECT_TRUE(app::makeDump()["board_harness"].is_null());
+}
