@@ -21,42 +21,27 @@ double CardsDeck::height() const {
 }
 
 void CardsDeck::showupCards(double delayMs, bool slide) {
-    std::weak_ptr<CardsManager> weak = m_deck;
-    auto show = [weak, slide] {
-        auto d = weak.lock();
-        if (!d || d->isRemoved()) return;
-        d->showupCards();
-        if (slide) d->scrollToCardIndex(1);
-    };
-    if (delayMs <= 0)
-        show();
-    else
-        engine::performWithDelay(delayMs, show, 1, m_live);
+    m_deck->showupCards(delayMs, slide);
 }
 
 void CardsDeck::destroy() {
-    m_live.end();
     m_deck->destroy();
 }
 
+void CardsDeck::setCardScrollLimit(std::optional<int> n) {
+    if (m_deck->cardSlider) m_deck->cardSlider->setCardScrollLimit(n);
+}
+
 void CardsDeck::setSwipeLocked(bool lock, std::optional<bool> tapLock) {
-    m_swipeLocked = lock;
-    m_tapLocked = tapLock.value_or(lock);
+    if (m_deck->cardSlider) m_deck->cardSlider->setSwipeLocked(lock, tapLock);
 }
 
 void CardsDeck::scrollToCardIndex(int position, std::function<void()> onDone, double delayMs,
-                                  double /*durationMs*/) {
-    std::weak_ptr<CardsManager> weak = m_deck;
-    auto go = [weak, position, onDone = std::move(onDone)] {
-        auto d = weak.lock();
-        if (!d || d->isRemoved()) return;
-        d->scrollToCardIndex(position, true);
-        if (onDone) onDone();
-    };
-    if (delayMs <= 0)
-        go();
-    else
-        engine::performWithDelay(delayMs, go, 1, m_live);
+                                  double durationMs) {
+    if (m_deck->cardSlider)
+        m_deck->cardSlider->scrollToCardIndex(position, std::move(onDone), delayMs, durationMs);
+    else if (onDone)
+        onDone();
 }
 
 } // namespace vendrix

@@ -55,8 +55,7 @@ class BoardDeck {
 using BoardDeckPtr = std::shared_ptr<BoardDeck>;
 using DeckFactory = std::function<BoardDeckPtr(const BoardDeck::Options&)>;
 
-// The real deck behind the board's interface. Its moves happen at once, so onDone and done run
-// inside the call.
+// The real deck behind the board's interface: its carousel and its animated answer sequence.
 class CardsDeck : public BoardDeck {
   public:
     static BoardDeckPtr create(const Options& options);
@@ -89,20 +88,13 @@ class CardsDeck : public BoardDeck {
     }
     void toFront() override { m_deck->toFront(); }
     void destroy() override;
-    void setCardScrollLimit(std::optional<int> n) override { m_scrollLimit = n; }
+    void setCardScrollLimit(std::optional<int> n) override;
     void setSwipeLocked(bool lock, std::optional<bool> tapLock) override;
     void scrollToCardIndex(int position, std::function<void()> onDone, double delayMs,
                            double durationMs) override;
 
-    std::optional<int> scrollLimit() const { return m_scrollLimit; }
-    bool swipeLocked() const { return m_swipeLocked; }
-    bool tapLocked() const { return m_tapLocked; }
-
   protected:
     std::shared_ptr<CardsManager> m_deck;
-    std::optional<int> m_scrollLimit;
-    bool m_swipeLocked = false, m_tapLocked = false;
-    engine::Liveness m_live; // timers of delayed show-ups and scrolls
 };
 
 } // namespace vendrix

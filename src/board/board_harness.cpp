@@ -21,7 +21,6 @@ using nlohmann::json;
 
 namespace {
 
-constexpr double kPopInMs = 370, kPopInStepMs = 67;
 constexpr double kHeaderHeight = 170, kFooterHeight = 230;
 
 json cellsJson(const Word& w) {
@@ -51,31 +50,7 @@ std::shared_ptr<DeckDouble> DeckDouble::create(const Options& options) {
 void DeckDouble::showupCards(double delayMs, bool slide) {
     calls.push_back(
         {{"call", "showupCards"}, {"delayMs", delayMs}, {"slide", slide}, {"t", now()}});
-    std::weak_ptr<CardsManager> weak = m_deck;
-    engine::performWithDelay(
-        std::max(0.0, delayMs),
-        [weak, slide] {
-            auto d = weak.lock();
-            if (!d || d->isRemoved()) return;
-            d->showupCards();
-            // Each card grows from a thin line, one after another.
-            double at = 0;
-            for (auto& card : d->cards) {
-                engine::transition::from(
-                    card,
-                    {.props = {{"yScale", 0.02 * card->yScale}}, .time = kPopInMs, .delay = at});
-                at += kPopInStepMs;
-            }
-            if (slide)
-                engine::performWithDelay(
-                    at + 300,
-                    [weak] {
-                        if (auto dd = weak.lock(); dd && !dd->isRemoved())
-                            dd->scrollToCardIndex(1, true);
-                    },
-                    1, engine::Owner(d));
-        },
-        1, m_live);
+    CardsDeck::showupCards(delayMs, slide);
 }
 
 void DeckDouble::startTyping() {
@@ -93,44 +68,66 @@ void DeckDouble::setFoundWord(int cardNumber, const std::string& word) {
 void DeckDouble::onCorrectAnswer(int cardNumber, const std::string& answer, AnswerDone done) {
     calls.push_back(
         {{"call", "onCorrectAnswer"}, {"card", cardNumber}, {"answer", answer}, {"t", now()}});
-    bool cardSolved = false;
-    auto showing = m_deck->getCurCard();
-    // The deck's own state changes now; the board hears of it when the animation would end.
-    m_deck->onCorrectAnswer(cardNumber, answer, [&](bool, bool c) { cardSolved = c; });
-    // The typed letters went into the found answer.
-    for (auto& card : {showing, m_deck->getClueCard(cardNumber)})
-        if (card) card->clearAnswer(false);
-    m_pending.push_back({std::move(done), cardSolved});
-    if (hold) return;
-    engine::performWithDelay(
-        answerMs,
-        [this] {
-            if (!m_pending.empty()) deliverOldest();
-        },
-        1, m_live);
+    auto p = std::make_shared<Pending>();
+    p->done = std::move(done);
+    p->dueAt = now() + answerMs;
+    p->held = hold;
+    p->cardNumber = cardNumber;
+    m_pending.push_back(p);
+    const bool follow = followDeck;
+    m_deck->onCorrectAnswer(cardNumber, answer,
+                            engine::guarded(m_live.token(), [this, p, follow](bool all, bool c) {
+                                if (!follow) return;
+                                p->ready = true;
+                                p->allSolved = all;
+                                p->cardSolved = c;
+                                flush();
+                            }));
+    if (!follow) {
+        p->ready = true;
+        engine::performWithDelay(
+            answerMs, [this] { flush(); }, 1, m_live);
+    }
 }
 
-void DeckDouble::deliverOldest() {
-    auto p = std::move(m_pending.front());
-    m_pending.pop_front();
-    // What the deck holds when its animation ends.
-    const bool all = m_deck->isAllCardsSolved();
-    calls.push_back(
-        {{"call", "done"}, {"allSolved", all}, {"cardSolved", p.cardSolved}, {"t", now()}});
-    if (p.done) p.done(all, p.cardSolved);
+void DeckDouble::flush() {
+    while (!m_pending.empty()) {
+        auto p = m_pending.front();
+        if (!p->ready || p->held) return;
+        if (double wait = p->dueAt - now(); wait > 0) {
+            engine::performWithDelay(
+                wait, [this] { flush(); }, 1, m_live);
+            return;
+        }
+        m_pending.pop_front();
+        if (!followDeck) {
+            p->allSolved = m_deck->isAllCardsSolved();
+            auto card = m_deck->getClueCard(p->cardNumber);
+            p->cardSolved = card && card->isSolved();
+        }
+        calls.push_back({{"call", "done"},
+                         {"allSolved", p->allSolved},
+                         {"cardSolved", p->cardSolved},
+                         {"t", now()}});
+        if (p->done) p->done(p->allSolved, p->cardSolved);
+    }
 }
 
 int DeckDouble::release() {
     int n = 0;
-    while (!m_pending.empty()) {
-        deliverOldest();
-        ++n;
-    }
+    for (auto& p : m_pending)
+        if (p->held) {
+            p->held = false;
+            p->dueAt = now();
+            ++n;
+        }
+    flush();
     return n;
 }
 
 void DeckDouble::destroy() {
     calls.push_back({{"call", "destroy"}, {"t", now()}});
+    m_live.end();
     m_pending.clear();
     CardsDeck::destroy();
 }

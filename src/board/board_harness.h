@@ -17,9 +17,9 @@
 
 namespace vendrix::board_harness {
 
-// The real deck with the timing of an animated one: the answer's done comes answerMs later with
-// what the deck holds then, or waits for release(); cards pop in one by one. It keeps a log of
-// the board's calls.
+// The real deck with a say over its timing: an answer's done comes when the deck's own sequence
+// has ended and at least answerMs after the answer, or, with hold, waits for release(); cards pop
+// in one by one. It keeps a log of the board's calls.
 class DeckDouble : public CardsDeck {
   public:
     static std::shared_ptr<DeckDouble> create(const Options& options);
@@ -37,15 +37,24 @@ class DeckDouble : public CardsDeck {
 
     double answerMs = 900;
     bool hold = false;
+    // Off: done comes answerMs after the answer whatever the deck's own sequence does, with what
+    // the deck holds then (tests that time the board's side on their own clock).
+    bool followDeck = true;
     nlohmann::json calls = nlohmann::json::array();
 
   private:
     struct Pending {
         AnswerDone done;
-        bool cardSolved = false;
+        double dueAt = 0;   // the earliest moment it may be delivered
+        bool held = false;  // waits for release()
+        bool ready = false; // the deck's own sequence has ended
+        bool allSolved = false, cardSolved = false;
+        int cardNumber = 0;
     };
-    void deliverOldest();
-    std::deque<Pending> m_pending;
+    // Delivers from the oldest on while the oldest may go.
+    void flush();
+    std::deque<std::shared_ptr<Pending>> m_pending;
+    engine::Liveness m_live;
 };
 
 class HarnessScene : public engine::Scene, public BoardScene {

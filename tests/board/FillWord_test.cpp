@@ -124,6 +124,7 @@ class FillWordTest : public vendrix::testing::DeviceStageTest {
         if (!realDeck)
             o.deckFactory = [this](const BoardDeck::Options& d) {
                 auto dd = board_harness::DeckDouble::create(d);
+                dd->followDeck = followDeck;
                 deck = dd.get();
                 return dd;
             };
@@ -179,6 +180,7 @@ class FillWordTest : public vendrix::testing::DeviceStageTest {
     std::unique_ptr<FillPuzzle> puzzle;
     std::shared_ptr<FillWord> board;
     board_harness::DeckDouble* deck = nullptr;
+    bool followDeck = false; // the board's side on the test's own clock
 };
 
 } // namespace
@@ -507,14 +509,15 @@ TEST_F(FillWordTest, ReopenedLevelShowsItsFoundAnswersSolid) {
     EXPECT_EQ(scene.count("puzzleFinished"), 0);
 }
 
-TEST_F(FillWordTest, TheRealDeckCompletesAtOnce) {
+TEST_F(FillWordTest, TheRealDeckCompletesEveryAnswerOnceItsSequenceEnds) {
     open(fixture(), 12, true);
     wait(2000);
     for (const auto& w : {kBab, kNoor, kDar, kSam})
         drag(w);
+    EXPECT_TRUE(engine::Composer::get().backDisabled) << "the deck is still showing the answers";
+    wait(8000);
     EXPECT_FALSE(engine::Composer::get().backDisabled);
     EXPECT_EQ(scene.count("wordFound"), 4);
-    wait(1000);
     EXPECT_EQ(scene.count("puzzleFinished"), 1);
 }
 
