@@ -10,7 +10,10 @@
 #include "platform/facebook_sdk.h"
 #include "social/CurrentUserData.h"
 #include "social/UserCountry.h"
+#include "social/Player.h"
+#include "social/PlayerImageHandler.h"
 #include "social/UserDataSyncManager.h"
+#include "backend/ImageUploader.h"
 #include "social/notifications_handler.h"
 
 namespace vendrix::app {
@@ -100,6 +103,8 @@ void resetPlayerServices() {
     platform::setNotificationService(nullptr);
     platform::setDeviceCloud(nullptr);
     CurrentUserData::resetForNewRun();
+    PlayerImageHandler::resetForNewRun();
+    players::resetForNewRun();
     UserCountry::resetForNewRun();
     notifications_handler::resetForNewRun();
     UserDataSyncManager::resetForNewRun();
@@ -110,6 +115,20 @@ void resetPlayerServices() {
 void startPlayerServices() {
     // Wallet changes are weighed for upload from the first one on.
     UserDataSyncManager::getInstance();
+    // The own photo goes up as the profile picture, and once it is on the device every player
+    // view shows it.
+    CurrentUserData::setProfileImageUploader([](const std::string&,
+                                                const CurrentUserData::PhotoPath& file,
+                                                std::function<void(bool)> cb) {
+        ImageUploader().uploadProfileImage(
+            file.filename, file.baseDirectory,
+            [cb = std::move(cb)](bool ok, const std::optional<std::string>&) {
+                if (cb) cb(ok);
+            });
+    });
+    CurrentUserData::setOwnPictureCachedListener([](const std::string& userId) {
+        PlayerImageHandler::getInstance().setLocalPlayerCachedImage(userId);
+    });
     // Every notification that arrives or launched the app goes to the push handler.
     platform::notificationService().setListener(
         [](const json& custom) { notifications_handler::handleMsg(custom); });

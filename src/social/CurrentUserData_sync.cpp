@@ -16,6 +16,7 @@
 #include "engine/log.h"
 #include "engine/timer.h"
 #include "social/CurrentUserData.h"
+#include "engine/texture.h"
 #include "social/CurrentUserData_internal.h"
 #include "social/DBs.h"
 #include "social/UserCountry.h"
@@ -303,7 +304,7 @@ void downloadImage(const std::string& url, std::function<void(bool)> cb) {
     engine::http::request(std::move(req), [path, cb](const engine::http::Response& r) {
         if (r.isError) return cb(false);
         // An error page or anything else that is not a picture must not become the own photo.
-        if (!r.ok() || !imageUtil::decodesAsPicture(r.response)) {
+        if (!r.ok() || !engine::decodesAsPicture(r.response)) {
             engine::logLine("own photo: the answer was no picture (HTTP " +
                             std::to_string(r.status) + ")");
             return cb(false);

@@ -1,5 +1,6 @@
 #include "social/PlayerImageHandler.h"
 
+#include "backend/ImageUploader.h"
 #include "core/app_configuration.h"
 #include "core/user_ids.h"
 #include "engine/files.h"
@@ -74,7 +75,8 @@ std::filesystem::path PlayerImageHandler::pictureDir() {
 }
 
 PlayerImageHandler::PlayerImageHandler()
-    : m_cache({.name = "usrImages", .expTime = 24, .baseDir = pictureDir()}) {}
+    : m_cache({.name = "usrImages", .expTime = 24, .baseDir = pictureDir()}),
+      m_urlMaker([](const std::string& key) { return ImageUploader().getProfileImageUrl(key); }) {}
 
 void PlayerImageHandler::getImagePath(const Player& player, Options options, Callback cb) {
     if (!cb) cb = [](const File&, bool) {};

@@ -41,7 +41,8 @@ class PlayerImageHandler {
     // the own picture (and got no cached one) gets it, once.
     void setLocalPlayerCachedImage(const std::string& userId);
 
-    // The download address of a picture key; the image uploader's public address unless set.
+    // The download address of a picture key; the image uploader's profile-picture address unless
+    // set.
     using UrlMaker = std::function<std::string(const std::string& key)>;
     void setUrlMaker(UrlMaker fn) { m_urlMaker = std::move(fn); }
     // The time-out of one download (ms).

@@ -135,15 +135,4 @@ std::optional<std::string> resizeToFillAndSave(std::string_view file, double w, 
     return path.string();
 }
 
-bool decodesAsPicture(std::string_view bytes) {
-    if (bytes.empty()) return false;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (!rw) return false;
-    SDL_Surface* surface = IMG_Load_RW(rw, 1);
-    if (!surface) return false;
-    bool ok = surface->w > 0 && surface->h > 0;
-    SDL_FreeSurface(surface);
-    return ok;
-}
-
 } // namespace vendrix::imageUtil

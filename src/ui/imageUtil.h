@@ -46,8 +46,4 @@ engine::TransitionHandle flipMe(const std::shared_ptr<engine::DisplayObject>& ob
 std::optional<std::string> resizeToFillAndSave(std::string_view file, double w, double h,
                                                engine::BaseDir dir = engine::BaseDir::Documents);
 
-// Whether the bytes decode as a picture (PNG, JPEG ...): an error page saved by a download does
-// not.
-bool decodesAsPicture(std::string_view bytes);
-
 } // namespace vendrix::imageUtil
