@@ -13,6 +13,7 @@
 namespace vendrix {
 
 using namespace engine;
+using transition::tween;
 
 namespace {
 constexpr double kRise = 12;
@@ -27,18 +28,6 @@ std::string tileFrame(int color, bool revealed) {
 
 double letterY() {
     return comm_device::isAndroid() && !comm_device::isSimulator() ? -3 : -5;
-}
-
-TransitionHandle tween(const DisplayObjectPtr& target,
-                       std::vector<std::pair<std::string, double>> props, double time, double delay,
-                       EasingRef easing, std::function<void()> done = {}) {
-    TransitionParams p;
-    p.props = std::move(props);
-    p.time = time;
-    p.delay = delay;
-    p.easing = std::move(easing);
-    p.onComplete = std::move(done);
-    return transition::to(target, std::move(p));
 }
 
 // A tile slides to x; a slide still running on it stops first (a rise or a hop goes on).

@@ -12,20 +12,9 @@
 namespace vendrix {
 
 using namespace engine;
+using transition::tween;
 
 namespace {
-
-TransitionHandle tween(const DisplayObjectPtr& target,
-                       std::vector<std::pair<std::string, double>> props, double time, double delay,
-                       EasingRef easing, std::function<void()> done = {}) {
-    TransitionParams p;
-    p.props = std::move(props);
-    p.time = time;
-    p.delay = delay;
-    p.easing = std::move(easing);
-    p.onComplete = std::move(done);
-    return transition::to(target, std::move(p));
-}
 
 const ClueCard::Face& showingFace(const ClueCard& card) {
     return card.backShowing() && card.backContent ? *card.backContent : card.front;

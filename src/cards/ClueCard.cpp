@@ -19,6 +19,7 @@
 namespace vendrix {
 
 using namespace engine;
+using transition::tween;
 
 namespace {
 constexpr double kHalfTile = AnswerTiles::tileHeight / 2;
@@ -53,16 +54,6 @@ bool isPictureKind(CardKind k) {
            k == CardKind::IMAGE_DIFF || k == CardKind::SINGLE_IMAGE;
 }
 
-void tween(const DisplayObjectPtr& target, std::vector<std::pair<std::string, double>> props,
-           double time, double delay, EasingRef easing, std::function<void()> done = {}) {
-    TransitionParams p;
-    p.props = std::move(props);
-    p.time = time;
-    p.delay = delay;
-    p.easing = std::move(easing);
-    p.onComplete = std::move(done);
-    transition::to(target, std::move(p));
-}
 } // namespace
 
 TextPtr ClueCard::questionText(const Clue& r, Group* parent) const {

@@ -9,19 +9,11 @@
 namespace vendrix {
 
 using namespace engine;
+using transition::tween;
 
 namespace {
 constexpr double kMargin = 0.085, kGap = 0.1;
 
-void tween(const DisplayObjectPtr& target, std::vector<std::pair<std::string, double>> props,
-           double time, double delay, EasingRef easing) {
-    TransitionParams p;
-    p.props = std::move(props);
-    p.time = time;
-    p.delay = delay;
-    p.easing = std::move(easing);
-    transition::to(target, std::move(p));
-}
 } // namespace
 
 std::pair<std::shared_ptr<ImageSequenceGroup>, double>

@@ -171,6 +171,18 @@ void resumeTween(Tween& t) {
 
 namespace transition {
 
+TransitionHandle tween(const std::shared_ptr<DisplayObject>& target,
+                       std::vector<std::pair<std::string, double>> props, double time, double delay,
+                       EasingRef easing, std::function<void()> onComplete) {
+    TransitionParams p;
+    p.props = std::move(props);
+    p.time = time;
+    p.delay = delay;
+    p.easing = std::move(easing);
+    p.onComplete = std::move(onComplete);
+    return to(target, std::move(p));
+}
+
 TransitionHandle to(const std::shared_ptr<DisplayObject>& target, TransitionParams params,
                     std::source_location where) {
     return begin(target, params, false, where);

@@ -83,6 +83,12 @@ TransitionHandle to(const std::shared_ptr<TweenProxy>& proxy, TransitionParams p
 TransitionHandle from(const std::shared_ptr<TweenProxy>& proxy, TransitionParams params,
                       std::source_location where = std::source_location::current());
 
+// to() with the settings most calls give, in one line.
+TransitionHandle tween(const std::shared_ptr<DisplayObject>& target,
+                       std::vector<std::pair<std::string, double>> props, double time,
+                       double delay = 0, EasingRef easing = {},
+                       std::function<void()> onComplete = {});
+
 void cancel(TransitionHandle h);
 void cancel(const DisplayObject* target);
 void cancel(const std::shared_ptr<DisplayObject>& target);
