@@ -112,16 +112,21 @@ TEST_F(RewardedInterTest, RewardedInterstitialPaysItsValue) {
 
 TEST_F(RewardedInterTest, DeclinedOrClosedEarlyPaysNothing) {
     startLoaded();
-    ri::show("P1");
-    auto offer = ri::offerPopup();
-    ASSERT_TRUE(offer);
-    runFor(800);
-    tapOn(offer->content->negative);
-    runFor(10000);
-    EXPECT_EQ(sdk::showCount("rewardedInterstitial"), 0) << "a declined offer never starts";
-    EXPECT_FALSE(ri::offerPopup());
-    EXPECT_TRUE(ri::isLoaded("P1")) << "the ad is kept for a later offer";
-    EXPECT_EQ(answers(), "0");
+    // Declined early, and declined while the popup is still closing as the count would end.
+    for (double at : {800.0, 4900.0}) {
+        SCOPED_TRACE(at);
+        ri::show("P1");
+        auto offer = ri::offerPopup();
+        ASSERT_TRUE(offer);
+        runFor(at);
+        tapOn(offer->content->negative);
+        runFor(10000);
+        EXPECT_EQ(sdk::showCount("rewardedInterstitial"), 0) << "a declined offer never starts";
+        EXPECT_FALSE(ri::offerPopup());
+        EXPECT_TRUE(ri::isLoaded("P1")) << "the ad is kept for a later offer";
+        engine::Clock::get().shiftDevice(60);
+    }
+    EXPECT_EQ(answers(), "00");
 
     // Watched but closed early: the ad counts as shown, there is no reward popup.
     sdk::setWatch(sdk::Watch::Early);
@@ -130,7 +135,7 @@ TEST_F(RewardedInterTest, DeclinedOrClosedEarlyPaysNothing) {
     EXPECT_EQ(sdk::showCount("rewardedInterstitial"), 1);
     EXPECT_FALSE(ri::rewardPopup());
     EXPECT_TRUE(walletEvents().empty());
-    EXPECT_EQ(answers(), "01");
+    EXPECT_EQ(answers(), "001");
 }
 
 TEST_F(RewardedInterTest, ARewardListenerTakesTheCoinsHoweverThePopupGoes) {
