@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/ad_sdk.h"
+#include "platform/offerwall_sdk.h"
 #include "platform/share_service.h"
 #include "platform/store_review.h"
 
@@ -97,7 +98,8 @@ nlohmann::json platformDump() {
             {"shares", share_service::shares()},
             {"reviewInits", store_review::initCount()},
             {"reviewShown", store_review::shownCount()},
-            {"ads", ad_sdk::dump()}};
+            {"ads", ad_sdk::dump()},
+            {"offerwalls", offerwall_sdk::dump()}};
 }
 
 } // namespace vendrix::platform

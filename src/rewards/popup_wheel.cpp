@@ -1,6 +1,8 @@
 #include "rewards/popup_wheel.h"
 
+#include "core/coinsManager.h"
 #include "engine/shapes.h"
+#include "rewards/ads/comm_rewardedInterstitial.h"
 #include "ui/colors.h"
 
 namespace vendrix::popup_wheel {
@@ -24,6 +26,9 @@ std::shared_ptr<WheelContent> WheelContent::create() {
     rim->setStrokeColor(colors::toRGB("#b85d10"));
     auto disc = Circle::create(0, 0, 270, c.get());
     disc->setFillColor(colors::toRGB("#3f7fd1"));
+    // Coins an offerwall reports go straight to the wallet.
+    comm_offerwalls::refreshCoins(
+        [](long long coins) { coinsManager::update({.coins = coins}, "offerwall"); });
     return c;
 }
 

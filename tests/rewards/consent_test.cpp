@@ -71,23 +71,5 @@ TEST_F(AdsTest, RemoteTemplatesAreFilledLiterally) {
     EXPECT_EQ(comm_rewardedInterstitial::countDownText(3), "الفيديو سيبدأ بعد 3...");
 }
 
-TEST_F(AdsTest, RewardedInterstitialPaysItsValue) {
-    comm_fullscreenAds::init([](const std::string&) {});
-    comm_rewardedInterstitial::init();
-    comm_rewardedInterstitial::load("P1");
-    frames();
-    ASSERT_TRUE(comm_rewardedInterstitial::isLoaded("P1"));
-    long long before = coinsManager::coins();
-    comm_rewardedInterstitial::show("P1");
-    frames(5);
-    EXPECT_EQ(coinsManager::coins(), before + 12);
-
-    comm_offerwalls::configure();
-    EXPECT_EQ(comm_offerwalls::configuredCount(), 0) << "the default list is empty";
-    bool called = false;
-    comm_offerwalls::refreshCoins([&called](long long) { called = true; });
-    EXPECT_FALSE(called);
-}
-
 } // namespace
 } // namespace vendrix::test

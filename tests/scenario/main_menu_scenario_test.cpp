@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/runner.h"
 #include "core/app_settings.h"
+#include "core/comm/comm_eventRecorder.h"
 #include "engine/audio.h"
 #include "engine/clock.h"
 #include "engine/composer.h"
@@ -237,17 +238,20 @@ TEST_F(MainMenu, StartAsksForTheEntranceInterstitialFromTheConfiguredLevel) {
         int maxSolved;
         json homeLevel; // null: the default 5
         int shows;
+        bool adJustShown = false; // an interstitial within the span of adsFsSpanSec
     };
-    for (const Case& c : {Case{0, nullptr, 0}, Case{3, nullptr, 0}, Case{4, nullptr, 1},
-                          Case{9, nullptr, 1}, Case{8, 10, 0}, Case{9, 10, 1}}) {
+    for (const Case& c :
+         {Case{0, nullptr, 0}, Case{3, nullptr, 0}, Case{4, nullptr, 1}, Case{9, nullptr, 1},
+          Case{8, 10, 0}, Case{9, 10, 1}, Case{9, nullptr, 0, true}}) {
         SCOPED_TRACE("maxSolved " + std::to_string(c.maxSolved) + ", adsFsHomeLevel " +
-                     c.homeLevel.dump());
+                     c.homeLevel.dump() + (c.adJustShown ? ", an ad just shown" : ""));
         json remote = json::object();
         if (!c.homeLevel.is_null()) remote["adsFsHomeLevel"] = c.homeLevel;
         start("menu_start_ad", {{"maxSolvedLevelKey", c.maxSolved}}, remote);
         comm_fullscreenAds::load("enterance");
         steps(R"([{"wait": 3000}])");
         ASSERT_EQ(comm_fullscreenAds::status("enterance"), "loaded");
+        if (c.adJustShown) comm_eventRecorder::record("fullscreenAdShown");
         steps(R"([{"tap": "startButton"}, {"wait": 1200}])");
         EXPECT_EQ(platform::ad_sdk::showCount("interstitial"), c.shows);
         EXPECT_EQ(Composer::get().currentSceneName(), "scene_books")

@@ -1,51 +1,174 @@
 #include "rewards/ads/comm_rewardedInterstitial.h"
 
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <vector>
+
 #include "core/app_configuration.h"
+#include "core/app_consts.h"
 #include "core/app_settings.h"
 #include "core/coinsManager.h"
 #include "core/comm/comm_device.h"
 #include "core/comm/comm_eventRecorder.h"
+#include "core/comm/firebase_crash.h"
 #include "engine/clock.h"
+#include "engine/display.h"
 #include "engine/log.h"
+#include "engine/text.h"
+#include "platform/offerwall_sdk.h"
 #include "rewards/ads/comm_placement.h"
 #include "rewards/ads/config_networks_ids.h"
+#include "ui/colors.h"
+#include "ui/countDown.h"
+#include "ui/kit_text.h"
+#include "ui/popup.h"
 
 namespace vendrix::comm_rewardedInterstitial {
 
 namespace {
 namespace cfg = app_configuration;
 const std::string kName = "ri:";
+const std::string kAnswers = "rewardedInterP1Answer";
+// The answers kept: enough for any remote look-back, without growing the settings file forever.
+constexpr std::size_t kKeptAnswers = 32;
+
 struct State {
-    bool inited = false;
+    bool inited = false, busy = false;
     std::function<void(int)> listener;
+    std::deque<std::string> queue;
+    // Units whose ad paid its reward; the reward popup follows their close.
+    std::map<std::string, bool> earned;
+    std::weak_ptr<popup::Popup2> offer, reward;
+    std::shared_ptr<countDown> count;
 };
 State& st() {
     static State s;
     return s;
 }
+
 comm_placement* find(const std::string& name) {
     for (auto& p : config_placements::rewardInterPlacements())
         if (p.name == name) return &p;
     return nullptr;
 }
+comm_placement* byUnit(const std::string& unit) {
+    if (unit.empty()) return nullptr;
+    for (auto& p : config_placements::rewardInterPlacements())
+        if (p.includes(unit)) return &p;
+    return nullptr;
+}
+
+void answer(char digit) {
+    auto v = app_settings::get(kAnswers);
+    std::string a = v.is_string() ? v.get<std::string>() : "";
+    a.push_back(digit);
+    if (a.size() > kKeptAnswers) a.erase(0, a.size() - kKeptAnswers);
+    app_settings::set(kAnswers, a);
+}
+
+bool isFresh(const comm_placement& p) {
+    double fresh = cfg::getNumber(cfg::rewardedInterstitialFreshSec).value_or(-1);
+    if (fresh == -1) return true;
+    auto ago = comm_eventRecorder::lastOccur("rewardedInterstitialLoaded" + p.name);
+    return ago && *ago <= fresh;
+}
+
+void showCurrent(comm_placement& p) {
+    if (const auto* e = p.getCurrent()) {
+        engine::logLine(kName + " show " + p.name);
+        e->network->showRewardedInterstitial(e->id);
+    }
+}
+
+void stopCount() {
+    if (st().count) st().count->cancel();
+    st().count.reset();
+}
+
+std::shared_ptr<engine::Text> line(const std::string& s, double size, engine::Group* parent) {
+    engine::TextOptions o;
+    o.text = s;
+    o.font = kit_text::fontOf(app_consts::bold);
+    o.fontSize = size;
+    o.align = engine::TextAlign::Center;
+    auto t = engine::Text::create(o, parent);
+    t->setFillColor(colors::toRGB(colors::textBlue));
+    return t;
+}
+
+void openRewardPopup() {
+    if (rewardPopup()) return;
+    answer('2');
+    auto paid = std::make_shared<bool>(false);
+    popup::PopupParams p;
+    p.newMethod = true;
+    p.width = 720;
+    p.title = rewardTitle();
+    p.text = rewardMessage();
+    p.textFontSize = 46;
+    p.positiveText = claimText();
+    p.closeable = false;
+    p.hasCancel = false;
+    // Paid however the popup goes, so a reward once earned is never lost.
+    p.onClosed = [paid] {
+        if (*paid) return;
+        *paid = true;
+        onRewardGranted();
+    };
+    st().reward = popup::show(std::move(p));
+}
+
 void onEvent(const AdEvent& e) {
-    for (auto& p : config_placements::rewardInterPlacements()) {
-        if (!p.includes(e.placement)) continue;
-        if (e.type == "loaded") {
-            p.status = "loaded";
-            comm_eventRecorder::record("rewardedInterstitialLoaded" + p.name);
-        } else if (e.type == "fail") {
-            p.moveToNext();
-            if (const auto* n = p.getCurrent())
-                n->network->loadRewardedInterstitial(n->id);
-            else
-                p.status.clear();
-        } else if (e.type == "shown") {
-            p.status.clear();
-            comm_eventRecorder::record("fullscreenAdShown");
-        } else if (e.type == "reward") {
-            onRewardGranted();
+    comm_placement* p = byUnit(e.placement);
+    if (!p) {
+        if (e.type != "fail") return;
+        engine::logLine(kName + " placement is null");
+        st().busy = false;
+        st().queue.clear();
+        for (auto& q : config_placements::rewardInterPlacements())
+            q.status.clear();
+        return;
+    }
+    if (e.type == "shown") {
+        st().busy = false;
+        st().queue.clear();
+        p->status.clear();
+        comm_eventRecorder::record("fullscreenAdShown");
+        answer('1');
+    } else if (e.type == "fail") {
+        p->moveToNext();
+        if (const auto* next = p->getCurrent()) {
+            next->network->loadRewardedInterstitial(next->id);
+            return;
         }
+        p->status.clear();
+        p->toShow = false;
+        st().busy = false;
+        if (!st().queue.empty()) {
+            std::string n = st().queue.front();
+            st().queue.pop_front();
+            show(n);
+        }
+    } else if (e.type == "loaded") {
+        p->status = "loaded";
+        if (p->toShow) {
+            p->toShow = false;
+            preShow(p->name);
+        } else {
+            comm_eventRecorder::record("rewardedInterstitialLoaded" + p->name);
+        }
+    } else if (e.type == "reward") {
+        st().earned[e.placement] = true;
+    } else if (e.type == "closed") {
+        p->status = "closed";
+        if (cfg::getBool(cfg::adsRecordClose).value_or(true))
+            comm_eventRecorder::record("fullscreenAdShown");
+        if (st().earned[e.placement]) {
+            st().earned.erase(e.placement);
+            openRewardPopup();
+        }
+        load(p->name);
     }
 }
 } // namespace
@@ -75,11 +198,17 @@ std::string offerMessage() {
 std::string countDownText(int secondsLeft) {
     return fillTemplate("الفيديو سيبدأ بعد %d...", "%d", std::to_string(secondsLeft));
 }
+std::string declineText() {
+    return "لا أريد";
+}
 std::string rewardTitle() {
     return "مبروك";
 }
 std::string rewardMessage() {
     return fillTemplate("حصلت على %d قطعة ذهبية", "%d", std::to_string(rewardValue()));
+}
+std::string claimText() {
+    return "إستلـم";
 }
 
 void init() {
@@ -115,9 +244,10 @@ bool shouldShow(const std::string& name, bool withProbability) {
         return false;
     if (!withProbability) return true;
     // A player who declined one of the last answers gets the second, usually smaller, chance.
-    auto answers = app_settings::get("rewardedInterP1Answer");
+    auto answers = app_settings::get(kAnswers);
     std::string a = answers.is_string() ? answers.get<std::string>() : "";
-    auto lastN = static_cast<std::size_t>(cfg::getInt(cfg::rewardedInterLastN).value_or(3));
+    auto lastN = static_cast<std::size_t>(
+        std::max<long long>(0, cfg::getInt(cfg::rewardedInterLastN).value_or(3)));
     std::string recent = a.size() > lastN ? a.substr(a.size() - lastN) : a;
     double prob = recent.find('0') == std::string::npos
                       ? cfg::getNumber(cfg::rewardedInterP1Prob).value_or(0)
@@ -127,17 +257,17 @@ bool shouldShow(const std::string& name, bool withProbability) {
 
 void load(const std::string& name) {
     comm_placement* p = find(name);
-    if (!p || p->status == "loading") return;
-    if (p->status == "loaded") {
-        double fresh = cfg::getNumber(cfg::rewardedInterstitialFreshSec).value_or(-1);
-        auto ago = comm_eventRecorder::lastOccur("rewardedInterstitialLoaded" + name);
-        if (fresh == -1 || (ago && *ago <= fresh)) return;
+    if (!p) {
+        engine::logLine(kName + " no such placement " + name);
+        return;
     }
+    if (p->status == "loading") return;
+    if (p->status == "loaded" && isFresh(*p)) return;
     p->moveToFirst();
-    if (const auto* e = p->getCurrent()) {
-        e->network->loadRewardedInterstitial(e->id);
-        p->status = "loading";
-    }
+    const auto* e = p->getCurrent();
+    if (!e) return;
+    e->network->loadRewardedInterstitial(e->id);
+    p->status = "loading";
 }
 
 bool isLoaded(const std::string& name) {
@@ -146,15 +276,132 @@ bool isLoaded(const std::string& name) {
     return e && e->network->isLoadedRewardedInterstitial(e->id);
 }
 
-void show(const std::string& name) {
+bool preShow(const std::string& name) {
     comm_placement* p = find(name);
-    const auto* e = p ? p->getCurrent() : nullptr;
-    if (!e || p->status != "loaded") return;
-    engine::logLine(kName + " show " + name);
-    e->network->showRewardedInterstitial(e->id);
+    if (!p || p->status != "loaded" || !p->getCurrent() || offerPopup()) return false;
+    comm_eventRecorder::record("interPopupShown");
+    const int seconds = static_cast<int>(cfg::getInt(cfg::rewardedPreShowTime).value_or(5));
+    if (seconds <= 0) {
+        showCurrent(*p);
+        return true;
+    }
+    popup::PopupParams pp;
+    pp.newMethod = true;
+    pp.width = 700;
+    pp.title = offerTitle();
+    pp.text = offerMessage();
+    pp.textFontSize = 42;
+    {
+        // The frame keeps a line of room under the message for the count-down.
+        const double ratio = popup::defaultScaleRatio(engine::Display::get().contentWidth());
+        engine::TextOptions o;
+        o.text = *pp.text;
+        o.font = kit_text::fontOf(app_consts::bold);
+        o.fontSize = pp.textFontSize * ratio;
+        o.width = 0.84 * pp.width * ratio;
+        o.align = engine::TextAlign::Center;
+        pp.height = engine::Text::create(o)->height() + 2 * 95 + 50 + 70;
+    }
+    pp.negativeText = declineText();
+    pp.closeable = false;
+    pp.hasCancel = false;
+    // The count stops as soon as the popup starts to close, so a late decline never starts
+    // the ad.
+    pp.beforeClose = [] {
+        stopCount();
+        return true;
+    };
+    pp.onComplete = [](const std::string&, const engine::Event&) {
+        // Declined: the ad stays loaded for a later offer.
+        answer('0');
+        st().busy = false;
+        st().queue.clear();
+    };
+    auto shown = popup::show(std::move(pp));
+    if (!shown || !shown->content) return false;
+    st().offer = shown;
+    auto& c = *shown->content;
+    auto count = line(countDownText(seconds), 38, &c);
+    count->name = "riCountDown";
+    const double h = c.bg && c.bg->frame ? c.bg->frame->panelHeight() : c.height();
+    if (c.textView) c.textView->y -= 20;
+    count->y = h / 2 - 64;
+    std::weak_ptr<engine::Text> weakCount = count;
+    std::weak_ptr<popup::Popup2> weakOffer = shown;
+    stopCount();
+    st().count = countDown::create({.totalTime = seconds * 1000.0,
+                                    .tickTime = 1000,
+                                    .onTick =
+                                        [weakCount](int left) {
+                                            if (auto t = weakCount.lock())
+                                                t->setText(countDownText(left));
+                                        },
+                                    .elapsedListener =
+                                        [weakOffer, name] {
+                                            st().count.reset();
+                                            if (auto o = weakOffer.lock()) {
+                                                o->answered = true; // the button no longer declines
+                                                o->close();
+                                            }
+                                            if (comm_placement* q = find(name)) showCurrent(*q);
+                                        },
+                                    .owner = {}});
+    return true;
+}
+
+void show(const std::string& name, bool noQueue, bool checkFresh) {
+    comm_placement* p = find(name);
+    if (!p) {
+        engine::logLine(kName + " no such placement " + name);
+        return;
+    }
+    firebase_crash::log(kName + " show " + name);
+    if (st().busy) {
+        if (!noQueue) st().queue.push_back(name);
+        return;
+    }
+    if (p->status == "loaded") {
+        if (!checkFresh || isFresh(*p)) {
+            preShow(name);
+            return;
+        }
+        firebase_crash::log(kName + " refresh Ad" + name);
+        st().busy = true;
+        p->toShow = true;
+        p->status.clear();
+        load(name);
+        return;
+    }
+    if (noQueue) return;
+    st().busy = true;
+    p->toShow = true;
+    load(name);
+}
+
+bool showImmediateWithSpan(const std::string& name, double spanSec, bool checkFresh) {
+    if (comm_eventRecorder::hasOccurredRecently("fullscreenAdShown", spanSec)) return false;
+    show(name, true, checkFresh);
+    return true;
+}
+
+std::shared_ptr<popup::Popup2> offerPopup() {
+    auto p = st().offer.lock();
+    return p && !p->closed ? p : nullptr;
+}
+std::shared_ptr<popup::Popup2> rewardPopup() {
+    auto p = st().reward.lock();
+    return p && !p->closed ? p : nullptr;
+}
+std::string status(const std::string& name) {
+    comm_placement* p = find(name);
+    return p ? p->status : "";
+}
+bool busy() {
+    return st().busy;
 }
 
 void resetForNewRun() {
+    stopCount();
     st() = State{};
 }
 
@@ -164,16 +411,26 @@ namespace vendrix::comm_offerwalls {
 
 namespace {
 int g_configured = 0;
+
+// The one offerwall provider the game knows.
+namespace comm_fyber {
+const std::string name = "Fyber";
+void configure() {
+    if (!comm_device::isAndroid()) return;
+    const auto& ids = config_networks_ids::current();
+    platform::offerwall_sdk::configure(name, ids.fyber_app_id, ids.fyber_token);
+    engine::logLine(name + " init");
 }
+} // namespace comm_fyber
+} // namespace
 
 void configure() {
     auto list = app_configuration::getList(app_configuration::offerwalls);
     if (!list) return;
     for (const auto& n : *list) {
         if (n != "fyber" || !comm_device::isAndroid()) continue;
-        // The offerwall SDK is not part of this build: only the provider's start is logged.
         ++g_configured;
-        engine::logLine("Fyber init");
+        comm_fyber::configure();
     }
 }
 
@@ -184,6 +441,7 @@ int configuredCount() {
 }
 void resetForNewRun() {
     g_configured = 0;
+    platform::offerwall_sdk::reset();
 }
 
 } // namespace vendrix::comm_offerwalls
