@@ -7,6 +7,7 @@
 #include "board/level_check.h"
 #include "board/level_layout.h"
 #include "board/puzzles.h"
+#include "board/puzzlesUpdateManager.h"
 #include "core/stringUtils.h"
 #include "engine/files.h"
 
@@ -116,6 +117,53 @@ TEST(LevelCheck, ShippedListCoversEveryKindCardAndFlag) {
     EXPECT_GE(seen["sp"], 3);
     EXPECT_TRUE(sizes.count({3, 4}));
     EXPECT_TRUE(sizes.count({7, 9}));
+}
+
+// The book: a hundred levels whose ordinary levels come in the version-1 order of kinds, each id
+// the level's ordinal among its kind there, with special levels in between; small grids and short
+// answers open it, big grids close it.
+TEST(LevelCheck, ShippedBookFollowsTheVersionOneKindsAndGrows) {
+    auto text = engine::readFile(std::string(VENDRIX_SOURCE_DIR) + "/assets/levels/levels.json");
+    ASSERT_TRUE(text);
+    auto levels = parse(*text);
+    ASSERT_GE(levels.size(), 100u);
+    int ordinary = 0;
+    std::map<int, int> ordinals;
+    std::vector<int> cells;
+    for (size_t k = 0; k < levels.size(); ++k) {
+        const auto& r = levels[k];
+        const std::string id = r["id"];
+        auto grid = Puzzle::resolveGrid(r);
+        ASSERT_TRUE(grid) << id;
+        cells.push_back(grid->rows * grid->cols - static_cast<int>(grid->removed.size()));
+        if (Puzzle::isSpecialId(id)) continue;
+        auto kind = Puzzle::typeOf(r);
+        EXPECT_EQ(kind, puzzlesUpdateManager::versionOneType(++ordinary))
+            << "level " << k + 1 << " (" << id << ") is ordinary level " << ordinary;
+        int n = ++ordinals[static_cast<int>(kind)];
+        EXPECT_EQ(id, Puzzle::idLetter(kind) + std::to_string(n)) << "level " << k + 1;
+    }
+    // Special levels stay a few, spread through the book.
+    EXPECT_GE(static_cast<int>(levels.size()) - ordinary, 5);
+    EXPECT_LE(static_cast<int>(levels.size()) - ordinary, 12);
+    for (size_t k = 0; k < 10; ++k) {
+        EXPECT_LE(cells[k], 25) << "level " << k + 1;
+        for (const auto& e : levels[k]["clues"])
+            if (e.contains("a")) {
+                EXPECT_LE(stringUtils::strLen(e["a"].get<std::string>()), 7u) << "level " << k + 1;
+            }
+    }
+    auto mean = [&](size_t from, size_t to) {
+        double sum = 0;
+        for (size_t k = from; k < to; ++k)
+            sum += cells[k];
+        return sum / static_cast<double>(to - from);
+    };
+    EXPECT_LT(mean(0, 20), mean(40, 60));
+    EXPECT_LT(mean(40, 60), mean(80, 100));
+    auto last = Puzzle::resolveGrid(levels[99]);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->rows * 10 + last->cols, 79) << "the book ends on a 7 x 9 grid";
 }
 
 TEST(LevelCheck, BrokenRecordsEachGetTheirOwnRule) {

@@ -8,6 +8,7 @@
 #include "board/puzzlesUpdateManager.h"
 #include "board/puzzles_config.h"
 #include "core/app_settings.h"
+#include "engine/files.h"
 #include "engine/log.h"
 #include "test_docs.h"
 
@@ -101,6 +102,29 @@ TEST(PuzzlesConfig, TooFewPlayedLevelsAheadLeavesSomeSpecialLevels) {
     EXPECT_EQ(pairing, (std::map<int, int>{{4, 1}}));
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Not all sp levels mapped"), lines.end());
     EXPECT_TRUE(puzzlesUpdateManager::buildPuzzleMapping({rec("r1"), rec("r2")}, 1).empty());
+}
+
+// A player of the first order who stops anywhere in the shipped book: every special level behind
+// the counter finds an already played level ahead to swap with.
+TEST(PuzzlesConfig, ShippedBookPairsEverySpecialLevelBehindTheCounter) {
+    auto text = engine::readFile(std::string(VENDRIX_SOURCE_DIR) + "/assets/levels/levels.json");
+    ASSERT_TRUE(text);
+    std::vector<PuzzleRecord> list;
+    std::string error;
+    ASSERT_TRUE(puzzles::parseList(*text, list, error)) << error;
+    ASSERT_GE(list.size(), 100u);
+    for (int solved : {14, 30, 47, 60, 75, 90}) {
+        TempDocs docs;
+        int behind = 0;
+        for (int pos = 1; pos <= solved; ++pos)
+            behind += Puzzle::isSpecialId(list[static_cast<size_t>(pos - 1)]["id"]) ? 1 : 0;
+        auto pairing = puzzlesUpdateManager::buildPuzzleMapping(list, solved);
+        EXPECT_EQ(static_cast<int>(pairing.size()), behind) << "solved " << solved;
+        for (const auto& [ahead, special] : pairing) {
+            EXPECT_GT(ahead, solved);
+            EXPECT_TRUE(Puzzle::isSpecialId(list[static_cast<size_t>(special - 1)]["id"]));
+        }
+    }
 }
 
 TEST(PuzzlesConfig, RemappingASynthesisedListForAFirstSetPlayer) {
