@@ -37,12 +37,12 @@ bool isConfigured() {
 std::string buildLink(const json& record) {
     if (!record.is_object()) return {};
     static const std::pair<const char*, const char*> keys[] = {
-        {"androidPackageName", "apn"}, {"iOSBundleID", "ibi"},
-        {"iOSAppStoreID", "isi"},      {"iPadBundleID", "ipbi"},
-        {"androidFallbackURL", "afl"}, {"iOSFallbackURL", "ifl"},
-        {"iPadFallbackURL", "ipfl"},   {"otherPlatformFallbackUrl", "ofl"},
-        {"socialMetaTagTitle", "st"},  {"socialMetaTagDescriptionText", "sd"},
-        {"socialMetaTagImageURL", "si"}, {"analyticsCampaign", "utm_campaign"},
+        {"androidPackageName", "apn"},     {"iOSBundleID", "ibi"},
+        {"iOSAppStoreID", "isi"},          {"iPadBundleID", "ipbi"},
+        {"androidFallbackURL", "afl"},     {"iOSFallbackURL", "ifl"},
+        {"iPadFallbackURL", "ipfl"},       {"otherPlatformFallbackUrl", "ofl"},
+        {"socialMetaTagTitle", "st"},      {"socialMetaTagDescriptionText", "sd"},
+        {"socialMetaTagImageURL", "si"},   {"analyticsCampaign", "utm_campaign"},
         {"analyticsMedium", "utm_medium"}, {"analyticsSource", "utm_source"},
     };
     std::string out = record.contains("domain") && record["domain"].is_string()

@@ -61,7 +61,8 @@ std::optional<std::string> savedLink(const std::string& userId) {
     auto age = comm_eventRecorder::lastOccur(kRecorderName);
     double maxAge = cfg::getNumber(cfg::DlgExpTimeSec).value_or(259200);
     if (!age || *age > maxAge) return std::nullopt;
-    if (saved.contains("url") && saved["url"].is_string() && !saved["url"].get<std::string>().empty())
+    if (saved.contains("url") && saved["url"].is_string() &&
+        !saved["url"].get<std::string>().empty())
         return saved["url"].get<std::string>();
     if (saved.contains("path") && saved["path"].is_string() &&
         !saved["path"].get<std::string>().empty())
@@ -78,8 +79,7 @@ void deliver(const LinkCallback& cb, const LinkResult& result) {
     if (cb) cb(result);
 }
 
-void makeNew(const std::string& userId, const std::optional<std::string>& date,
-             LinkCallback cb) {
+void makeNew(const std::string& userId, const std::optional<std::string>& date, LinkCallback cb) {
     firebase_DynamicLinks::Builder builder;
     builder.setLink(inviteDeepLink(userId, date))
         .setTitle(text(cfg::DlgInviteDfltTitle))

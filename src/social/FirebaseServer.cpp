@@ -56,8 +56,7 @@ void FirebaseServer::addRequest(const std::string& toId, const std::string& from
 
 void FirebaseServer::addReturnRequest(const std::string& toId, const std::string& fromId,
                                       std::function<void()> cb) {
-    writeRequest(toId, fromId, json{{"t", {{".sv", "timestamp"}}}, {"s", nullptr}},
-                 std::move(cb));
+    writeRequest(toId, fromId, json{{"t", {{".sv", "timestamp"}}}, {"s", nullptr}}, std::move(cb));
 }
 
 void FirebaseServer::writeRequest(const std::string& toId, const std::string& fromId, json value,

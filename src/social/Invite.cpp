@@ -17,10 +17,10 @@ void acceptFriendRequest(const std::string& userId, const std::string& senderId,
                 if (cb) cb(AcceptAnswer{r});
                 return;
             }
-            FriendsManager::getInstance().addFriend(
-                senderId, [cb](const UserData::UserDataReply& record) {
-                    if (cb) cb(AcceptAnswer{record});
-                });
+            FriendsManager::getInstance().addFriend(senderId,
+                                                    [cb](const UserData::UserDataReply& record) {
+                                                        if (cb) cb(AcceptAnswer{record});
+                                                    });
         });
 }
 

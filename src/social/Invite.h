@@ -1,7 +1,7 @@
 // The friend-request actions the screens offer, on the backend facade: list the inbox, accept,
 // reject, register a request that came through an invite link, remove a friend. A change that
-// alters the player's own friend list is carried into the current friend manager (friend set, board and
-// "leaders") without a new fetch. Failures go to the callback unchanged; nothing is shown or
+// alters the player's own friend list is carried into the current friend manager (friend set, board
+// and "leaders") without a new fetch. Failures go to the callback unchanged; nothing is shown or
 // retried here.
 #pragma once
 #include <functional>

@@ -57,12 +57,11 @@ std::optional<std::string> decodeOnce(const std::string& s) {
 }
 
 void offer(const std::string& senderId, bool byLink) {
-    players::getPlayerWithData(senderId, true,
-                               [byLink](const PlayerPtr& player, const std::string&) {
-                                   if (!player) return;
-                                   NotificationCenter::create(
-                                       {NotificationCenter::FriendRequest, player, byLink, 0});
-                               });
+    players::getPlayerWithData(
+        senderId, true, [byLink](const PlayerPtr& player, const std::string&) {
+            if (!player) return;
+            NotificationCenter::create({NotificationCenter::FriendRequest, player, byLink, 0});
+        });
 }
 
 } // namespace
@@ -98,13 +97,11 @@ void onDynamicLink(const json& eventData) {
     }
     if (action != DynamicLinkGenerator::kInviteAction) return;
     std::string sender = *senderId;
-    FriendsManager::getInstance()
-        .isFriend(sender)
-        .onComplete(
-            [sender](const json& isFriend) {
-                if (!(isFriend.is_boolean() && isFriend.get<bool>())) offer(sender, true);
-            },
-            [](const json&) {}); // a failed check shows nothing
+    FriendsManager::getInstance().isFriend(sender).onComplete(
+        [sender](const json& isFriend) {
+            if (!(isFriend.is_boolean() && isFriend.get<bool>())) offer(sender, true);
+        },
+        [](const json&) {}); // a failed check shows nothing
 }
 
 void onInvite(const json& inboxData) {
@@ -128,7 +125,8 @@ void onInvite(const json& inboxData) {
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry& a, const Entry& b) { return a.t > b.t; });
-    auto it = std::find_if(entries.begin(), entries.end(), [](const Entry& e) { return !e.byLink; });
+    auto it =
+        std::find_if(entries.begin(), entries.end(), [](const Entry& e) { return !e.byLink; });
     if (it == entries.end()) return;
     std::string sender = it->id;
     players::getPlayerWithData(sender, true, [sender](const PlayerPtr& player, const std::string&) {

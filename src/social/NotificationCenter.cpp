@@ -131,15 +131,13 @@ void Banner::close(CloseOptions options) {
     std::string me = UserData::localUserId();
     PlayerPtr sender = player;
     if (options.action == "accept") {
-        Invite::acceptFriendRequest(me, sender->getId(), byLink,
-                                    [sender](const Invite::AcceptAnswer&) {
-                                        announce("acceptFR", sender);
-                                    });
+        Invite::acceptFriendRequest(
+            me, sender->getId(), byLink,
+            [sender](const Invite::AcceptAnswer&) { announce("acceptFR", sender); });
     } else if (options.action == "reject") {
-        Invite::rejectFriendRequest(me, sender->getId(),
-                                    [sender](const CompositeServer::FlowResult&) {
-                                        announce("rejectFR", sender);
-                                    });
+        Invite::rejectFriendRequest(
+            me, sender->getId(),
+            [sender](const CompositeServer::FlowResult&) { announce("rejectFR", sender); });
     } else if (byLink) {
         Invite::registerFriendRequest(me, sender->getId(),
                                       [sender] { announce("registerFR", sender); });

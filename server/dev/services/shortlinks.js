@@ -3,8 +3,9 @@
 // L's domain part (everything before "?") followed by "/" and a new path of 8 letters and digits.
 // K must be 39 letters, digits, "_" or "-" (else 400); L must be an http(s) address with a
 // "link" parameter (else 400). The same long link gets the same short one while the process
-// lives. GET /shortlinks/l/<path> redirects (302) to the deep link of that path; GET
-// /shortlinks/stats counts the shortening requests answered with a short link.
+// lives. GET /shortlinks/l/<path> redirects (302) to the deep link of that path (with ?d=1 it
+// answers {"longDynamicLink"} instead, the preview's source); GET /shortlinks/stats counts the
+// shortening requests answered with a short link.
 'use strict';
 
 const crypto = require('node:crypto');
@@ -54,6 +55,7 @@ function register(router) {
   router.get('/shortlinks/l/:path', (req, res, ctx) => {
     const long = PATH.test(ctx.params.path) ? byPath.get(ctx.params.path) : undefined;
     if (!long) return sendJson(res, 404, { error: 'not found' });
+    if (ctx.query.d === '1') return sendJson(res, 200, { longDynamicLink: long });
     send(res, 302, '', { Location: new URL(long).searchParams.get('link') });
   });
 

@@ -128,9 +128,9 @@ void shortenUrl(const std::string& link,
                 shortLink = j["shortLink"].get<std::string>();
         }
         if (!shortLink)
-            engine::logLine("short link not made: " +
-                            (res.isError ? res.errorMessage
-                                         : "HTTP " + std::to_string(res.status)));
+            engine::logLine("short link not made: " + (res.isError
+                                                           ? res.errorMessage
+                                                           : "HTTP " + std::to_string(res.status)));
         if (cb) cb(shortLink);
     });
 }

@@ -29,7 +29,9 @@ void buildWithPlugin(const json& params, LinkCallback cb) {
     dl::shortenLink(longLink, [longLink, cb](const json& reply) {
         bool ok = reply.is_object() && !reply.value("isError", false) && reply.contains("url") &&
                   reply["url"].is_string() && !reply["url"].get<std::string>().empty();
-        if (cb) cb(ok ? LinkResult{reply["url"].get<std::string>(), true} : LinkResult{longLink, false});
+        if (cb)
+            cb(ok ? LinkResult{reply["url"].get<std::string>(), true}
+                  : LinkResult{longLink, false});
     });
 }
 
