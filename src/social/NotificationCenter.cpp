@@ -89,6 +89,7 @@ void Banner::build() {
     t.y = -60;
     auto label = Text::create(t, this);
     label->name = "frText";
+    label->setFillColor(0.3f, 0.22f, 0.45f);
 
     std::weak_ptr<Banner> weak = std::static_pointer_cast<Banner>(shared_from_this());
     auto act = [weak](std::optional<std::string> action) {

@@ -98,8 +98,11 @@ struct Mode {
     const char* device;
     bool rest;
 };
+void PrintTo(const Mode& m, std::ostream* os) {
+    *os << m.device << (m.rest ? " with the REST form" : " with the plug-in");
+}
 
-class InviteLinksTest : public test::CoreTest, public ::testing::WithParamInterface<Mode> {
+class InviteLinkFlowTest : public test::CoreTest, public ::testing::WithParamInterface<Mode> {
   protected:
     void SetUp() override {
         CoreTest::SetUp();
@@ -224,7 +227,7 @@ class InviteLinksTest : public test::CoreTest, public ::testing::WithParamInterf
     engine::ListenerId actions = 0;
 };
 
-TEST_P(InviteLinksTest, TwoPlayersBecomeFriendsThroughAnInviteLink) {
+TEST_P(InviteLinkFlowTest, TwoPlayersBecomeFriendsThroughAnInviteLink) {
     auto a = peers().signIn(vt::uniqueId("inviter"));
     auto b = peers().signIn(vt::uniqueId("invitee"));
     playAs(a, "سارة", "f2.png");
@@ -293,7 +296,8 @@ TEST_P(InviteLinksTest, TwoPlayersBecomeFriendsThroughAnInviteLink) {
     ASSERT_TRUE(vt::pumpUntil([] { return NotificationCenter::current() == nullptr; }, 3000));
 
     // Links whose sender id is crafted are dropped.
-    for (std::string bad : {"%252F", "../x", "..%2F" + a.uid, a.uid + "%2Fx", a.uid + "%3Fs%3D1"}) {
+    for (std::string bad : {std::string("%252F"), std::string("../x"), "..%2F" + a.uid,
+                            a.uid + "%2Fx", a.uid + "%3Fs%3D1"}) {
         SCOPED_TRACE(bad);
         open(std::string(dlg::kInviteLinkBase) + "/friendrequest?senderId=" + bad);
         waitReal([] { return NotificationCenter::current() != nullptr; }, 300);
@@ -333,7 +337,7 @@ TEST_P(InviteLinksTest, TwoPlayersBecomeFriendsThroughAnInviteLink) {
     EXPECT_TRUE(isFriend);
 }
 
-TEST_P(InviteLinksTest, BusyRequestsAreReleasedAndSavedPathsLastThreeDays) {
+TEST_P(InviteLinkFlowTest, BusyRequestsAreReleasedAndSavedPathsLastThreeDays) {
     auto a = peers().signIn(vt::uniqueId("busy"));
     playAs(a, "", "");
     makeRow(a.uid, "", 2);
@@ -345,12 +349,15 @@ TEST_P(InviteLinksTest, BusyRequestsAreReleasedAndSavedPathsLastThreeDays) {
     remote->set("dlrShortenUrl", stalling.base() + "/v1/shortLinks");
     freshLinks();
     int calls = 0;
+    double startedAt = engine::getTimer();
     dlg::createInviteLink(a.uid, std::nullopt, [&](const LinkResult&) { ++calls; });
     ASSERT_TRUE(dlg::isBusy());
     ASSERT_TRUE(vt::pumpUntil([&] { return !stalling.requests().empty(); }, 5000));
     dlg::createInviteLink(a.uid, std::nullopt, [&](const LinkResult&) { ++calls; });
     EXPECT_TRUE(loggedContains("Another invite link is being generated"));
-    engine::Runtime::get().runVirtualFor(dlg::kBusyReleaseMs - 300);
+    double elapsed = engine::getTimer() - startedAt;
+    ASSERT_LT(elapsed, dlg::kBusyReleaseMs - 300);
+    engine::Runtime::get().runVirtualFor(dlg::kBusyReleaseMs - 300 - elapsed);
     EXPECT_TRUE(dlg::isBusy());
     engine::Runtime::get().runVirtualFor(400);
     EXPECT_FALSE(dlg::isBusy()) << "released after 7000 ms";
@@ -412,7 +419,7 @@ TEST_P(InviteLinksTest, BusyRequestsAreReleasedAndSavedPathsLastThreeDays) {
     EXPECT_EQ(app_settings::get(app_settings::DlgUserPath).value("path", ""), stored);
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, InviteLinksTest,
+INSTANTIATE_TEST_SUITE_P(Devices, InviteLinkFlowTest,
                          ::testing::Values(Mode{"android-phone", false}, Mode{"simulator", true}),
                          [](const auto& info) {
                              return std::string(info.param.rest ? "rest_simulator"
