@@ -8,6 +8,7 @@
 #include <chrono>
 #include <set>
 #include <thread>
+#include <variant>
 
 #include <gtest/gtest.h>
 
@@ -335,6 +336,59 @@ TEST_P(InviteLinkFlowTest, TwoPlayersBecomeFriendsThroughAnInviteLink) {
         [&](const json& v) { isFriend = v.is_boolean() && v.get<bool>(); });
     vt::pumpUntil([&] { return isFriend; }, 3000);
     EXPECT_TRUE(isFriend);
+}
+
+// A link banner dismissed registers the request in the player's own inbox, marked and dated
+// back; accepting it later from the inbox is mutual; removing the friend takes it off the board.
+TEST_P(InviteLinkFlowTest, DismissedLinkBannerRegistersAndRemovalLeavesTheBoard) {
+    auto a = peers().signIn(vt::uniqueId("sharer"));
+    auto b = peers().signIn(vt::uniqueId("opener"));
+    playAs(b, "علي", "m3.png");
+    makeRow(a.uid, "سارة", 9);
+    makeRow(b.uid, "علي", 4);
+
+    open(dlg::inviteDeepLink(a.uid, std::nullopt));
+    ASSERT_TRUE(vt::pumpUntil([] { return NotificationCenter::current() != nullptr; }, 5000));
+    NotificationCenter::current()->close(NotificationCenter::CloseOptions::bySwipe());
+    ASSERT_TRUE(vt::pumpUntil([&] { return heardAction("registerFR"); }, 5000));
+    auto mine = inboxOf(b);
+    ASSERT_TRUE(mine.contains(a.uid)) << mine.dump();
+    EXPECT_EQ(mine[a.uid].value("s", ""), "1");
+    EXPECT_LT(mine[a.uid].value("t", 0.0), nowMs() - 863000.0 * 1000) << "dated back";
+    EXPECT_TRUE(friendsOf(b.uid).empty());
+
+    auto listed = Invite::getAllFriendRequests(b.uid, {true});
+    ASSERT_TRUE(vt::pumpUntil([&] { return !listed.isPending(); }));
+    ASSERT_EQ(listed.value()["result"].size(), 1u) << listed.value().dump();
+    auto entry = FriendRequestEntry::fromJson(listed.value()["result"][0]);
+    EXPECT_EQ(entry.id, a.uid);
+    ASSERT_TRUE(entry.byLink);
+
+    auto accepted = vt::awaitAnswer<Invite::AcceptAnswer>(
+        [&](auto cb) { Invite::acceptFriendRequest(b.uid, a.uid, entry.byLink, cb); },
+        ParseReply::failure(Status::UNKNOWN_ERROR, "test: no answer"));
+    ASSERT_FALSE(Invite::isError(accepted));
+    ASSERT_TRUE(std::holds_alternative<UserData::UserDataReply>(accepted));
+    EXPECT_EQ(board(), (std::set<std::string>{a.uid, b.uid}));
+    ASSERT_TRUE(
+        vt::pumpUntil([&] { return inboxOf(b).is_null() && inboxOf(a).contains(b.uid); }, 5000));
+    EXPECT_FALSE(inboxOf(a)[b.uid].contains("s"));
+
+    auto removed = vt::awaitAnswer<CompositeServer::FlowResult>(
+        [&](auto cb) { Invite::removeFriend(b.uid, a.uid, cb); }, {});
+    ASSERT_FALSE(removed.isError());
+    EXPECT_EQ(board(), (std::set<std::string>{b.uid}));
+    EXPECT_TRUE(friendsOf(b.uid).empty());
+    EXPECT_TRUE(inboxOf(a).is_null()) << "B's request waiting at A is withdrawn";
+
+    // A friend whose record is gone cannot be accepted: NOT_FOUND, nothing changes.
+    auto gone = peers().signIn(vt::uniqueId("gone"));
+    auto missing = vt::awaitAnswer<Invite::AcceptAnswer>(
+        [&](auto cb) { Invite::acceptFriendRequest(b.uid, gone.uid, true, cb); },
+        ParseReply::failure(Status::UNKNOWN_ERROR, "test: no answer"));
+    ASSERT_TRUE(std::holds_alternative<ParseReply>(missing));
+    EXPECT_EQ(std::get<ParseReply>(missing).status, Status::NOT_FOUND);
+    EXPECT_EQ(board(), (std::set<std::string>{b.uid}));
 }
 
 TEST_P(InviteLinkFlowTest, BusyRequestsAreReleasedAndSavedPathsLastThreeDays) {
