@@ -120,7 +120,7 @@ void Banner::show() {
     in.props = {{"alpha", 1.0}, {"y", targetY}};
     in.time = 700;
     in.delay = delay;
-    in.easing = "inOutCubicOvershoot2";
+    in.easing = comm_utils::inOutCubicOvershoot2;
     transition::to(shared_from_this(), std::move(in));
     Sounds::play("noti.mp3", 300);
 }
@@ -151,7 +151,7 @@ void Banner::close(CloseOptions options) {
     out.props = {{"y", -kHeight / 2}};
     out.time = moveMs;
     out.delay = options.delay;
-    out.easing = options.swipe ? EasingRef("outSine") : EasingRef("inOutCubicOvershoot2");
+    out.easing = options.swipe ? EasingRef("outSine") : EasingRef(comm_utils::inOutCubicOvershoot2);
     transition::to(self, std::move(out));
     TransitionParams fade;
     fade.props = {{"alpha", 0.0}};
