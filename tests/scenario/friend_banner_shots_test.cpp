@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/runner.h"
 #include "engine/display.h"
+#include "social/DynamicLinkGenerator.h"
 #include "social/NotificationCenter.h"
 #include "social/Player.h"
 #include "support/scenario.h"
@@ -66,4 +67,16 @@ TEST(FriendBannerShots, BannerRestsOnScreenWithItsButtonsAndTheRunnerDismissesIt
         EXPECT_EQ(NotificationCenter::current(), nullptr);
         EXPECT_FALSE(runner.runStep(json{{"friend_banner", "accept"}})) << "no banner left";
     }
+
+    // An opened invite link reaches the banner through the runner's event step.
+    players::updateData("sender2", {{"name", "ليلى"}, {"level", 2}});
+    ASSERT_TRUE(runner.runStep(
+        json{{"event", "firebaseDynamicLinks"},
+             {"data", {{"url", DynamicLinkGenerator::inviteDeepLink("sender2", "2026-12-26")}}}}))
+        << runner.error();
+    ASSERT_TRUE(runner.runStep(json{{"wait", 900}})) << runner.error();
+    auto opened = NotificationCenter::current();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->player->getId(), "sender2");
+    ASSERT_TRUE(runner.runStep(json{{"friend_banner", "dismiss"}})) << runner.error();
 }
