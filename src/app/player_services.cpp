@@ -8,7 +8,13 @@
 #include "platform/notifications.h"
 #include "backend/facebookUtils.h"
 #include "platform/facebook_sdk.h"
+#include "core/comm/DynamicLinksRest.h"
+#include "core/comm/firebase_DynamicLinks.h"
+#include "platform/dynamic_links.h"
 #include "social/CurrentUserData.h"
+#include "social/DynamicLinkGenerator.h"
+#include "social/InviteLinkHandler.h"
+#include "social/NotificationCenter.h"
 #include "social/UserCountry.h"
 #include "social/Player.h"
 #include "social/PlayerImageHandler.h"
@@ -89,6 +95,29 @@ StepResult stepUser(Runner&, const json& step) {
     return {};
 }
 
+// {"friend_banner": "accept" | "reject" | "dismiss"}: acts on the friend-request banner shown.
+StepResult stepFriendBanner(Runner&, const json& step) {
+    const json& arg = step["friend_banner"];
+    auto banner = NotificationCenter::current();
+    if (!banner || !banner->isShown) return StepResult::fail("friend_banner: no banner is shown");
+    if (arg == "accept" || arg == "reject")
+        banner->close(NotificationCenter::CloseOptions::withAction(arg.get<std::string>()));
+    else if (arg == "dismiss")
+        banner->close(NotificationCenter::CloseOptions::bySwipe());
+    else
+        return StepResult::fail("friend_banner: \"accept\", \"reject\" or \"dismiss\"");
+    return {};
+}
+
+json friendBannerSection() {
+    auto banner = NotificationCenter::current();
+    if (!banner) return json(nullptr);
+    return json{{"sender", banner->player ? banner->player->getId() : ""},
+                {"byLink", banner->byLink},
+                {"shown", banner->isShown},
+                {"signedOut", banner->signedOut}};
+}
+
 json userSection() {
     json u = {{"id", CurrentUserData::getId()},
               {"valid", CurrentUserData::isValid()},
@@ -110,6 +139,12 @@ void resetPlayerServices() {
     UserDataSyncManager::resetForNewRun();
     facebookUtils::resetForNewRun();
     platform::facebook::reset();
+    platform::dynamic_links::resetForNewRun();
+    DynamicLinksRest::resetForNewRun();
+    firebase_DynamicLinks::resetForNewRun();
+    DynamicLinkGenerator::resetForNewRun();
+    InviteLinkHandler::resetForNewRun();
+    NotificationCenter::resetForNewRun();
 }
 
 void startPlayerServices() {
@@ -135,6 +170,11 @@ void startPlayerServices() {
     registerStep("notifications", stepNotifications);
     registerStep("device_cloud", stepDeviceCloud);
     registerStep("user", stepUser);
+    // Opened invite links and inbox changes offer their friend request on the banner. The
+    // start-up's own listeners are the place for this once they exist.
+    InviteLinkHandler::install();
+    registerStep("friend_banner", stepFriendBanner);
+    registerDumpSection("friend_banner", friendBannerSection);
     registerDumpSection("notifications", [] {
         auto* noti = platform::scriptedNotifications();
         return noti ? noti->dump() : json::object();
@@ -148,7 +188,8 @@ void startPlayerServices() {
 
 void stopPlayerServices() {
     platform::notificationService().setListener(nullptr);
-    for (const char* s : {"notifications", "device_cloud", "user"})
+    InviteLinkHandler::uninstall();
+    for (const char* s : {"notifications", "device_cloud", "user", "friend_banner"})
         unregisterDumpSection(s);
 }
 

@@ -4,7 +4,9 @@
 //     of them, for the next requests), "registrationGrants": bool, "deliver": {custom record}}}
 //   {"device_cloud": {"identity": "token" | null, "put": {key: text}}}   (iOS devices only)
 //   {"user": "id"} sets the current user; {"user": null} logs out.
-// Dump sections "notifications", "device_cloud" and "user" show their state.
+//   {"friend_banner": "accept" | "reject" | "dismiss"} acts on the friend-request banner.
+// Opened deep links ("firebaseDynamicLinks") and inbox changes ("invite") reach the banner.
+// Dump sections "notifications", "device_cloud", "user" and "friend_banner" show their state.
 #pragma once
 
 namespace vendrix::app {

@@ -9,7 +9,8 @@
 // of FileUploader: "uploadServerUrl", "uploadServerAuth", "storageBucket", "storageRegion",
 // "storageEndpoint", "storageAccessKeyId" and "storageSecretKey" (scrambled; only a deployment
 // that accepts storage keys on the device gives them), "uploadTimeoutMs", "storageScheme",
-// "storageHost", "storagePathStyle".
+// "storageHost", "storagePathStyle"; the short-link service of the dynamic links:
+// "shortLinksEndpoint" (its shortening address) and "shortLinksApiKey".
 #pragma once
 #include <optional>
 #include <string>

@@ -71,7 +71,7 @@ void CompositeServer::acceptFriendRequest(const std::string& myId, const std::st
     auto fb = m_firebaseServer;
     m_parseServer->addFriend(myId, senderId, [fb, myId, senderId, byLink, cb](const ParseReply& r) {
         if (!r.isError) {
-            if (byLink) fb->addRequest(senderId, myId, false);
+            if (byLink) fb->addReturnRequest(senderId, myId);
             fb->deleteRequest(myId, senderId);
         }
         if (cb) cb(r);

@@ -4,6 +4,7 @@
 
 #include "core/NetworkClock.h"
 #include "core/app_configuration.h"
+#include "core/user_ids.h"
 #include "engine/clock.h"
 #include "engine/log.h"
 
@@ -32,11 +33,7 @@ FirebaseServer::FirebaseServer(std::shared_ptr<IDatabase> db,
     : m_db(std::move(db)), m_pluginDb(std::move(pluginDb)) {}
 
 bool FirebaseServer::isValidUserId(std::string_view id) {
-    if (id.empty() || id.size() > 128) return false;
-    return std::all_of(id.begin(), id.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-               c == '_' || c == '-';
-    });
+    return user_ids::isWellFormed(id);
 }
 
 std::string FirebaseServer::inboxPath(const std::string& userId) {
@@ -45,11 +42,6 @@ std::string FirebaseServer::inboxPath(const std::string& userId) {
 
 void FirebaseServer::addRequest(const std::string& toId, const std::string& fromId, bool byLink,
                                 std::function<void()> cb) {
-    if (!isValidUserId(toId) || !isValidUserId(fromId)) {
-        engine::logLine("friend request not written: not a valid user id");
-        if (cb) cb();
-        return;
-    }
     json value;
     if (byLink) {
         double offset =
@@ -58,6 +50,21 @@ void FirebaseServer::addRequest(const std::string& toId, const std::string& from
                  {"t", static_cast<double>(NetworkClock::serverTimeStamp()) - offset * 1000}};
     } else {
         value = {{"t", {{".sv", "timestamp"}}}};
+    }
+    writeRequest(toId, fromId, std::move(value), std::move(cb));
+}
+
+void FirebaseServer::addReturnRequest(const std::string& toId, const std::string& fromId,
+                                      std::function<void()> cb) {
+    writeRequest(toId, fromId, json{{"t", {{".sv", "timestamp"}}}, {"s", nullptr}}, std::move(cb));
+}
+
+void FirebaseServer::writeRequest(const std::string& toId, const std::string& fromId, json value,
+                                  std::function<void()> cb) {
+    if (!isValidUserId(toId) || !isValidUserId(fromId)) {
+        engine::logLine("friend request not written: not a valid user id");
+        if (cb) cb();
+        return;
     }
     m_db->update(inboxPath(toId) + "/" + fromId, value, [cb](const DbEvent& e) {
         if (e.isError) engine::logLine("friend request not written: " + e.describe());

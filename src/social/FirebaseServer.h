@@ -46,6 +46,11 @@ class FirebaseServer {
     // or not (a failed or refused write is logged).
     void addRequest(const std::string& toId, const std::string& fromId, bool byLink,
                     std::function<void()> cb = {});
+    // The plain request a mutual acceptance sends back: like addRequest without byLink, but it
+    // also drops an s left on the entry (an earlier dismissed link banner), so the request is no
+    // longer taken for a link-made one.
+    void addReturnRequest(const std::string& toId, const std::string& fromId,
+                          std::function<void()> cb = {});
     void deleteRequest(const std::string& toId, const std::string& fromId,
                        IDatabase::EventCallback cb = {});
     // Fulfils with {result = [FriendRequestEntry as record...] newest first, isError = false};
@@ -60,6 +65,8 @@ class FirebaseServer {
     const std::shared_ptr<IDatabase>& db() const { return m_db; }
 
   private:
+    void writeRequest(const std::string& toId, const std::string& fromId, nlohmann::json value,
+                      std::function<void()> cb);
     std::shared_ptr<IDatabase> m_db;
     std::shared_ptr<FirebaseDbPlugin> m_pluginDb;
     // Reads in flight by user id; shared with their answers.

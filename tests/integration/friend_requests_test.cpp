@@ -240,14 +240,23 @@ TEST_P(FriendRequestFlowTest, RequestsAreHeardAcceptedByLinkAndNormallyRejectedA
     EXPECT_EQ(friendsOf(a.uid()), std::vector<std::string>{b.uid});
     EXPECT_TRUE(inboxOf(a.account).is_null()) << "a normal acceptance sends nothing back";
 
-    // B accepts C's link request: C joins B's list and gets a normal request from B.
+    // B accepts C's link request: C joins B's list and gets a normal request from B. C once
+    // dismissed a link banner of B's, so a link-marked entry of B's already waits there: the
+    // request sent back replaces its mark, or it would pass for a link request.
+    done([&](auto cb) { c.inbox->addRequest(c.uid(), b.uid, true, cb); });
+    ASSERT_EQ(inboxOf(c.account)[b.uid].value("s", ""), "1");
     int64_t before = nowMs();
     ASSERT_EQ(reply([&](auto cb) { server.acceptFriendRequest(b.uid, c.uid(), true, cb); }).status,
               Status::SUCCESS);
     ASSERT_TRUE(vt::pumpUntil(
-        [&] { return inboxOf(b).is_null() && inboxOf(c.account).contains(b.uid); }, 3000));
+        [&] {
+            auto theirs = inboxOf(c.account);
+            return inboxOf(b).is_null() && theirs.contains(b.uid) &&
+                   theirs[b.uid].value("t", int64_t(0)) >= before;
+        },
+        3000));
     auto back = inboxOf(c.account)[b.uid];
-    EXPECT_FALSE(back.contains("s"));
+    EXPECT_FALSE(back.contains("s")) << back.dump();
     EXPECT_GE(back["t"].get<int64_t>(), before) << "the server's time stamp";
     auto both = friendsOf(b.uid);
     EXPECT_EQ(both.size(), 2u);
