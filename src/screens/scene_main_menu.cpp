@@ -93,7 +93,8 @@ void fillSignInColumn(Group& column, double heightScale) {
     SignInUtils::ButtonOptions o;
     o.heightScale = heightScale;
     const double step = 110 * heightScale;
-    o.y = 48 * heightScale; // the strips stand on their centres
+    // The strips stand on their centres; the first one clears Start's shadow.
+    o.y = 90 * heightScale;
     SignInUtils::createGoogleButton(&column, o);
     if (AppleSignin::isEnabled()) {
         o.y += step;

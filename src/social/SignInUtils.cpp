@@ -33,6 +33,7 @@ struct StripLook {
     double fontSize;
     bool labelAtMiddle; // centre of the middle part, else x 25
     double dx;
+    bool darkLabel; // on the light Google strip
 };
 
 std::shared_ptr<Text> label(const std::string& text, const std::string& font, double size, double x,
@@ -67,7 +68,8 @@ GroupPtr createStrip(Group* parent, const ButtonOptions& options, const StripLoo
     if (!strip) return group;
     strip->name = "strip";
     const double x = look.labelAtMiddle ? (strip->center ? strip->center->x : 0) + look.dx : 25;
-    label(look.label, kit_text::fontOf("system"), look.fontSize, x, -2, strip.get());
+    auto text = label(look.label, kit_text::fontOf("system"), look.fontSize, x, -2, strip.get());
+    if (text && look.darkLabel) text->setFillColor(Color::rgb255(0x3c, 0x40, 0x43));
     comm_utils::addTouchEffects(strip);
     std::weak_ptr<Group> weakGroup = group;
     std::weak_ptr<Bg3Parts> weakStrip = strip;
@@ -112,21 +114,21 @@ void setMessagePresenter(MessagePresenter p) {
 GroupPtr createFacebookButton(Group* parent, const ButtonOptions& options) {
     return createStrip(parent, options,
                        {"bttn_home_fb_signin_L.png", "bttn_home_fb_signin_Center.png",
-                        "bttn_home_fb_signin_R.png", kSignInLabel, 42, false, 0},
+                        "bttn_home_fb_signin_R.png", kSignInLabel, 42, false, 0, false},
                        SignIn::Method::Facebook, "facebookSignIn");
 }
 
 GroupPtr createGoogleButton(Group* parent, const ButtonOptions& options) {
-    return createStrip(
-        parent, options,
-        {"googleSignInL.png", "googleSignInM.png", "googleSignInR.png", kSignInLabel, 42, true, 0},
-        SignIn::Method::Google, "googleSignIn");
+    return createStrip(parent, options,
+                       {"googleSignInL.png", "googleSignInM.png", "googleSignInR.png", kSignInLabel,
+                        42, true, 0, true},
+                       SignIn::Method::Google, "googleSignIn");
 }
 
 GroupPtr createAppleButton(Group* parent, const ButtonOptions& options) {
     return createStrip(parent, options,
                        {"bttn_home_apple_signin_L.png", "bttn_home_apple_signin_M.png",
-                        "bttn_home_apple_signin_R.png", "تسجيل الدخول Apple", 34, true, -2},
+                        "bttn_home_apple_signin_R.png", "تسجيل الدخول Apple", 34, true, -2, false},
                        SignIn::Method::Apple, "appleSignIn");
 }
 
@@ -159,14 +161,14 @@ std::shared_ptr<SignoutGroup> createSignoutButton(Group* parent, const ButtonOpt
     DTextOptions t;
     t.text = kSignoutTitle;
     t.font = kit_text::fontOf(app_consts::bold);
-    t.fontSize = 60;
+    t.fontSize = 52; // the stock button has no room for 60
     t.skipT2 = true;
     t.y = -12;
     tag->insert(newDText(t));
     SpineButtonOptions o;
     // The stock red button stands in for the profile's own sign-out skeleton.
     o.color = "red";
-    o.width = 332;
+    o.width = 418;
     o.mix = 0;
     o.parent = group.get();
     o.tag = tag;
@@ -179,6 +181,8 @@ std::shared_ptr<SignoutGroup> createSignoutButton(Group* parent, const ButtonOpt
         p.text = std::string("هل أنت متأكد من أنك تريد تسجيل الخروج؟") + "\n\n" +
                  "سيتم حذف تقدّمك من هذا الجهاز," + "\n" +
                  "يمكنك  تسجيل الدخول مرة أخرى لاحقاً واستعادة تقدّمك.";
+        // Four lines and the title within the popup's 500 units.
+        p.textFontSize = 30;
         p.negativeText = kWipeButton;
         p.buttonWidth = 460;
         p.buttonTxtSize = 52;

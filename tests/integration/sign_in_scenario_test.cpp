@@ -6,10 +6,13 @@
 #include "app/app.h"
 #include "app/runner.h"
 #include "engine/composer.h"
+#include "engine/display.h"
 #include "engine/files.h"
 #include "platform/auth_service.h"
 #include "platform/signin_providers.h"
 #include "screens/scene_main_menu.h"
+#include "social/FacebookButton.h"
+#include "social/SignInUtils.h"
 #include "social/CurrentUserData.h"
 #include "support/frames.h"
 #include "support/peers.h"
@@ -49,6 +52,35 @@ TEST(SignInScenario, AGuestSignsInFromTheMenusGoogleStrip) {
     EXPECT_EQ(CurrentUserData::getName(), "ليلى");
     steps(json::array({{{"wait", 1500}}, {{"shot", (dir / "after.png").string()}}}));
     EXPECT_EQ(runner.findObject("googleSignIn"), nullptr) << "a signed-in player gets no strip";
+
+    // The profile's controls on the menu for a look: the Facebook switch of a signed-in player
+    // (not connected), and the sign-out button with its confirmation.
+    auto view = engine::Composer::get().currentScene()->view();
+    auto controls = engine::Group::create(view.get());
+    controls->x = engine::Display::get().contentWidth() / 2;
+    controls->y = 0.86 * engine::Display::get().contentHeight();
+    FacebookButton::Options fo;
+    fo.parent = controls.get();
+    auto fb = FacebookButton::create(fo);
+    EXPECT_EQ(fb->fbButtonState, FacebookButton::Status::Disconnected);
+    bool signedOut = false;
+    SignInUtils::ButtonOptions so;
+    so.y = 120;
+    so.signListener = [&](const engine::DisplayObjectPtr&, bool ok) { signedOut = ok; };
+    SignInUtils::createSignoutButton(controls.get(), so);
+    steps(json::array({{{"wait", 500}},
+                       {{"shot", (dir / "controls.png").string()}},
+                       {{"tap", "signoutButton"}},
+                       {{"wait", 800}},
+                       {{"shot", (dir / "confirm.png").string()}},
+                       {{"tap", "popupButton_negative"}}}));
+    ASSERT_TRUE(vt::pumpUntil([&] { return signedOut; }));
+    EXPECT_FALSE(CurrentUserData::isValid());
+    EXPECT_EQ(fb->fbButtonState, FacebookButton::Status::SignIn);
+    steps(json::array({{{"wait", 1000}}, {{"shot", (dir / "signed_out.png").string()}}}));
+    EXPECT_NE(runner.findObject("googleSignIn"), nullptr) << "the strip is back";
+    EXPECT_NE(runner.findObject("fbSignInStrip"), nullptr);
+    fb->despose(false);
     platform::signin::reset();
     platform::auth::resetForNewRun();
 }

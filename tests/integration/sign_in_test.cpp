@@ -163,7 +163,9 @@ class SignInTest : public test::SocialTest {
         const int before = phaseCount("signedIn");
         SignIn::signIn(m, std::move(o));
         vt::pumpUntil([&] { return SignIn::pendingFlows() == 0; });
-        bool in = vt::pumpUntil([&] { return phaseCount("signedIn") > before; }, 3000);
+        // A flow that failed has no merge to wait for.
+        bool in = vt::pumpUntil([&] { return phaseCount("signedIn") > before; },
+                                listened && !*listened ? 300 : 3000);
         settle();
         return in;
     }
