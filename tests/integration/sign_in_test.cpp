@@ -433,6 +433,45 @@ TEST_F(SignInTest, AWipeAfterATwoDeviceWriteLosesNoLevel) {
     EXPECT_EQ(storedMaxSolved(), 49);
 }
 
+TEST_F(SignInTest, TheAvatarPickerFollowsTheRemoteRule) {
+    struct Case {
+        const char* rule; // "selectAvatarOnLogin"; "" for its default
+        bool returning;   // the account has a row ahead of the device (the cloud is taken)
+        bool rowAvatar;   // that row holds an avatar
+        bool photo;       // the provider brings a photo
+        bool opens;
+    };
+    const Case cases[] = {
+        {"never", false, false, false, false},   {"", false, false, true, true},
+        {"", true, true, true, false},           {"", true, false, false, true},
+        {"always", true, true, true, true},      {"never", true, false, false, false},
+        {"sometimes", true, false, true, false}, {"sometimes", true, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "rule '" << c.rule << "' returning " << c.returning
+                                          << " avatar " << c.rowAvatar << " photo " << c.photo);
+        remote->setActive("selectAvatarOnLogin", *c.rule ? json(c.rule).dump() : "");
+        app_configuration::resetForNewRun();
+        popup_PlayerProfile::resetForNewRun();
+        U::setUser("local");
+        device(3);
+        const std::string subject = vt::uniqueId("pic");
+        if (c.returning) {
+            auto other = vt::signIn(peers().setting("authUrl"), subject, "google.com");
+            ASSERT_FALSE(other.uid.empty());
+            json row = {{"userId", other.uid}, {"level", 40}};
+            if (c.rowAvatar) row["img"] = "avatar_f3.png";
+            ASSERT_EQ(peers().parseMaster("POST", "/classes/QZ_User", row).status, 201);
+        }
+        auto s = account(P::Outcome::Succeed, subject, "رنا");
+        if (c.photo) s.photoUrl = "http://127.0.0.1:9/photo.jpg";
+        P::script(P::Provider::Google, s);
+        ASSERT_TRUE(signIn(Method::Google));
+        EXPECT_EQ(popup_PlayerProfile::avatarSelectorRequests(), c.opens ? 1 : 0);
+        ASSERT_TRUE(confirmSignout());
+    }
+}
+
 TEST_F(SignInTest, StartUpRestoresAGoogleSignInSilently) {
     const std::string subject = vt::uniqueId("start");
     P::script(P::Provider::Google, account(P::Outcome::Succeed, subject));
