@@ -215,14 +215,19 @@ void signout(std::function<void(bool ok)> cb, bool alsoGoogle) {
         int expected = 1, count = 0;
         bool authOk = false;
         std::function<void(bool)> cb;
+        std::string userId;
     };
     auto w = std::make_shared<Wait>();
     w->expected = alsoGoogle ? 2 : 1;
     w->cb = std::move(cb);
+    w->userId = CurrentUserData::getId();
     auto counted = [w] {
         if (++w->count < w->expected) return;
         if (w->authOk) {
-            CurrentUserData::logout();
+            // Only the player who asked is logged out: not one who is already gone, nor one
+            // who signed in while the answers were on their way.
+            if (CurrentUserData::isValid() && CurrentUserData::getId() == w->userId)
+                CurrentUserData::logout();
         } else {
             // Logging out here would only be undone: the next menu build adopts the account the
             // authentication service still holds.
