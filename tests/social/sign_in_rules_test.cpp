@@ -106,6 +106,22 @@ TEST_F(SignInRulesTest, SignOutWaitsForEveryAnswerAndTheServiceDecides) {
     }
 }
 
+TEST_F(SignInRulesTest, ASignOutAnsweredAfterAnotherPlayerSignedInLogsNobodyOut) {
+    CurrentUserData::setUser("accountOne1");
+    platform::auth::setAccount("accountOne1", "refresh");
+    std::optional<bool> heard;
+    SignIn::signout([&](bool ok) { heard = ok; }, true);
+    // Before the answers arrive, another account signs in on this device.
+    CurrentUserData::setUser("accountTwo2");
+    signEvents.clear();
+    frames(50);
+    ASSERT_TRUE(heard.has_value());
+    EXPECT_TRUE(*heard);
+    EXPECT_EQ(CurrentUserData::getId(), "accountTwo2");
+    EXPECT_TRUE(CurrentUserData::isValid());
+    EXPECT_TRUE(signEvents.empty()) << "no signedOut for the player who stayed";
+}
+
 TEST_F(SignInRulesTest, WithoutAnAccountServiceASignInFailsAndAlertsUnlessSilent) {
     for (bool silent : {false, true}) {
         SignIn::Options o;
