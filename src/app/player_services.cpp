@@ -6,6 +6,12 @@
 #include "app/runner.h"
 #include "platform/device_cloud.h"
 #include "platform/notifications.h"
+#include "platform/auth_service.h"
+#include "platform/signin_providers.h"
+#include "engine/runtime.h"
+#include "engine/timer.h"
+#include "social/SignIn.h"
+#include "social/popup_PlayerProfile.h"
 #include "backend/facebookUtils.h"
 #include "platform/facebook_sdk.h"
 #include "core/comm/DynamicLinksRest.h"
@@ -145,6 +151,9 @@ void resetPlayerServices() {
     DynamicLinkGenerator::resetForNewRun();
     InviteLinkHandler::resetForNewRun();
     NotificationCenter::resetForNewRun();
+    platform::auth::resetForNewRun();
+    platform::signin::resetForNewRun();
+    popup_PlayerProfile::resetForNewRun();
 }
 
 void startPlayerServices() {
@@ -175,6 +184,23 @@ void startPlayerServices() {
     InviteLinkHandler::install();
     registerStep("friend_banner", stepFriendBanner);
     registerDumpSection("friend_banner", friendBannerSection);
+    registerStep("signin", [](Runner&, const json& step) {
+        std::string why;
+        if (!platform::signin::applyScriptStep(step["signin"], &why)) return StepResult::fail(why);
+        return StepResult{};
+    });
+    registerDumpSection("signin", [] {
+        json j = platform::signin::dump();
+        j["signedIn"] = SignIn::isSignedIn();
+        j["pendingFlows"] = SignIn::pendingFlows();
+        j["avatarSelectorRequests"] = popup_PlayerProfile::avatarSelectorRequests();
+        return j;
+    });
+    // The sign-in service starts 100 ms after the application start.
+    engine::Runtime::get().addEventListener("system", [](engine::Event& e) {
+        if (e.type == "applicationStart") engine::performWithDelay(100, [] { SignIn::init(); });
+        return false;
+    });
     registerDumpSection("notifications", [] {
         auto* noti = platform::scriptedNotifications();
         return noti ? noti->dump() : json::object();
@@ -189,7 +215,7 @@ void startPlayerServices() {
 void stopPlayerServices() {
     platform::notificationService().setListener(nullptr);
     InviteLinkHandler::uninstall();
-    for (const char* s : {"notifications", "device_cloud", "user", "friend_banner"})
+    for (const char* s : {"notifications", "device_cloud", "user", "friend_banner", "signin"})
         unregisterDumpSection(s);
 }
 

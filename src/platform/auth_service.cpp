@@ -1,11 +1,14 @@
 #include "platform/auth_service.h"
 
+#include <deque>
 #include <memory>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/http.h"
 #include "engine/log.h"
+#include "engine/timer.h"
+#include "platform/signin_providers.h"
 
 namespace vendrix::platform::auth {
 
@@ -15,6 +18,8 @@ struct State {
     std::string userId, refreshToken;
     std::optional<std::string> serviceUrl;
     int requests = 0;
+    Profile profile;
+    std::deque<bool> signOuts;
 };
 
 State& state() {
@@ -33,6 +38,7 @@ void setAccount(std::string userId, std::string refreshToken) {
     State& s = state();
     s.userId = std::move(userId);
     s.refreshToken = s.userId.empty() ? std::string() : std::move(refreshToken);
+    s.profile = Profile{};
 }
 
 void signOut() {
@@ -98,6 +104,131 @@ int tokenRequestCount() {
 
 void setServiceUrl(std::optional<std::string> url) {
     state().serviceUrl = std::move(url);
+}
+
+std::optional<std::string> serviceUrl() {
+    return baseUrl();
+}
+
+std::optional<Profile> currentProfile() {
+    if (state().userId.empty()) return std::nullopt;
+    return state().profile;
+}
+
+bool isSignedIn() {
+    return !state().userId.empty();
+}
+
+void signInWithIdp(const std::string& providerId, const std::string& credential,
+                   SignInCallback cb) {
+    auto url = baseUrl();
+    if (!url) {
+        engine::performWithDelay(1, [cb] {
+            if (cb) cb(SignInReply{true, "no account service", ""});
+        });
+        return;
+    }
+    nlohmann::json body = {{"postBody", "id_token=" + engine::http::urlEncode(credential) +
+                                            "&providerId=" + engine::http::urlEncode(providerId)},
+                           {"requestUri", "http://localhost"},
+                           {"returnSecureToken", true}};
+    engine::http::Request req;
+    req.url = *url + "/v1/accounts:signInWithIdp";
+    req.method = "POST";
+    req.headers = {{"Content-Type", "application/json"}};
+    req.body = body.dump();
+    req.timeoutMs = 15000;
+    req.maxBodyBytes = 64 * 1024;
+    engine::http::request(std::move(req), [cb = std::move(cb)](const engine::http::Response& res) {
+        SignInReply r;
+        auto j =
+            res.isError ? nlohmann::json() : nlohmann::json::parse(res.response, nullptr, false);
+        auto text = [&j](const char* k) {
+            return j.contains(k) && j[k].is_string() ? j[k].get<std::string>() : std::string();
+        };
+        if (res.status != 200 || !j.is_object() || text("localId").empty() ||
+            text("refreshToken").empty()) {
+            r.isError = true;
+            r.error = res.isError ? "sign-in request failed: " + res.errorMessage
+                                  : "sign-in refused (HTTP " + std::to_string(res.status) + ")";
+            engine::logLine("auth: " + r.error);
+        } else {
+            setAccount(text("localId"), text("refreshToken"));
+            state().profile = Profile{text("email"), text("displayName"), text("photoUrl")};
+        }
+        if (cb) cb(r);
+    });
+}
+
+void signInWithGoogle(const std::string& idToken, const std::string&, SignInCallback cb) {
+    signInWithIdp("google.com", idToken, std::move(cb));
+}
+
+namespace {
+
+// The provider's dialog of Apple or the account behind a Facebook token, then the sign-in.
+void signInAs(signin::Provider p, signin::Script account, SignInCallback cb) {
+    using signin::Outcome;
+    switch (account.outcome) {
+    case Outcome::NeverAnswer:
+        return signin::keepOpen([cb] { (void)cb; });
+    case Outcome::Cancel:
+    case Outcome::Fail:
+        engine::performWithDelay(1, [cb, cancelled = account.outcome == Outcome::Cancel] {
+            if (cb) cb(SignInReply{true, cancelled ? "cancelled" : "provider failed", ""});
+        });
+        return;
+    case Outcome::Succeed:
+        break;
+    }
+    signin::credentialFor(p, account, [p, account, cb](std::optional<std::string> credential) {
+        if (!credential) {
+            if (cb) cb(SignInReply{true, "no credential", ""});
+            return;
+        }
+        signInWithIdp(signin::providerId(p), *credential, [p, account, cb](const SignInReply& r) {
+            SignInReply out = r;
+            if (!r.isError && p == signin::Provider::Apple && account.namesUser)
+                out.user = account.subject;
+            if (cb) cb(out);
+        });
+    });
+}
+
+} // namespace
+
+void signInWithApple(SignInCallback cb) {
+    signInAs(signin::Provider::Apple, signin::takeNext(signin::Provider::Apple), std::move(cb));
+}
+
+void signInWithFacebook(const std::string& accessToken, SignInCallback cb) {
+    if (accessToken.empty()) {
+        engine::performWithDelay(1, [cb] {
+            if (cb) cb(SignInReply{true, "no Facebook access token", ""});
+        });
+        return;
+    }
+    // The SDK's dialog already answered; its account signs in here.
+    signin::Script account = signin::takeNext(signin::Provider::Facebook);
+    account.outcome = signin::Outcome::Succeed;
+    signInAs(signin::Provider::Facebook, std::move(account), std::move(cb));
+}
+
+void signOut(std::function<void(bool ok)> cb) {
+    bool ok = true;
+    auto& q = state().signOuts;
+    if (!q.empty()) {
+        ok = q.front();
+        q.pop_front();
+    }
+    if (ok) signOut();
+    engine::performWithDelay(1, [cb, ok] {
+        if (cb) cb(ok);
+    });
+}
+
+void scriptSignOut(bool ok) {
+    state().signOuts.push_back(ok);
 }
 
 void resetForNewRun() {

@@ -35,6 +35,36 @@ int tokenRequestCount();
 
 // The service's base URL; nothing (or empty) leaves the game without one.
 void setServiceUrl(std::optional<std::string> url);
+std::optional<std::string> serviceUrl();
+
+// ---- signing in and out (the sign-in service's authentication step) ----
+struct SignInReply {
+    bool isError = false;
+    std::string error; // for the log
+    std::string user;  // Apple only: the Apple user id, when the answer names it
+};
+using SignInCallback = std::function<void(const SignInReply&)>;
+
+// The profile of the signed-in account, as the last sign-in answered it.
+struct Profile {
+    std::string email, displayName, photoUrl;
+};
+std::optional<Profile> currentProfile();
+bool isSignedIn();
+
+// Signs in with a provider's credential (POST <serviceUrl>/v1/accounts:signInWithIdp); on
+// success the account becomes the signed-in one. providerId is "google.com", "apple.com" or
+// "facebook.com".
+void signInWithIdp(const std::string& providerId, const std::string& credential, SignInCallback cb);
+void signInWithGoogle(const std::string& idToken, const std::string& accessToken,
+                      SignInCallback cb);
+// Runs the Apple dialog (scripted, see platform/signin_providers), then signs in.
+void signInWithApple(SignInCallback cb);
+// The Facebook access token stands for the Facebook account the SDK logged in.
+void signInWithFacebook(const std::string& accessToken, SignInCallback cb);
+// Signs the account out; cb(ok) on the next frame. A scripted failure keeps the account.
+void signOut(std::function<void(bool ok)> cb);
+void scriptSignOut(bool ok);
 void resetForNewRun();
 
 } // namespace vendrix::platform::auth

@@ -62,6 +62,9 @@ void login(const std::vector<std::string>& permissions) {
     case LoginOutcome::Cancel:
         s.due.push_back("loginCancelled");
         break;
+    case LoginOutcome::NeverAnswer:
+        // The dialog stays open: no answer ever comes.
+        break;
     }
     later();
 }

@@ -20,7 +20,7 @@ struct AccessToken {
     std::vector<std::string> grantedPermissions;
 };
 
-enum class LoginOutcome { Succeed, Fail, Cancel };
+enum class LoginOutcome { Succeed, Fail, Cancel, NeverAnswer };
 
 void init(LoginListener listener);
 // Replaces the listener that log-in state events go to.

@@ -24,6 +24,9 @@
 #include "rewards/popup_wheel.h"
 #include "screens/DrazzPanel.h"
 #include "screens/logoPromotion.h"
+#include "backend/facebookUtils.h"
+#include "social/CurrentUserData.h"
+#include "social/SignInUtils.h"
 #include "ui/DText.h"
 #include "ui/Sounds.h"
 #include "ui/imageUtil.h"
@@ -80,6 +83,28 @@ void prefetchDailyStars() {}
 // The cloud-progress check of a player without sign-in. It may run after the menu has gone, so it
 // reaches only global services. The prompt itself comes with the sign-in column.
 void checkCloudProgress() {}
+
+// The sign-in strips of a player who is not signed in, one under the other: Google, Apple where
+// it is offered, Facebook while the Facebook layer is loaded. A signed-in player gets none.
+void fillSignInColumn(Group& column, double heightScale) {
+    while (column.numChildren() > 0)
+        column.children().back()->removeSelf();
+    if (CurrentUserData::isValid()) return;
+    SignInUtils::ButtonOptions o;
+    o.heightScale = heightScale;
+    const double step = 110 * heightScale;
+    // The strips stand on their centres; the first one clears Start's shadow.
+    o.y = 90 * heightScale;
+    SignInUtils::createGoogleButton(&column, o);
+    if (AppleSignin::isEnabled()) {
+        o.y += step;
+        SignInUtils::createAppleButton(&column, o);
+    }
+    if (facebookUtils::isLoaded()) {
+        o.y += step;
+        SignInUtils::createFacebookButton(&column, o);
+    }
+}
 
 } // namespace
 
@@ -261,6 +286,7 @@ void Menu::buildSignInColumn() {
     signInButtons = Group::create(buttonsGroup.get());
     signInButtons->name = "signInButtons";
     signInButtons->x = Display::get().contentWidth() / 2;
+    fillSignInColumn(*signInButtons, heightScale);
 }
 
 void Menu::placeButtons(bool) {
@@ -271,6 +297,7 @@ void Menu::placeButtons(bool) {
 }
 
 void Menu::updateButtons() {
+    if (signInButtons) fillSignInColumn(*signInButtons, heightScale);
     placeButtons(false);
 }
 

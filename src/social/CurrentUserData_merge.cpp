@@ -204,6 +204,9 @@ void cancelSignIn() {
     setFailedToFetch(false);
     // The login's completion is dropped: no "signedIn" follows a cancelled sign-in.
     ms().flight.reset();
+    // The account was never taken on: it goes at once, before anything waiting on the merge
+    // runs, and the authentication service is told as well.
+    logout();
     SignIn::signout();
     detail::flushAfterMerge();
 }
