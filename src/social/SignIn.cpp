@@ -5,6 +5,26 @@
 
 namespace vendrix::SignIn {
 
+namespace {
+int g_inits = 0;
+}
+
+void init() {
+    ++g_inits;
+}
+
+int initCount() {
+    return g_inits;
+}
+
+bool isSignedIn() {
+    return platform::auth::currentUserId().has_value() && CurrentUserData::isValid();
+}
+
+void resetForNewRun() {
+    g_inits = 0;
+}
+
 void signout(std::function<void()> cb, bool /*googleSignOut*/) {
     platform::auth::signOut();
     CurrentUserData::logout();
