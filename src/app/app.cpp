@@ -4,19 +4,18 @@
 
 #include <SDL.h>
 
-#include "app/back_key.h"
 #include "app/board_stand_in.h"
 #include "app/board_steps.h"
 #include "app/prize_host.h"
 #include "app/core_services.h"
+#include "app/deep_links.h"
 #include "app/dump_sections.h"
 #include "app/first_scenes.h"
-#include "board/puzzles_config.h"
 #include "core/app_settings.h"
 #include "core/comm/comm_device.h"
-#include "core/comm/comm_eventRecorder.h"
 #include "core/deployment.h"
 #include "app/runner.h"
+#include "app/startup.h"
 #include "engine/audio.h"
 #include "engine/clock.h"
 #include "engine/composer.h"
@@ -28,7 +27,7 @@
 #include "platform/platform_script.h"
 #include "platform/share_service.h"
 #include "platform/store_review.h"
-#include "screens/scene_main_menu.h"
+#include "social/NotificationManager.h"
 #include "ui/popup_scene.h"
 
 namespace vendrix::app {
@@ -38,7 +37,8 @@ using namespace vendrix::engine;
 App::App(Options options) : m_options(std::move(options)) {}
 
 App::~App() {
-    for (auto s : {"display", "tree", "scenes", "clock", "settings", "urls", "platform"})
+    for (auto s : {"display", "tree", "scenes", "clock", "settings", "urls", "platform", "startup",
+                   "links", "push_asks"})
         unregisterDumpSection(s);
     stopBoardSteps();
     stopCoreServices();
@@ -73,10 +73,6 @@ void App::setUpClocks() {
         clock.setUtcOffsetSeconds(static_cast<int>(local.tm_gmtoff));
         clock.setDeviceStart(static_cast<double>(now));
     }
-    if (m_options.seed)
-        clock.seed(*m_options.seed);
-    else if (!m_options.headless)
-        clock.seed(static_cast<uint64_t>(std::time(nullptr)));
 }
 
 bool App::init() {
@@ -92,20 +88,15 @@ bool App::init() {
     audio::clearPlays();
     setUpClocks();
 
+    // The engine's configuration: the device, its content area and the deployment's settings.
     DeviceProfile device = *deviceProfile(m_options.device);
     if (m_options.size)
         device = device.withPixelSize(m_options.size->first, m_options.size->second);
     setCurrentDevice(device);
     comm_device::recompute();
-    // The data files and the deployment settings of this run's documents folder.
     deployment::load(m_options.configFile);
-    app_settings::reload();
-    comm_eventRecorder::reload();
-    // Places a new player on a level order before anything reads the level list.
-    puzzles_config::onStartUp();
     m_display = std::make_unique<Display>(device);
     Display::setCurrent(m_display.get());
-    m_display->computeSafeArea();
 
     m_renderer = Renderer::create(device.pixelWidth, device.pixelHeight, m_options.headless);
     if (!m_renderer) return false;
@@ -127,19 +118,25 @@ bool App::init() {
                               {"deviceUnixSeconds", c.deviceUnixSeconds()},
                               {"utcOffsetSeconds", c.utcOffsetSeconds()}};
     });
-    startCoreServices();
+    registerCoreServiceSections();
     registerDumpSection("urls", [] { return nlohmann::json(native::openedUrls()); });
-    setUpPhoneServices();
-    // The back key walks one chain for every scene and popup; no popup is open yet.
-    installBackKey();
-    Composer::get().popupBack.clear();
+    registerDumpSection("startup", [] { return startup::dumpSection(); });
+    registerDumpSection("links", [] { return deep_links::dumpSection(); });
+    registerDumpSection("push_asks", [] { return NotificationManager::dumpSection(); });
     popup::registerPopupScene();
     registerGameScenes();
     // The map's taps need a level screen; a real board registers itself before this point.
     registerBoardStandIn();
     registerPrizeHost();
     startBoardSteps();
-    buildBootScreen();
+
+    startup::resetForNewRun();
+    startup::Launch launch;
+    launch.seed = m_options.seed;
+    if (!m_options.launchNotification.empty())
+        launch.notification = nlohmann::json::parse(m_options.launchNotification, nullptr, false);
+    startup::runFirstSteps(launch);
+    setUpPhoneServices();
     return true;
 }
 
@@ -160,19 +157,10 @@ void App::setUpPhoneServices() {
     registerDumpSection("platform", [] { return platform::platformDump(); });
 }
 
-void App::buildBootScreen() {
-    // The background every scene stands on.
-    auto& d = *m_display;
-    auto bg = Rect::create(d.contentCenterX(), d.contentCenterY(), d.actualContentWidth(),
-                           d.actualContentHeight(), d.background().get());
-    bg->name = "background";
-    bg->setFillColor(Color::rgb255(0x1e, 0x2c, 0x95));
-}
-
 bool App::enterGame() {
     if (m_entered) return true;
     m_entered = true;
-    return Composer::get().gotoScene(scene_main_menu::kName);
+    return startup::runLastSteps();
 }
 
 void App::renderFrame() {

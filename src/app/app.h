@@ -17,10 +17,11 @@ class App {
     explicit App(Options options);
     ~App();
 
-    // Sets up folders, clocks, the stage and the renderer. False (with a console line) when it
-    // cannot.
+    // Sets up folders, clocks, the stage and the renderer, then runs the start-up's steps up to
+    // the first scene. False (with a console line) when it cannot.
     bool init();
-    // The start-up's last step: the first scene, the main menu. run() calls it; scenario tests
+    // The start-up's last steps: the first scene (the main menu), the launch notification, the
+    // push ask and the outside events' listeners. run() calls it; scenario tests
     // call it themselves once they have prepared the stored files and settings. Once only.
     bool enterGame();
     // Runs the script (if any) or the loop until the window closes (window) or the frames are
@@ -45,7 +46,6 @@ class App {
 
   private:
     void setUpClocks();
-    void buildBootScreen();
     void setUpPhoneServices();
     Options m_options;
     std::unique_ptr<engine::Display> m_display;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/PausableScene.h"
 #include "core/app_consts.h"
 #include "engine/composer.h"
 #include "engine/display.h"
@@ -16,12 +17,17 @@ using namespace engine;
 namespace {
 
 nlohmann::json g_params;
+BoardStandInLifeCycle g_life;
 
-class BoardStandIn : public Scene {
+class BoardStandIn : public Scene, public PausableScene {
   public:
+    void resume() override { ++g_life.resumes; }
+    void pause() override { ++g_life.pauses; }
+    void stop() override { ++g_life.stops; }
     void show(SceneEvent& e) override {
         if (e.phase != "will") return;
         g_params = e.params;
+        g_life = {};
         const auto& d = Display::get();
         auto bg = Rect::create(d.contentCenterX(), d.contentCenterY(), d.actualContentWidth(),
                                d.actualContentHeight(), view().get());
@@ -52,6 +58,10 @@ bool registerBoardStandIn() {
     if (c.hasScene("scene_board")) return false;
     c.registerScene("scene_board", [] { return std::make_shared<BoardStandIn>(); });
     return true;
+}
+
+const BoardStandInLifeCycle& boardStandInLifeCycle() {
+    return g_life;
 }
 
 const nlohmann::json& boardStandInParams() {

@@ -10,5 +10,10 @@ namespace vendrix::app {
 bool registerBoardStandIn();
 // The params the stand-in was last shown with (null before its first show).
 const nlohmann::json& boardStandInParams();
+// How often the app's life cycle paused, resumed and stopped the stand-in since it last showed.
+struct BoardStandInLifeCycle {
+    int pauses = 0, resumes = 0, stops = 0;
+};
+const BoardStandInLifeCycle& boardStandInLifeCycle();
 
 } // namespace vendrix::app

@@ -7,10 +7,6 @@
 #include "app/player_services.h"
 #include "core/app_configuration.h"
 #include "core/coinsManager.h"
-#include "core/comm/crash_report.h"
-#include "core/comm/firebase_analytics.h"
-#include "core/comm/remoteConfSetup.h"
-#include "core/comm/utils.h"
 #include "core/app_settings.h"
 #include "engine/audio.h"
 #include "platform/ad_sdk.h"
@@ -24,8 +20,6 @@
 #include "rewards/ads/comm_placement.h"
 #include "rewards/ads/comm_rewardedInterstitial.h"
 #include "rewards/ads/comm_videoNetworks.h"
-#include "ui/DText.h"
-#include "ui/Sounds.h"
 
 namespace vendrix::app {
 
@@ -51,32 +45,21 @@ void onVideoReward() {
 void resetAds() {
     ad_layer::resetForNewRun();
 }
+} // namespace
 
-// The ad layer: interstitials first (they initialise the SDK), then consent, then video.
-void startAds() {
-    installAdOverlay();
+void resetCoreServices() {
+    resetPlayerServices();
+    resetAds();
+}
+
+void startAdLayers() {
     comm_fullscreenAds::init([](const std::string&) {});
     Consent::init(true);
     comm_videoNetworks::init(onVideoReward);
     comm_videoNetworks::load();
 }
-} // namespace
 
-void startCoreServices() {
-    resetPlayerServices();
-    resetAds();
-    crash_report::configure();
-    remoteConfSetup::run();
-    if (app_configuration::getBool(app_configuration::fbAnalyInit).value_or(true))
-        firebase_analytics::init();
-    coinsManager::reload();
-    // The curves screens name, the sound player with its ticks and master volume, and the
-    // layered text's resume refresh: all before the first screen is built.
-    comm_utils::init();
-    Sounds::load();
-    installDText();
-    startAds();
-
+void registerCoreServiceSections() {
     registerDumpSection("analytics", [] { return platform::reportRecordJson(); });
     registerDumpSection("wallet", [] { return coinsManager::dumpSection(); });
     registerDumpSection("sounds", [] {
@@ -116,7 +99,6 @@ void startCoreServices() {
                               {"videoAvailable", comm_videoNetworks::isAvailable()},
                               {"bannerRequested", comm_bannerNetworks::calledShowBanner()}};
     });
-    startPlayerServices();
 }
 
 void stopCoreServices() {

@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 
 #include "engine/clock.h"
@@ -14,6 +16,7 @@ std::string usage() {
     return "usage: vendrix [--headless] [--size WxH] [--device PROFILE] [--data-dir DIR]\n"
            "               [--config FILE] [--seed N] [--now ISO-TIME] [--script FILE]\n"
            "               [--screenshot FILE] [--dump FILE] [--frames N] [--assets DIR]\n"
+           "               [--launch-notification JSON]\n"
            "profiles: " +
            ids + "\n";
 }
@@ -75,6 +78,13 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                 o.seed = std::stoull(v);
             } catch (...) {
                 error = "--seed wants a whole number";
+                return std::nullopt;
+            }
+        } else if (a == "--launch-notification") {
+            if (!value(o.launchNotification)) return std::nullopt;
+            if (!nlohmann::json::accept(o.launchNotification)) {
+                error = "--launch-notification wants a JSON object such as "
+                        "{\"type\": \"remote\", \"custom\": {}}";
                 return std::nullopt;
             }
         } else if (a == "--frames") {

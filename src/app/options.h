@@ -18,6 +18,7 @@ struct Options {
     std::string script;                      // --script FILE
     std::optional<unsigned long long> seed;  // --seed
     std::string now;                         // --now ISO-TIME
+    std::string launchNotification;          // --launch-notification JSON: what launched the app
     int frames = 1;                          // --frames N: headless frames to run without a script
     bool help = false;
 };

@@ -196,11 +196,6 @@ void startPlayerServices() {
         j["avatarSelectorRequests"] = popup_PlayerProfile::avatarSelectorRequests();
         return j;
     });
-    // The sign-in service starts 100 ms after the application start.
-    engine::Runtime::get().addEventListener("system", [](engine::Event& e) {
-        if (e.type == "applicationStart") engine::performWithDelay(100, [] { SignIn::init(); });
-        return false;
-    });
     registerDumpSection("notifications", [] {
         auto* noti = platform::scriptedNotifications();
         return noti ? noti->dump() : json::object();

@@ -24,12 +24,24 @@ nlohmann::json runAndDump(const fs::path& docs, const std::string& extra = "") {
     return nlohmann::json::parse(vendrix::engine::readFile(dump).value_or("null"), nullptr, false);
 }
 
+// What the first start of a player at level maxSolved + 1 stores besides: the day check of
+// 2026-03-01 (day 60 of the year, a first open) and the notification ask at the level reached.
+nlohmann::json withFirstStart(nlohmann::json s, int maxSolved) {
+    s["wheelDaily"] = 60;
+    s["lastOpenedDay"] = 60;
+    s["aggregateOpens"] = 0;
+    s["firstOpenDay"] = "2026-03-01";
+    s["notiAskOpenLastLevel"] = maxSolved + 1;
+    s["notiAsked"] = 1;
+    return s;
+}
+
 TEST(SettingsScenario, DumpShowsTheStoredSettings) {
     auto root = fs::path(VENDRIX_BINARY_DIR) / "scenario-out" / "settings_dump";
     auto docs = root / "docs";
     fs::remove_all(root);
     fs::create_directories(docs);
-    // A player already placed on a level order: start-up writes nothing.
+    // A player already placed on a level order: start-up writes only its day check and ask.
     const nlohmann::json placed = {{"currPuzzVersion", 2}, {"firstPuzzVersion", 2}};
     auto stored = [&](int solved) {
         auto s = placed;
@@ -40,11 +52,13 @@ TEST(SettingsScenario, DumpShowsTheStoredSettings) {
     std::ofstream(docs / "settings2") << stored(12).dump();
     std::ofstream(docs / "settings2.bak") << stored(11).dump();
     auto d = runAndDump(docs);
-    EXPECT_EQ(d["settings"], stored(12));
+    EXPECT_EQ(d["settings"], withFirstStart(stored(12), 12));
 
+    // The run's own writes kept a previous copy of their own: the older one is put back.
+    std::ofstream(docs / "settings2.bak", std::ios::trunc) << stored(11).dump();
     std::ofstream(docs / "settings2", std::ios::trunc) << R"({"soundKey":fal)";
     d = runAndDump(docs, "--config " + (root / "absent.json").string());
-    EXPECT_EQ(d["settings"], stored(11));
+    EXPECT_EQ(d["settings"], withFirstStart(stored(11), 11));
 }
 
 TEST(SettingsScenario, StartUpPlacesANewPlayerOnALevelOrder) {
@@ -71,7 +85,8 @@ TEST(SettingsScenario, SetStepStoresAndTheDumpShowsIt) {
     auto docs = root / "docs";
     fs::remove_all(root);
     fs::create_directories(docs);
-    // The level-set versions are already stored, so start-up itself writes nothing.
+    // The level-set versions are already stored, so start-up itself writes only its day check
+    // and ask.
     std::ofstream(docs / "settings2")
         << R"({"maxSolvedLevelKey":12,"volume":0.3,"currPuzzVersion":2,"firstPuzzVersion":2})";
     auto script = root / "script.json";
@@ -80,11 +95,12 @@ TEST(SettingsScenario, SetStepStoresAndTheDumpShowsIt) {
            {{"soundOn", false}, {"hintExp", {3, false, false, false}}, {"volume", nullptr}}}},
          {{"wait", 20}}});
     auto d = runAndDump(docs, "--script " + script.string());
-    const nlohmann::json expected = {{"maxSolvedLevelKey", 12},
-                                     {"currPuzzVersion", 2},
-                                     {"firstPuzzVersion", 2},
-                                     {"soundKey", false},
-                                     {"hintExp", {3, false, false, false}}};
+    const nlohmann::json expected = withFirstStart({{"maxSolvedLevelKey", 12},
+                                                    {"currPuzzVersion", 2},
+                                                    {"firstPuzzVersion", 2},
+                                                    {"soundKey", false},
+                                                    {"hintExp", {3, false, false, false}}},
+                                                   12);
     EXPECT_EQ(d["settings"], expected);
     EXPECT_EQ(nlohmann::json::parse(vendrix::engine::readFile(docs / "settings2").value_or("")),
               expected);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
+#include "engine/shapes.h"
 #include "engine/clock.h"
 #include "support/scenario.h"
 
@@ -23,6 +24,15 @@ class GalleryTest : public ::testing::Test {
         std::filesystem::create_directories(out);
         game = std::make_unique<app::App>(headlessOptions(out, 540, 960));
         ASSERT_TRUE(game->init());
+        // The galleries draw on a plain backdrop, so that a pixel of the backdrop anywhere tells
+        // what lies beneath every drawing: the game's background picture is hidden.
+        auto& d = game->display();
+        for (const auto& bg : d.background()->children())
+            bg->isVisible = false;
+        auto plain =
+            engine::Rect::create(d.contentCenterX(), d.contentCenterY(), d.actualContentWidth(),
+                                 d.actualContentHeight(), d.background().get());
+        plain->setFillColor(engine::Color::rgb255(0x1e, 0x2c, 0x95));
         stage = engine::Group::create(game->display().scenes().get());
     }
     void TearDown() override { game.reset(); }

@@ -1,0 +1,137 @@
+// The game in a real window: the binary runs on a virtual X display (Xvfb) with the window video
+// driver instead of the tests' offscreen one, plays Start through the shelf and the map to a
+// level, takes a picture of the window, and leaves with the back key, screen by screen, until the
+// game closes itself. Skipped where Xvfb is not installed.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include <SDL_image.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/scenario.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// An X server of its own on a display number no other test run uses, stopped by its pid.
+class VirtualDisplay {
+  public:
+    explicit VirtualDisplay(const fs::path& dir) {
+        number = 100 + (::getpid() % 800);
+        while (fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+            ++number;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            std::string display = ":" + std::to_string(number);
+            std::string log = (dir / "xvfb.log").string();
+            std::freopen(log.c_str(), "w", stderr);
+            ::execl(kXvfb, "Xvfb", display.c_str(), "-screen", "0", "720x1280x24", "-nolisten",
+                    "tcp", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // The server is ready once its socket exists.
+        for (int i = 0; i < 200 && !ready(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ~VirtualDisplay() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool ready() const { return fs::exists("/tmp/.X11-unix/X" + std::to_string(number)); }
+    static constexpr const char* kXvfb = "/usr/bin/Xvfb";
+    int number = 0;
+
+  private:
+    pid_t m_pid = -1;
+};
+
+TEST(Window, StartLeadsToALevelAndTheBackKeyLeavesTheGame) {
+    if (!fs::exists(VirtualDisplay::kXvfb)) GTEST_SKIP() << "Xvfb is not installed";
+    auto dir = vendrix::testing::outDir("window");
+    VirtualDisplay x(dir);
+    ASSERT_TRUE(x.ready()) << "Xvfb did not start";
+
+    auto shot = dir / "board_window.png";
+    auto dump = dir / "board_dump.json";
+    json script = json::array({
+        {{"wait_until", {{"object", "startButton"}}}, {"timeout", 30000}},
+        // Start has popped in 2.5 s after the menu was built.
+        {{"wait", 3500}},
+        {{"tap", "startButton"}},
+        {{"wait_until", {{"scene", "scene_books"}}}, {"timeout", 30000}},
+        // The shelf and the map take taps once their entrances have played.
+        {{"wait", 4000}},
+        {{"tap", "bookTap1"}},
+        {{"wait_until", {{"scene", "scene_page"}}}, {"timeout", 30000}},
+        {{"wait", 4000}},
+        {{"tap", "tapArea_1"}},
+        {{"wait_until", {{"scene", "scene_board"}}}, {"timeout", 30000}},
+        {{"wait", 800}},
+        {{"shot", shot.string()}},
+        {{"dump", dump.string()}},
+        // Back: the map, the shelf, the menu, then the game closes.
+        {{"key", "back"}},
+        {{"wait_until", {{"scene", "scene_page"}}}, {"timeout", 30000}},
+        {{"wait", 1500}},
+        {{"key", "back"}},
+        {{"wait_until", {{"scene", "scene_books"}}}, {"timeout", 30000}},
+        {{"wait", 1500}},
+        {{"key", "back"}},
+        {{"wait_until", {{"scene", "scene_main_menu"}}}, {"timeout", 30000}},
+        {{"wait", 1500}},
+        {{"key", "back"}},
+    });
+    auto scriptFile = dir / "script.json";
+    ASSERT_TRUE(vendrix::engine::writeFileAtomic(scriptFile, script.dump(2)));
+
+    // The window driver replaces the offscreen one the test environment sets; a stuck game is
+    // stopped after a while instead of holding the suite.
+    std::string cmd = "env DISPLAY=:" + std::to_string(x.number) +
+                      " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy timeout 120 " +
+                      std::string(VENDRIX_BIN) + " --size 540x960 --data-dir " +
+                      (dir / "data").string() + " --script " + scriptFile.string() + " > " +
+                      (dir / "game.log").string() + " 2>&1";
+    int rc = std::system(cmd.c_str());
+    auto log = vendrix::engine::readFile(dir / "game.log").value_or("");
+    ASSERT_TRUE(WIFEXITED(rc)) << log;
+    ASSERT_EQ(WEXITSTATUS(rc), 0) << log;
+
+    // The level was showing when the picture was taken, in a window, not headless.
+    auto facts = vendrix::testing::readJson(dump);
+    ASSERT_TRUE(facts.is_object());
+    EXPECT_NE(facts["scenes"].dump().find("scene_board"), std::string::npos);
+    EXPECT_NE(facts["startup"].dump().find("mainMenu"), std::string::npos);
+
+    // The picture is the window's size and shows the level's number on its dark screen.
+    SDL_Surface* raw = IMG_Load(shot.string().c_str());
+    ASSERT_NE(raw, nullptr) << IMG_GetError();
+    SDL_Surface* img = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(img->w, 540);
+    EXPECT_EQ(img->h, 960);
+    int bright = 0, dark = 0;
+    auto* px = static_cast<const uint8_t*>(img->pixels);
+    for (int y = 0; y < img->h; y += 4)
+        for (int x0 = 0; x0 < img->w; x0 += 4) {
+            const uint8_t* p = px + y * img->pitch + x0 * 4;
+            int sum = p[0] + p[1] + p[2];
+            if (sum > 600) ++bright;
+            if (sum < 200) ++dark;
+        }
+    SDL_FreeSurface(img);
+    EXPECT_GT(dark, 100);
+    EXPECT_GT(bright, 20);
+}
+
+} // namespace
