@@ -5,7 +5,6 @@
 #include <SDL.h>
 
 #include "app/back_key.h"
-#include "app/board_stand_in.h"
 #include "app/board_steps.h"
 #include "app/prize_host.h"
 #include "app/core_services.h"
@@ -135,8 +134,6 @@ bool App::init() {
     Composer::get().popupBack.clear();
     popup::registerPopupScene();
     registerGameScenes();
-    // The map's taps need a level screen; a real board registers itself before this point.
-    registerBoardStandIn();
     registerPrizeHost();
     startBoardSteps();
     buildBootScreen();
