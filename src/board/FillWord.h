@@ -95,8 +95,8 @@ class FillWord : public engine::Group, public userInputHandler::Listener {
     };
     // (tile, cell, letter position) of the answer's cells whose tiles are still white.
     std::vector<PaintPick> getAnswerWhiteTiles(const std::string& answer, int card) const;
-    std::vector<PaintPick> getTilesToPaint(const std::vector<PaintCandidate>& candidates,
-                                           int count, bool free) const;
+    std::vector<PaintPick> getTilesToPaint(const std::vector<PaintCandidate>& candidates, int count,
+                                           bool free) const;
 
     // ---- the drag handler's events ----
     void gridInputUpdate(const Word& cells, const Word* removed) override;

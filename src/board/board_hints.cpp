@@ -94,7 +94,8 @@ FillWord::getTilesToPaint(const std::vector<PaintCandidate>& candidates, int cou
     std::vector<PaintPick> picks;
     auto& clock = engine::Clock::get();
     while (static_cast<int>(picks.size()) < count && !pool.empty()) {
-        const auto i = static_cast<size_t>(clock.randomInt(0, static_cast<long long>(pool.size()) - 1));
+        const auto i =
+            static_cast<size_t>(clock.randomInt(0, static_cast<long long>(pool.size()) - 1));
         picks.push_back(std::move(pool[i]));
         pool.erase(pool.begin() + static_cast<long>(i));
     }
@@ -125,7 +126,8 @@ bool FillWord::exposePaints(const engine::DisplayObjectPtr& button, bool free) {
                 }
         } else if (clue.answer) {
             auto cells = puzzle->getAnswersCells(*clue.answer);
-            if (cells && !puzzle->isFoundWord(*cells)) candidates.push_back({*clue.answer, *number});
+            if (cells && !puzzle->isFoundWord(*cells))
+                candidates.push_back({*clue.answer, *number});
         }
     }
 

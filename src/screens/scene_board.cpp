@@ -136,8 +136,9 @@ void HintCountTag::setCount(const json& value) {
     if (plusImage) plusImage->isVisible = plus;
     if (auto strip = std::dynamic_pointer_cast<Bg3Parts>(tagBg))
         strip->changeWidth(std::max(text->width(), 30.0) / 1.1, {.time = 0});
-    if (plus) comm_utils::smoothBeating(std::static_pointer_cast<DisplayObject>(shared_from_this()),
-                                        1000, 1.1, 700);
+    if (plus)
+        comm_utils::smoothBeating(std::static_pointer_cast<DisplayObject>(shared_from_this()), 1000,
+                                  1.1, 700);
 }
 
 // ---------------------------------------------------------------- the footer
@@ -151,21 +152,31 @@ std::shared_ptr<BoardFooter> BoardFooter::create(Group* parent) {
 
 SpineButtonPtr BoardFooter::buttonOf(int kind) const {
     switch (kind) {
-    case 0: return videoButton;
-    case 1: return flashButton;
-    case 2: return bulbButton;
-    case 3: return paintButton;
-    default: return nullptr;
+    case 0:
+        return videoButton;
+    case 1:
+        return flashButton;
+    case 2:
+        return bulbButton;
+    case 3:
+        return paintButton;
+    default:
+        return nullptr;
     }
 }
 
 std::shared_ptr<HintCountTag> BoardFooter::tagOf(int kind) const {
     switch (kind) {
-    case 0: return videoTag;
-    case 1: return flashTag;
-    case 2: return bulbTag;
-    case 3: return paintTag;
-    default: return nullptr;
+    case 0:
+        return videoTag;
+    case 1:
+        return flashTag;
+    case 2:
+        return bulbTag;
+    case 3:
+        return paintTag;
+    default:
+        return nullptr;
     }
 }
 
@@ -239,7 +250,11 @@ void SceneBoard::create(SceneEvent& e) {
         const json params = c.returnParams;
         // Not from inside the scene manager's own change.
         performWithDelay(
-            0, [to, params] { Composer::get().gotoScene(to, {.effect = "slideRight", .time = 420, .params = params}); },
+            0,
+            [to, params] {
+                Composer::get().gotoScene(to,
+                                          {.effect = "slideRight", .time = 420, .params = params});
+            },
             1);
         return;
     }
@@ -255,8 +270,8 @@ void SceneBoard::create(SceneEvent& e) {
     if (!comm_device::isSimulator()) {
         const auto& f = comm_device::facts();
         if (f.isiOS)
-            shortScreen = f.isIphone4Size &&
-                          app_configuration::getBool(kNoBannerInShort).value_or(true);
+            shortScreen =
+                f.isIphone4Size && app_configuration::getBool(kNoBannerInShort).value_or(true);
         else if (f.isAndroid)
             shortScreen =
                 f.androidHeightInches < app_configuration::getNumber(kBannerLimitH).value_or(3.6);
@@ -375,17 +390,20 @@ void SceneBoard::createHeader(FillPuzzle&) {
                               .heightMult = 1.2,
                               .noSound = true,
                               .touchEffect = true,
-                              .onTap = [](const DisplayObjectPtr&) {
-                                  app_settings::set(app_settings::VidwatchedFor, "coins");
-                                  // The get-coins offers belong to the rewards screens.
-                                  return true;
-                              }})
+                              .onTap =
+                                  [](const DisplayObjectPtr&) {
+                                      app_settings::set(app_settings::VidwatchedFor, "coins");
+                                      // The get-coins offers belong to the rewards screens.
+                                      return true;
+                                  }})
         ->name = "coinArea";
 
-    transition::from(coinGroup, {.props = {{"y", -170}}, .time = 500, .delay = kEntryDelay - 268,
-                                 .easing = "inOutQuad"});
-    transition::from(titleGroup, {.props = {{"y", -180}}, .time = 500, .delay = kEntryDelay - 134,
-                                  .easing = "inOutQuad"});
+    transition::from(
+        coinGroup,
+        {.props = {{"y", -170}}, .time = 500, .delay = kEntryDelay - 268, .easing = "inOutQuad"});
+    transition::from(
+        titleGroup,
+        {.props = {{"y", -180}}, .time = 500, .delay = kEntryDelay - 134, .easing = "inOutQuad"});
 }
 
 void SceneBoard::layoutTitle(FillPuzzle& p) {
@@ -426,8 +444,8 @@ void SceneBoard::layoutTitle(FillPuzzle& p) {
 void SceneBoard::createFooter() {
     const auto& d = Display::get();
     footer = BoardFooter::create(view());
-    std::weak_ptr<SceneBoard> weak = std::static_pointer_cast<SceneBoard>(
-        Composer::get().getScene(kName));
+    std::weak_ptr<SceneBoard> weak =
+        std::static_pointer_cast<SceneBoard>(Composer::get().getScene(kName));
     const double W = d.actualContentWidth();
     const double scale = W < 1080 ? 0.92 * W / 1080 : 0.92;
     struct Def {
@@ -461,10 +479,18 @@ void SceneBoard::createFooter() {
         if (!b) continue;
         b->name = std::string("hintButton") + (kind == 0 ? "Video" : std::to_string(kind));
         switch (kind) {
-        case 0: footer->videoButton = b, footer->videoTag = tag; break;
-        case 1: footer->flashButton = b, footer->flashTag = tag; break;
-        case 2: footer->bulbButton = b, footer->bulbTag = tag; break;
-        case 3: footer->paintButton = b, footer->paintTag = tag; break;
+        case 0:
+            footer->videoButton = b, footer->videoTag = tag;
+            break;
+        case 1:
+            footer->flashButton = b, footer->flashTag = tag;
+            break;
+        case 2:
+            footer->bulbButton = b, footer->bulbTag = tag;
+            break;
+        case 3:
+            footer->paintButton = b, footer->paintTag = tag;
+            break;
         }
         tag->setCount(kind == 0 ? json("free") : json(coinsManager::getHints(kind)));
     }
@@ -621,12 +647,15 @@ void SceneBoard::moveBack() {
     double delay = 40;
     for (auto& t : {levelTitle, levelTitleNum, subTitle}) {
         if (t)
-            transition::to(t, {.props = {{"y", t->y - 170}}, .time = 300, .delay = delay,
-                               .easing = "inOutQuad"});
+            transition::to(
+                t,
+                {.props = {{"y", t->y - 170}}, .time = 300, .delay = delay, .easing = "inOutQuad"});
         delay += 15;
     }
     if (coinGroup)
-        transition::to(coinGroup, {.props = {{"y", coinGroup->y - 170}}, .time = 300, .delay = 80,
+        transition::to(coinGroup, {.props = {{"y", coinGroup->y - 170}},
+                                   .time = 300,
+                                   .delay = 80,
                                    .easing = "inOutQuad"});
     if (footer) footer->hide();
     clearPuzzle();
@@ -706,8 +735,8 @@ void SceneBoard::hintClicked(int kind) {
     charge();
     if (kind != 1) return;
     // The one-time refill on the first levels.
-    if (level < app_configuration::getInt(kRefillLevel).value_or(5) &&
-        coinsManager::flash() == 0 && !app_settings::get(app_settings::refilledHints).is_boolean()) {
+    if (level < app_configuration::getInt(kRefillLevel).value_or(5) && coinsManager::flash() == 0 &&
+        !app_settings::get(app_settings::refilledHints).is_boolean()) {
         app_settings::set(app_settings::refilledHints, true);
         popup::PopupParams p;
         p.width = 820;
@@ -776,7 +805,8 @@ void SceneBoard::onCoinsChanged(const Event& e) {
     if (!d.is_object()) return;
     if (coinText && d.contains("coins") && d["coins"].is_number())
         coinText->setText(std::to_string(d["coins"].get<long long>()));
-    const std::string src = d.contains("src") && d["src"].is_string() ? d["src"].get<std::string>() : "";
+    const std::string src =
+        d.contains("src") && d["src"].is_string() ? d["src"].get<std::string>() : "";
     if (freeHintVideo && src == "video") {
         if (vidwatchedFor() == "hint") {
             freeHintVideo = false;
