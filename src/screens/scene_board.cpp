@@ -7,6 +7,7 @@
 #include "board/puzzles.h"
 #include "core/app_configuration.h"
 #include "core/app_consts.h"
+#include "core/NetworkClock.h"
 #include "core/app_settings.h"
 #include "core/coinsManager.h"
 #include "core/comm/comm_device.h"
@@ -50,7 +51,6 @@ constexpr app_configuration::Key kRewardWarnMaxLevel{"rewardWarnMaxLevel", "rewa
 constexpr app_configuration::Key kRewardWarnText{"rewardWarnText", "rewardWarnText"};
 
 json g_lastParams;
-std::weak_ptr<SceneBoard> g_current;
 
 long long settingInt(std::string_view key, long long fallback) {
     auto v = app_settings::get(key);
@@ -318,7 +318,7 @@ void SceneBoard::startPuzzle(int lvl, FillPuzzle& p) {
         const long long next = settingInt(app_settings::achQuickNextLevel, 1);
         if (next >= 0 && next <= lvl) {
             app_settings::set(app_settings::achQuickNextLevel, lvl + 1);
-            startTime = Clock::get().deviceUnixSeconds();
+            startTime = static_cast<double>(NetworkClock::timestamp());
         }
     }
 }
@@ -444,8 +444,6 @@ void SceneBoard::layoutTitle(FillPuzzle& p) {
 void SceneBoard::createFooter() {
     const auto& d = Display::get();
     footer = BoardFooter::create(view());
-    std::weak_ptr<SceneBoard> weak =
-        std::static_pointer_cast<SceneBoard>(Composer::get().getScene(kName));
     const double W = d.actualContentWidth();
     const double scale = W < 1080 ? 0.92 * W / 1080 : 0.92;
     struct Def {
@@ -548,7 +546,6 @@ void SceneBoard::show(SceneEvent& e) {
     auto& c = Composer::get();
     if (e.phase == "will") {
         m_showing = true;
-        g_current = std::static_pointer_cast<SceneBoard>(c.getScene(kName));
         m_coinsListener = Runtime::get().addEventListener(
             "OnCoinsChanged",
             [this](Event& ev) {
@@ -707,6 +704,9 @@ void SceneBoard::onSignEvent(const Event& e) {
 void SceneBoard::hintClicked(int kind) {
     if (!board || board->cleared() || leaving) return;
     auto charge = [this, kind] {
+        // A hint given for free (a tutorial's use with an empty count) never takes the count
+        // below 0.
+        if (coinsManager::getHints(kind) <= 0) return;
         coinsManager::CoinsChange ch;
         if (kind == 1) ch.flash = -1;
         if (kind == 2) ch.bulb = -1;
