@@ -97,8 +97,10 @@ TEST_F(LevelScene, OpenedFromTheMapAndLeftByTheBackKeyOnce) {
     EXPECT_EQ(s->level, 7);
     EXPECT_EQ(scene_board::lastParams(), json({{"puzzleIndex", 7}}));
     ASSERT_TRUE(s->board);
-    EXPECT_EQ(s->levelTitleNum->text(), "7");
-    EXPECT_EQ(s->levelTitle->text(), "مرحلة ");
+    // Level 7 has a title of its own: it stands beside the number.
+    ASSERT_TRUE(s->puzzle->title);
+    EXPECT_EQ(s->levelTitleNum->text(), " - 7");
+    EXPECT_EQ(s->subTitle->text(), *s->puzzle->title);
     EXPECT_EQ(s->bookName, "rune");
     auto d = dump("open");
     EXPECT_EQ(d["settings"]["lastOpenedLevelKey"], 7);
@@ -110,7 +112,7 @@ TEST_F(LevelScene, OpenedFromTheMapAndLeftByTheBackKeyOnce) {
     run(json::array({{{"key", "back"}}}));
     wait(200);
     run(json::array({{{"key", "back"}}}));
-    wait(300);
+    wait(150);
     run(json::array({{{"key", "back"}}}));
     wait(1200);
     EXPECT_EQ(Composer::get().currentSceneName(), "scene_page");
@@ -250,7 +252,8 @@ TEST_F(LevelScene, TheFreeVideoHintWatchedAndCutShort) {
     }
     EXPECT_TRUE(paid && spent) << d["wallet"]["events"].dump();
     EXPECT_FALSE(s->freeHintVideo);
-    EXPECT_EQ(d["settings"]["VidwatchedFor"], "hint") << "reads its default again";
+    EXPECT_TRUE(d["settings"].value("VidwatchedFor", json()).is_null()) << "cleared";
+    EXPECT_EQ(app_settings::get(app_settings::VidwatchedFor), "hint") << "reads its default";
     const int card =
         s->board->cardsManager->getCardIndex2ClueIndex(s->board->cardsManager->getCurCardIndex())
             .value_or(0);
@@ -321,21 +324,27 @@ TEST_F(LevelScene, AtRestOnAPhoneAndATablet) {
         const char* device;
         int w, h;
     };
+    const auto shots = vendrix::testing::outDir("level_scene_rest");
     for (const Profile p : {Profile{"android-phone", 540, 960}, Profile{"ipad", 768, 1024}}) {
         SCOPED_TRACE(p.device);
         TearDown();
         start(p.device, p.w, p.h);
         app_settings::set(app_settings::maxSolvedLevelKey, 11);
+        wallet(3, 12, 0, 1250);
         auto* s = open({{"puzzleIndex", 12}}, 3500);
         ASSERT_TRUE(s);
-        auto shot = dir / (std::string("rest_") + p.device + ".png");
+        EXPECT_EQ(s->coinText->text(), "1250");
+        EXPECT_EQ(s->footer->bulbTag->shown, "12");
+        EXPECT_TRUE(s->footer->paintTag->plus);
+        auto shot = shots / (std::string("rest_") + p.device + ".png");
         run(json::array({{{"shot", shot.string()}}}));
         EXPECT_TRUE(std::filesystem::exists(shot));
-        // The board stands between the header and the footer.
+        // The board stands between the header and the footer; the grid's shadow may reach into the
+        // buttons' empty margin, never to their middle.
         auto header = s->m_header->contentBounds();
         auto grid = s->board->grid->contentBounds();
         EXPECT_GE(grid.yMin, header.yMax - 1);
-        EXPECT_LE(grid.yMax, s->footer->top + 1);
+        EXPECT_LT(grid.yMax, s->footer->flashButton->y);
     }
 }
 
