@@ -13,6 +13,7 @@
 #include "core/app_settings.h"
 #include "core/coinsManager.h"
 #include "engine/composer.h"
+#include "screens/DrazzPanel.h"
 #include "screens/scene_board.h"
 #include "screens/scene_page.h"
 #include "support/remote_values.h"
@@ -295,6 +296,96 @@ TEST_F(LevelScene, ParametersThatNameNoLevelGoBack) {
     ASSERT_TRUE(s);
     EXPECT_EQ(s->level, 5);
     EXPECT_EQ(app_settings::get(app_settings::lastOpenedLevelKey), 5);
+}
+
+TEST_F(LevelScene, AHintPaidFromCoinsThroughTheShopAndTooFewCoins) {
+    start();
+    app_settings::set(app_settings::maxSolvedLevelKey, 11);
+    wallet(0, 0, 0, 60);
+    auto* s = open({{"puzzleIndex", 12}}, 2500);
+    ASSERT_TRUE(s);
+    run(json::parse(R"([{"tap": "hintButton1"}, {"wait": 1200}, {"tap": "pack2"},
+            {"wait_until": {"object": "confirmGrant"}, "timeout": 1000}, {"wait": 1200},
+            {"tap": "confirmGrant"}, {"wait": 3000}])"));
+    auto d = dump("bought");
+    EXPECT_EQ(d["wallet"]["file"][coinsManager::kCoinsKey], 10) << d["wallet"].dump();
+    EXPECT_EQ(d["wallet"]["file"][coinsManager::kFlashKey], 6);
+    EXPECT_EQ(s->footer->flashTag->shown, "6") << "the coin listener refreshed the badge";
+    EXPECT_TRUE(s->footer->isEnabled);
+    // The bought flash pays for the next letter.
+    tapObject("hintButton1");
+    wait(300);
+    d = dump("spent");
+    EXPECT_EQ(d["wallet"]["file"][coinsManager::kFlashKey], 5);
+    const int card =
+        s->board->cardsManager->getCardIndex2ClueIndex(s->board->cardsManager->getCurCardIndex())
+            .value_or(0);
+    EXPECT_EQ(s->puzzle->getExposed(card).second.size(), 1u);
+
+    // Too few coins for any pack: the shop leads to the ways of earning coins, nothing is spent.
+    wallet(0, 0, 0, 5);
+    tapObject("hintButton2");
+    run(json::parse(R"([{"wait": 1200}, {"tap": "pack1"},
+            {"wait_until": {"object": "popupButton_negative"}, "timeout": 1000}])"));
+    EXPECT_TRUE(popup_buyHints::busy());
+    EXPECT_EQ(coinsManager::coins(), 5);
+    EXPECT_EQ(coinsManager::bulb(), 0);
+    EXPECT_FALSE(s->puzzle->isLenExposed());
+}
+
+TEST_F(LevelScene, ASignInLeavesOnlyWhenItMovedTheProgress) {
+    struct Case {
+        const char* what;
+        long long before, after; // maxSolvedLevelKey before the sign-in and after its merge
+        const char* scene;       // where the player is then
+        json params;
+    };
+    const Case cases[] = {
+        {"a replay, nothing merged", 20, 20, "scene_board", nullptr},
+        {"merged up to the level in play", 10, 14, "scene_board", nullptr},
+        {"merged further in the same book", 14, 40, "scene_page", {{"bookIndex", 1}}},
+        {"merged into another book", 14, 120, "scene_books", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        start();
+        app_settings::set(app_settings::maxSolvedLevelKey, c.before);
+        auto* s = open({{"puzzleIndex", 15}});
+        ASSERT_TRUE(s);
+        app_settings::set(app_settings::maxSolvedLevelKey, c.after);
+        run(json::array({{{"event", "SignEvent"}, {"data", {{"phase", "signedIn"}}}}}));
+        wait(600);
+        EXPECT_EQ(Composer::get().currentSceneName(), c.scene);
+        if (c.params.is_object()) {
+            auto page = scene_page::current();
+            ASSERT_TRUE(page);
+            EXPECT_EQ(page->params.value("bookIndex", 0), 1);
+        }
+        if (std::string(c.scene) != "scene_board") {
+            EXPECT_FALSE(Composer::get().onBack) << "no back handler of the level stays";
+        }
+        TearDown();
+    }
+}
+
+TEST_F(LevelScene, TheSidePanelsBackItemLeavesForTheMap) {
+    start();
+    app_settings::set(app_settings::maxSolvedLevelKey, 11);
+    auto* s = open({{"puzzleIndex", 12}}, 2500);
+    ASSERT_TRUE(s);
+    tapObject("burgerArea");
+    wait(1500);
+    auto panel = DrazzPanel::current();
+    ASSERT_TRUE(panel && panel->showing);
+    ASSERT_GE(panel->items.size(), 2u);
+    auto b = panel->items[1]->contentBounds();
+    run(json::array({{{"tap", {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2}}}}));
+    wait(1500);
+    EXPECT_EQ(Composer::get().currentSceneName(), "scene_page");
+    auto page = scene_page::current();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->params.value("fromScene", ""), "scene_board");
+    EXPECT_TRUE(page->params.contains("showingAd"));
 }
 
 TEST_F(LevelScene, FooterByLevel) {
