@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "app/runner.h"
 #include "board/FillPuzzle.h"
+#include "board/Puzzle.h"
 #include "cards/popup_buyHints.h"
 #include "core/app_settings.h"
 #include "core/coinsManager.h"
@@ -386,6 +387,23 @@ TEST_F(LevelScene, TheSidePanelsBackItemLeavesForTheMap) {
     ASSERT_TRUE(page);
     EXPECT_EQ(page->params.value("fromScene", ""), "scene_board");
     EXPECT_TRUE(page->params.contains("showingAd"));
+}
+
+TEST_F(LevelScene, TheFlashOnAProverbCardWorksOnTheNextCardWithAnAnswer) {
+    start();
+    app_settings::set(app_settings::maxSolvedLevelKey, 17);
+    wallet(2, 0, 0);
+    auto* s = open({{"puzzleIndex", 18}}, 2500);
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->puzzle->type, Puzzle::Type::Proverb);
+    tapObject("hintButton1");
+    wait(600);
+    EXPECT_EQ(coinsManager::flash(), 1);
+    auto& deck = *s->board->cardsManager;
+    auto number = deck.getCardIndex2ClueIndex(deck.getCurCardIndex());
+    ASSERT_TRUE(number);
+    EXPECT_TRUE(s->puzzle->getCurrentClueAnswer(*number)) << "the showing card has an answer";
+    EXPECT_EQ(s->puzzle->getExposed(*number).second.size(), 1u);
 }
 
 TEST_F(LevelScene, FooterByLevel) {
