@@ -4,7 +4,7 @@
 
 #include <SDL.h>
 
-#include "app/board_stand_in.h"
+#include "app/back_key.h"
 #include "app/board_steps.h"
 #include "app/prize_host.h"
 #include "app/core_services.h"
@@ -125,8 +125,6 @@ bool App::init() {
     registerDumpSection("push_asks", [] { return NotificationManager::dumpSection(); });
     popup::registerPopupScene();
     registerGameScenes();
-    // The map's taps need a level screen; a real board registers itself before this point.
-    registerBoardStandIn();
     registerPrizeHost();
     startBoardSteps();
 

@@ -1,5 +1,6 @@
 #include "app/first_scenes.h"
 
+#include "screens/scene_board.h"
 #include "screens/scene_books.h"
 #include "screens/scene_main_menu.h"
 #include "screens/scene_page.h"
@@ -12,6 +13,7 @@ void registerGameScenes() {
     scene_books::registerScenes();
     scene_page::registerScene();
     scene_reference::registerScene();
+    scene_board::registerScene();
 }
 
 } // namespace vendrix::app

@@ -74,6 +74,30 @@ class FillWord : public engine::Group, public userInputHandler::Listener {
     void setInputBlock(bool flag) { blockInput = flag; }
     void showTraining(const std::string& step);
 
+    // ---- the hints; each answers whether it revealed anything (only then is it charged) ----
+    // The next letter of the showing card's current answer; free: the count is not saved.
+    bool exposeNext(bool free = false);
+    // The answer lengths of every unsolved card; false when they already show.
+    bool exposeAnswerLenHint();
+    // Up to three white letters of unsolved answers take their cards' colours; trails start at
+    // the button, which stays disabled (with the back key) until every painted tile is handled.
+    bool exposePaints(const engine::DisplayObjectPtr& button, bool free = false);
+    struct PaintPick {
+        std::string answer; // as written
+        LetterTilePtr tile;
+        Cell cell;
+        int position = 0; // of the letter in the answer, from 1
+        int card = 0;
+    };
+    struct PaintCandidate {
+        std::string answer;
+        int card = 0;
+    };
+    // (tile, cell, letter position) of the answer's cells whose tiles are still white.
+    std::vector<PaintPick> getAnswerWhiteTiles(const std::string& answer, int card) const;
+    std::vector<PaintPick> getTilesToPaint(const std::vector<PaintCandidate>& candidates, int count,
+                                           bool free) const;
+
     // ---- the drag handler's events ----
     void gridInputUpdate(const Word& cells, const Word* removed) override;
     void gridInputEnd(Word cells) override;

@@ -21,6 +21,7 @@ using namespace engine;
 namespace {
 std::weak_ptr<Panel> g_current;
 std::weak_ptr<comm_utils::PopupContainer> g_sharePopup;
+std::function<void()> g_boardBack;
 constexpr double kColumnWidth = 520;
 
 GroupPtr makeItem(Panel& p, const std::string& label, double y, std::function<void()> onTap) {
@@ -78,10 +79,20 @@ PanelPtr createSlidingPanel(Group* sceneView, const DisplayObjectPtr& menuButton
     body->addEventListener("touch", [](Event&) { return true; });
     makeItem(*p, "مشاركة", 400, [] { openShareDialog(); });
     makeItem(*p, "رجوع", 560, [weak] {
-        if (auto panel = weak.lock()) panel->hide();
+        auto panel = weak.lock();
+        if (!panel) return;
+        panel->hide();
+        if (panel->screenName == "board" && g_boardBack) {
+            auto back = g_boardBack;
+            back();
+        }
     });
     g_current = p;
     return p;
+}
+
+void setBoardBack(std::function<void()> fn) {
+    g_boardBack = std::move(fn);
 }
 
 PanelPtr current() {

@@ -41,6 +41,9 @@ PanelPtr current();
 comm_utils::PopupContainerPtr hasActivePopup();
 // Closes and forgets that dialog; true when there was one.
 bool closeActivePopup();
+// What the back item of a level's panel does once the panel has hidden (the level scene leaves
+// for the map); an empty function clears it.
+void setBoardBack(std::function<void()> fn);
 // Opens the share dialog as the panel's share item does.
 comm_utils::PopupContainerPtr openShareDialog();
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
-#include "app/board_stand_in.h"
 #include "app/runner.h"
 #include "core/app_configuration.h"
 #include "core/app_settings.h"
@@ -14,6 +13,7 @@
 #include "engine/effects.h"
 #include "engine/sprite.h"
 #include "screens/bookData.h"
+#include "screens/scene_board.h"
 #include "screens/scene_page.h"
 #include "support/remote_values.h"
 #include "support/scenario.h"
@@ -83,6 +83,12 @@ class MapPage : public ::testing::Test {
         for (auto& s : p.pageGroup->levels)
             if (s && s->level == level) return s;
         return nullptr;
+    }
+    // The tap opened the level scene: it shows, or it went straight back because the shipped
+    // level list does not reach that level.
+    static bool boardOpened() {
+        auto& c = Composer::get();
+        return c.currentSceneName() == "scene_board" || c.previousSceneName() == "scene_board";
     }
     static std::string fillOf(const scene_page::LevelSpot& s) {
         if (!s.pathFill) return "none";
@@ -277,8 +283,8 @@ TEST_F(MapPage, WhereTheMapOpensAndWhatItsSpotsShow) {
         EXPECT_EQ(p->lastTap, c.tap);
         wait(250);
         if (c.tap == T::Board) {
-            EXPECT_EQ(Composer::get().currentSceneName(), "scene_board");
-            EXPECT_EQ(app::boardStandInParams(), json({{"puzzleIndex", c.tapLevel}}));
+            EXPECT_TRUE(boardOpened());
+            EXPECT_EQ(scene_board::lastParams(), json({{"puzzleIndex", c.tapLevel}}));
         } else {
             EXPECT_EQ(Composer::get().currentSceneName(), "scene_page");
             ASSERT_TRUE(p->comingSoon);
@@ -307,8 +313,8 @@ TEST_F(MapPage, TheSpotWritten25OnPage3OfBook2OpensLevel125After200Ms) {
     wait(150);
     EXPECT_EQ(Composer::get().currentSceneName(), "scene_page") << "the leave waits 200 ms";
     wait(100);
-    EXPECT_EQ(Composer::get().currentSceneName(), "scene_board");
-    EXPECT_EQ(app::boardStandInParams()["puzzleIndex"], 125);
+    EXPECT_TRUE(boardOpened());
+    EXPECT_EQ(scene_board::lastParams()["puzzleIndex"], 125);
 }
 
 TEST_F(MapPage, UpdateAsksBlockOrDelayALevel) {
@@ -583,7 +589,7 @@ TEST_F(MapPage, JumpLevelsOpensThePassedSpotsInPlace) {
     EXPECT_FALSE(spot(*p, 27)->touchArea);
     tapLevel(26);
     wait(250);
-    EXPECT_EQ(app::boardStandInParams()["puzzleIndex"], 26);
+    EXPECT_EQ(scene_board::lastParams()["puzzleIndex"], 26);
 }
 
 TEST_F(MapPage, ThePlayersHeadWalksInOncePerNewLevel) {

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "app/app.h"
-#include "app/board_stand_in.h"
+#include "screens/scene_board.h"
 #include "app/deep_links.h"
 #include "app/dump_sections.h"
 #include "app/runner.h"
@@ -453,14 +453,16 @@ TEST_F(StartUp, SuspendResumeAndExitReachTheBoard) {
     ASSERT_TRUE(Composer::get().gotoScene("scene_board", {"", 0, {{"puzzleIndex", 3}}}));
     wait(100);
     ASSERT_EQ(Composer::get().currentSceneName(), "scene_board");
+    const auto before = scene_board::lifeCycleCalls();
+    auto calls = [] { return scene_board::lifeCycleCalls(); };
     Runtime::get().dispatchSystem("applicationSuspend");
-    EXPECT_EQ(app::boardStandInLifeCycle().pauses, 1);
+    EXPECT_EQ(calls().pauses, before.pauses + 1);
     EXPECT_TRUE(comm_eventRecorder::hasOccurredRecently("appSuspended", 1));
     wait(1000);
     Runtime::get().dispatchSystem("applicationResume");
-    EXPECT_EQ(app::boardStandInLifeCycle().resumes, 1);
+    EXPECT_EQ(calls().resumes, before.resumes + 1);
     Runtime::get().dispatchSystem("applicationExit");
-    EXPECT_EQ(app::boardStandInLifeCycle().stops, 1);
+    EXPECT_EQ(calls().stops, before.stops + 1);
     EXPECT_EQ(app_settings::get(app_settings::fbSessionValid), false);
     const auto& crumbs = platform::reportRecord().breadcrumbs;
     EXPECT_NE(std::find(crumbs.begin(), crumbs.end(), "app event applicationExit"), crumbs.end());
@@ -468,7 +470,7 @@ TEST_F(StartUp, SuspendResumeAndExitReachTheBoard) {
     Composer::get().gotoScene("scene_main_menu");
     wait(100);
     Runtime::get().dispatchSystem("applicationSuspend");
-    EXPECT_EQ(app::boardStandInLifeCycle().pauses, 1);
+    EXPECT_EQ(calls().pauses, before.pauses + 1);
     auto names = steps();
     EXPECT_EQ(std::count(names.begin(), names.end(), "applicationSuspend"), 2);
 }
