@@ -150,7 +150,6 @@ void runFirstSteps(const Launch& launch) {
     s.launchNotification = launch.notification;
     // A new run: the stand-ins and modules of the previous one are forgotten.
     app::resetCoreServices();
-    SignIn::resetForNewRun();
     NotificationManager::resetForNewRun();
     deep_links::resetForNewRun();
     comm_QuibGameCenter::resetInstance();

@@ -274,8 +274,9 @@ TEST_F(LevelScene, ParametersThatNameNoLevelGoBack) {
         {"level 0", {{"puzzleIndex", 0}}, nullptr, nullptr},
         {"level 1.5", {{"puzzleIndex", 1.5}}, nullptr, nullptr},
         {"absent, a bad stored level", json::object(), "x", "x"},
-        {"past the list", {{"puzzleIndex", 42}}, nullptr, 42},
-        {"absent, the stored level past the list", json::object(), 99, 99},
+        // The shipped list holds the 100 levels of the first book.
+        {"past the list", {{"puzzleIndex", 101}}, nullptr, 101},
+        {"absent, the stored level past the list", json::object(), 150, 150},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
