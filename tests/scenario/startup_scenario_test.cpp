@@ -333,7 +333,10 @@ TEST_F(StartUp, ThePushAskComesAtTheThresholdLevels) {
 class Links : public StartUp {
   protected:
     void SetUp() override {
-        dir = vendrix::testing::outDir("startup_links");
+        // One folder per test: ctest runs the tests of this fixture side by side.
+        dir = vendrix::testing::outDir(
+            std::string("startup_links_") +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         start("2026-03-01T10:00:00");
         // Players come back at once, as a cached player would.
         deep_links::setPlayerFetch([this](const std::string& id, auto done) {
