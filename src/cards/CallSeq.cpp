@@ -42,6 +42,8 @@ void CallSeq::runNext(Done done) {
 
 void CallSeq::flush(std::function<void()> done2) {
     if (m_destroyed) return;
+    // A step may drop its owner's last hold on the chain; the chain lives until the flush ends.
+    auto self = shared_from_this();
     while (m_curFuncIndex <= static_cast<int>(m_list.size())) {
         Step step = m_list[static_cast<size_t>(m_curFuncIndex - 1)];
         ++m_curFuncIndex;
