@@ -5,6 +5,7 @@
 #include "engine/display.h"
 #include "engine/http.h"
 #include "engine/runtime.h"
+#include "platform/auth_service.h"
 #include "social/DynamicLinkGenerator.h"
 #include "social/InviteLinkHandler.h"
 #include "social/NotificationCenter.h"
@@ -24,6 +25,8 @@ class FriendBannerTest : public test::SocialTest {
         players::resetForNewRun();
         nc::resetForNewRun();
         InviteLinkHandler::resetForNewRun();
+        // Signed in with the account service, as after a sign-in.
+        platform::auth::setAccount("me1", "refresh-me1");
         ASSERT_EQ(CurrentUserData::setUser("me1"), std::optional<bool>(true));
         listener = engine::Runtime::get().addEventListener("NotificationAction", [this](auto& e) {
             actions.push_back(e.data.value("action", "") + " " + e.data.value("player", ""));
@@ -33,6 +36,7 @@ class FriendBannerTest : public test::SocialTest {
     void TearDown() override {
         engine::Runtime::get().removeEventListener("NotificationAction", listener);
         InviteLinkHandler::uninstall();
+        platform::auth::resetForNewRun();
         nc::resetForNewRun();
         players::resetForNewRun();
         SocialTest::TearDown();
