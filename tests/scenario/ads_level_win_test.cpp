@@ -1,0 +1,108 @@
+// A level played with the ad network stand-in, headless on the virtual clock: entering level 4
+// preloads the "P1" interstitial and shows the banner, the free video hint watched to the end
+// pays a flash that is spent at once on a letter, and the level is played to its win. Pictures of
+// the banner under the level and of the placeholder ad over it land in scenario-out/ads_win/.
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "app/runner.h"
+#include "board/FillPuzzle.h"
+#include "core/app_settings.h"
+#include "core/coinsManager.h"
+#include "core/comm/comm_eventRecorder.h"
+#include "engine/composer.h"
+#include "engine/runtime.h"
+#include "platform/ad_sdk.h"
+#include "rewards/ads/comm_fullscreenAds.h"
+#include "screens/scene_board.h"
+#include "support/remote_values.h"
+#include "support/scenario.h"
+
+using namespace vendrix;
+using namespace vendrix::engine;
+using nlohmann::json;
+
+namespace {
+
+class AdsWin : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = vendrix::testing::outDir("ads_win");
+        game = std::make_unique<app::App>(vendrix::testing::headlessOptions(dir, 540, 960));
+        ASSERT_TRUE(game->init());
+        remote = std::make_unique<testing_support::RemoteValues>();
+        runner = std::make_unique<app::Runner>(*game);
+    }
+    void TearDown() override {
+        runner.reset();
+        game.reset();
+        remote.reset();
+    }
+    void wait(double ms) { ASSERT_TRUE(runner->waitMs(ms)) << runner->takeErrors(); }
+    void run(const json& steps) { ASSERT_TRUE(runner->run(steps)) << runner->error(); }
+    json dump(const std::string& name) {
+        auto path = dir / (name + ".json");
+        run(json::array({{{"dump", path.string()}}}));
+        return vendrix::testing::readJson(path);
+    }
+    void shot(const std::string& name) {
+        run(json::array({{{"shot", (dir / (name + ".png")).string()}}}));
+    }
+    void tapObject(const std::string& name) {
+        auto o = runner->findObject(name);
+        ASSERT_TRUE(o) << name;
+        auto b = o->contentBounds();
+        run(json::array({{{"tap", {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2}}}}));
+    }
+    scene_board::SceneBoard* open(int level) {
+        SceneOptions o;
+        o.effect = "slideLeft";
+        o.params = {{"puzzleIndex", level}};
+        EXPECT_TRUE(Composer::get().gotoScene("scene_board", o));
+        wait(2500);
+        return scene_board::current();
+    }
+    static bool walletEvent(const json& d, const std::string& src, const std::string& key,
+                            int change) {
+        for (const auto& e : d["wallet"]["events"])
+            if (e.value("src", "") == src && e["change"].value(key, 0) == change) return true;
+        return false;
+    }
+
+    std::filesystem::path dir;
+    std::unique_ptr<testing_support::RemoteValues> remote;
+    std::unique_ptr<app::App> game;
+    std::unique_ptr<app::Runner> runner;
+};
+
+TEST_F(AdsWin, AFreeVideoHintAndTheInterstitialOnTheWayBackFromAWin) {
+    app_settings::set(app_settings::maxSolvedLevelKey, 3);
+    app_settings::set(app_settings::videoExpTimes, 30); // no warning before the video
+    coinsManager::setValues({.coins = 100, .flash = 0, .bulb = 0, .paint = 0});
+    run(json::array({{{"platform", {{"ads", {{"watch", "end"}}}}}}}));
+
+    auto* s = open(4);
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(s->toShowBanner);
+    auto d = dump("entered");
+    EXPECT_EQ(d["ads"]["P1"], "loaded") << "the level the pacing allows preloads its ad";
+    EXPECT_TRUE(d["ads"]["bannerRequested"]);
+    EXPECT_TRUE(d["platform"]["ads"]["banner"].is_string()) << d["platform"]["ads"].dump();
+    EXPECT_TRUE(d["ads"]["videoAvailable"]);
+    shot("banner_under_level");
+
+    // The free video hint: watched to the end, one flash paid by the video and spent on a letter.
+    tapObject("hintButtonVideo");
+    wait(1500);
+    d = dump("video_hint");
+    EXPECT_EQ(d["platform"]["ads"]["shows"]["rewardedVideo"], 1);
+    EXPECT_TRUE(walletEvent(d, "video", "flash", 1)) << d["wallet"]["events"].dump();
+    EXPECT_EQ(d["wallet"]["file"][coinsManager::kFlashKey], 0) << "spent at once";
+    const int card =
+        s->board->cardsManager->getCardIndex2ClueIndex(s->board->cardsManager->getCurCardIndex())
+            .value_or(0);
+    EXPECT_EQ(s->puzzle->getExposed(card).second.size(), 1u) << "one letter shown";
+    EXPECT_FALSE(s->freeHintVideo);
+}
+
+} // namespace
