@@ -6,9 +6,6 @@
 // land in scenario-out/ads_win/.
 #include <gtest/gtest.h>
 
-#include "app/app.h"
-#include "app/runner.h"
-#include "board/FillPuzzle.h"
 #include "core/app_settings.h"
 #include "core/coinsManager.h"
 #include "core/comm/comm_eventRecorder.h"
@@ -18,8 +15,7 @@
 #include "rewards/ads/comm_fullscreenAds.h"
 #include "screens/scene_board.h"
 #include "screens/scene_page.h"
-#include "support/remote_values.h"
-#include "support/scenario.h"
+#include "support/level_play.h"
 
 using namespace vendrix;
 using namespace vendrix::engine;
@@ -27,55 +23,9 @@ using nlohmann::json;
 
 namespace {
 
-class AdsWin : public ::testing::Test {
+class AdsWin : public vendrix::testing::LevelPlay {
   protected:
-    void SetUp() override {
-        dir = vendrix::testing::outDir("ads_win");
-        game = std::make_unique<app::App>(vendrix::testing::headlessOptions(dir, 540, 960));
-        ASSERT_TRUE(game->init());
-        remote = std::make_unique<testing_support::RemoteValues>();
-        runner = std::make_unique<app::Runner>(*game);
-    }
-    void TearDown() override {
-        runner.reset();
-        game.reset();
-        remote.reset();
-    }
-    void wait(double ms) { ASSERT_TRUE(runner->waitMs(ms)) << runner->takeErrors(); }
-    void run(const json& steps) { ASSERT_TRUE(runner->run(steps)) << runner->error(); }
-    json dump(const std::string& name) {
-        auto path = dir / (name + ".json");
-        run(json::array({{{"dump", path.string()}}}));
-        return vendrix::testing::readJson(path);
-    }
-    void shot(const std::string& name) {
-        run(json::array({{{"shot", (dir / (name + ".png")).string()}}}));
-    }
-    void tapObject(const std::string& name) {
-        auto o = runner->findObject(name);
-        ASSERT_TRUE(o) << name;
-        auto b = o->contentBounds();
-        run(json::array({{{"tap", {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2}}}}));
-    }
-    scene_board::SceneBoard* open(int level) {
-        SceneOptions o;
-        o.effect = "slideLeft";
-        o.params = {{"puzzleIndex", level}};
-        EXPECT_TRUE(Composer::get().gotoScene("scene_board", o));
-        wait(2500);
-        return scene_board::current();
-    }
-    // Drags every answer of the open level in turn and stops once the win is recorded.
-    void playToWin(scene_board::SceneBoard& s) {
-        const int n = static_cast<int>(s.puzzle->answersCells.size());
-        for (int k = 1; k <= n; ++k) {
-            run(json::array({{{"drag_answer", k}}}));
-            if (k < n) wait(3000);
-        }
-        for (int i = 0; i < 400 && !s.winRecorded; ++i)
-            ASSERT_TRUE(runner->frame());
-        ASSERT_TRUE(s.winRecorded) << "the board never reported the win";
-    }
+    void SetUp() override { start("ads_win"); }
     // Waits for the level-done popup and its button, taps it and waits the given time (by
     // default until the map page has settled).
     void leaveThroughTheLevelDonePopup(double afterTapMs = 3000) {
@@ -96,11 +46,6 @@ class AdsWin : public ::testing::Test {
             if (e.value("src", "") == src && e["change"].value(key, 0) == change) return true;
         return false;
     }
-
-    std::filesystem::path dir;
-    std::unique_ptr<testing_support::RemoteValues> remote;
-    std::unique_ptr<app::App> game;
-    std::unique_ptr<app::Runner> runner;
 };
 
 TEST_F(AdsWin, AFreeVideoHintAndTheInterstitialOnTheWayBackFromAWin) {
@@ -111,7 +56,7 @@ TEST_F(AdsWin, AFreeVideoHintAndTheInterstitialOnTheWayBackFromAWin) {
 
     // Level 3 is below the interstitial's level: nothing is loaded, so its way back shows none
     // (the show is still asked for, which is what the map page is told).
-    auto* s = open(3);
+    auto* s = open({{"puzzleIndex", 3}}, 2500);
     ASSERT_TRUE(s && s->board);
     EXPECT_EQ(comm_fullscreenAds::status("P1"), "");
     playToWin(*s);
@@ -121,7 +66,7 @@ TEST_F(AdsWin, AFreeVideoHintAndTheInterstitialOnTheWayBackFromAWin) {
     EXPECT_EQ(showingAd(), true);
 
     // Level 4: entered, it preloads its interstitial and shows the banner.
-    s = open(4);
+    s = open({{"puzzleIndex", 4}}, 2500);
     ASSERT_TRUE(s && s->board);
     ASSERT_TRUE(s->toShowBanner);
     auto d = dump("entered");
@@ -167,7 +112,7 @@ TEST_F(AdsWin, AFreeVideoHintAndTheInterstitialOnTheWayBackFromAWin) {
     EXPECT_EQ(comm_fullscreenAds::status("P1"), "loaded") << "loaded again at the close";
 
     // Level 5 won within the span of the last ad: its way back shows nothing, and says so.
-    s = open(5);
+    s = open({{"puzzleIndex", 5}}, 2500);
     ASSERT_TRUE(s && s->board);
     playToWin(*s);
     leaveThroughTheLevelDonePopup();
