@@ -277,14 +277,19 @@ std::shared_ptr<LevelDonePopup> LevelDonePopup::create(int level, std::optional<
         auto stamp = p->stamp;
         stamp->alpha = 0;
         stamp->xScale = stamp->yScale = 3;
+        // It shows at 0.8 the moment it starts coming down.
         std::weak_ptr<Image> weak = stamp;
-        transition::to(stamp, {.props = {{"alpha", 1}, {"xScale", 1}, {"yScale", 1}},
-                               .time = 700,
-                               .delay = p->typedTitle ? 1300.0 : 800.0,
-                               .easing = "inOutBack",
-                               .onStart = [weak] {
-                                   if (auto s = weak.lock()) s->alpha = 0.8;
-                               }});
+        performWithDelay(
+            p->typedTitle ? 1300.0 : 800.0,
+            [weak] {
+                auto s = weak.lock();
+                if (!s) return;
+                s->alpha = 0.8;
+                transition::to(s, {.props = {{"alpha", 1}, {"xScale", 1}, {"yScale", 1}},
+                                   .time = 700,
+                                   .easing = "inOutBack"});
+            },
+            1, Owner(stamp));
     }
     DTextOptions nt;
     nt.text = std::to_string(level);

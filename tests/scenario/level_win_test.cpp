@@ -10,6 +10,7 @@
 #include "board/FillPuzzle.h"
 #include "core/NetworkClock.h"
 #include "core/app_settings.h"
+#include "engine/clock.h"
 #include "engine/composer.h"
 #include "engine/display.h"
 #include "platform/analytics.h"
@@ -278,29 +279,85 @@ TEST_F(LevelWin, SpecialLevelsAreListedOnce) {
     EXPECT_EQ(app_settings::get(app_settings::solvedSpecial), json::array({"sp1", "sp2"}));
 }
 
-TEST_F(LevelWin, TheNextButtonComesAfterTheTitle) {
+TEST_F(LevelWin, ThePopupsTimeline) {
     start();
+    using scene_board::LevelDonePopup;
+    using Get = DisplayObjectPtr (*)(const LevelDonePopup&);
+    struct Step {
+        const char* what;
+        Get object;
+        const char* prop;
+        double typedAt, grownAt, time, from, to;
+        double atStart = -1; // when set, at least this just after the start
+    };
+    // Times from the popup's creation; a negative time: not in that variant.
+    const Step steps[] = {
+        {"glow", [](const LevelDonePopup& p) -> DisplayObjectPtr { return p.glow; }, "alpha", 800,
+         800, 500, 0, 1},
+        {"decoration", [](const LevelDonePopup& p) -> DisplayObjectPtr { return p.goldDeco; },
+         "alpha", 800, 800, 400, 0, 1},
+        {"number", [](const LevelDonePopup& p) -> DisplayObjectPtr { return p.number; }, "xScale",
+         1050, 1000, 500, 0.1, 1},
+        {"stamp", [](const LevelDonePopup& p) -> DisplayObjectPtr { return p.stamp; }, "xScale",
+         1300, 800, 700, 3, 1},
+        {"stamp", [](const LevelDonePopup& p) -> DisplayObjectPtr { return p.stamp; }, "alpha",
+         1300, 800, 700, 0, 1, 0.7},
+        {"button", [](const LevelDonePopup& p) -> DisplayObjectPtr { return p.button; }, "xScale",
+         2200, 2000, 500, 0.1, 1},
+        {"title", [](const LevelDonePopup& p) -> DisplayObjectPtr { return p.title; }, "xScale", -1,
+         300, 500, 0.5, 1},
+    };
+    auto value = [](const DisplayObject& o, const std::string& prop) {
+        return prop == "alpha" ? o.alpha : o.xScale;
+    };
     for (bool typed : {true, false}) {
-        SCOPED_TRACE(typed);
+        SCOPED_TRACE(typed ? "typed title" : "grown title");
         remote->set("animateLetters", typed);
         app_configuration::refresh();
         auto* s = open(12);
         ASSERT_TRUE(s);
         s->revealWellDone(std::nullopt);
         ASSERT_TRUE(s->popup);
-        auto content = std::dynamic_pointer_cast<scene_board::LevelDonePopup>(s->popup->content());
-        ASSERT_TRUE(content && content->button);
+        auto content = std::dynamic_pointer_cast<LevelDonePopup>(s->popup->content());
+        ASSERT_TRUE(content);
         EXPECT_EQ(content->paperHeight, 510);
         EXPECT_EQ(static_cast<bool>(content->typing), typed);
-        const double due = typed ? 2200 : 2000;
-        wait(due - 50);
-        EXPECT_EQ(content->button->alpha, 0);
-        EXPECT_EQ(content->button->xScale, 0.1);
-        wait(100);
-        EXPECT_NE(content->button->xScale, 0.1) << "popping in";
-        wait(600);
-        EXPECT_NEAR(content->button->alpha, 1, 1e-6);
+        EXPECT_FALSE(content->closeable) << "only its button closes it";
+        // Checks in time order: just before each start, the start value; just after its end,
+        // the end value.
+        struct Check {
+            double at;
+            const Step* step;
+            double want;
+            bool atLeast = false;
+        };
+        std::vector<Check> checks;
+        for (const auto& st : steps) {
+            const double at = typed ? st.typedAt : st.grownAt;
+            if (at < 0) continue;
+            checks.push_back({at - 20, &st, st.from});
+            checks.push_back({at + st.time + 20, &st, st.to});
+            if (st.atStart >= 0) checks.push_back({at + 20, &st, st.atStart, true});
+        }
+        std::sort(checks.begin(), checks.end(),
+                  [](const Check& a, const Check& b) { return a.at < b.at; });
+        const double t0 = Clock::get().nowMs();
+        for (const auto& c : checks) {
+            const double left = t0 + c.at - Clock::get().nowMs();
+            if (left > 0) wait(left);
+            auto o = c.step->object(*content);
+            ASSERT_TRUE(o) << c.step->what;
+            if (c.atLeast)
+                EXPECT_GE(value(*o, c.step->prop), c.want)
+                    << c.step->what << " " << c.step->prop << " at " << c.at;
+            else
+                EXPECT_NEAR(value(*o, c.step->prop), c.want, 1e-6)
+                    << c.step->what << " " << c.step->prop << " at " << c.at;
+        }
         EXPECT_TRUE(content->fireworks) << "the fireworks started";
+        if (typed) {
+            EXPECT_EQ(content->typing->text->text, "أنهيت المرحلة");
+        }
         // The back key leaves it open, and the level with it.
         run(json::array({{{"key", "back"}}}));
         wait(600);
@@ -314,7 +371,7 @@ TEST_F(LevelWin, TheNextButtonComesAfterTheTitle) {
     auto* s = open(16);
     ASSERT_TRUE(s);
     s->revealWellDone(0);
-    auto content = std::dynamic_pointer_cast<scene_board::LevelDonePopup>(s->popup->content());
+    auto content = std::dynamic_pointer_cast<LevelDonePopup>(s->popup->content());
     ASSERT_TRUE(content);
     EXPECT_EQ(content->paperHeight, 610);
 }
