@@ -14,6 +14,8 @@
 #include "engine/composer.h"
 #include "engine/display.h"
 #include "platform/analytics.h"
+#include "platform/game_services.h"
+#include "core/comm/comm_QuibGameCenter.h"
 #include "rewards/aches/Aches.h"
 #include "screens/scene_board.h"
 #include "screens/scene_board_win.h"
@@ -255,6 +257,19 @@ TEST_F(LevelWin, GuestAndSignedInPlayer) {
     scene_board::recordWin({.level = 16, .puzzleId = "r1"});
     EXPECT_EQ(count(scene_board::winCalls(), "syncProgress"), 1);
     EXPECT_EQ(Leaderboard::getInstance().userToLevel.at("Pl4yer1d"), 17);
+
+    // Signed in to the game service: the level leaderboard gets the level.
+    platform::gameServicePlugin().scriptSignIn(platform::SignInOutcome::Succeed);
+    comm_QuibGameCenter::getInstance().login(true);
+    wait(200);
+    ASSERT_TRUE(platform::gameServicePlugin().signedIn());
+    scene_board::clearWinCalls();
+    scene_board::recordWin({.level = 17, .puzzleId = "r1"});
+    wait(200);
+    EXPECT_EQ(scene_board::winCalls().back(),
+              json({{"call", "setHighScore"}, {"id", "levels_board"}, {"score", 17}}));
+    EXPECT_EQ(platform::gameServicePlugin().stored()["scores"].value("levels_board", json()), 17)
+        << platform::gameServicePlugin().stored().dump();
 
     // An id of "xxx" or none asks no game service.
     for (const json& id : {json("xxx"), json("")}) {
