@@ -236,18 +236,18 @@ std::shared_ptr<LevelDonePopup> LevelDonePopup::create(int level, std::optional<
     t.text = "أنهيت المرحلة";
     t.font = kit_text::fontOf(app_consts::tileFont);
     t.t1Color = std::string(colors::red);
+    // The grown title wears the typed one's second face.
+    t.t2Color = std::string(colors::redDark);
+    t.dx = 2;
+    t.dy = 3;
     if (p->typedTitle) {
         t.fontSize = tall ? 73 : 76;
-        t.t2Color = std::string(colors::redDark);
-        t.dx = 2;
-        t.dy = 3;
         t.parent = p.get();
         t.y = tall ? -120 : -130;
         p->typing = IncrementalText::create({.text = t});
         p->typing->name = "levelDoneTitle";
     } else {
         t.fontSize = 76;
-        t.skipT2 = true;
         t.parent = p.get();
         p->title = newDText(t);
         p->title->name = "levelDoneTitle";

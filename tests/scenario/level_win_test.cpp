@@ -432,8 +432,12 @@ TEST_F(LevelWin, ALevelPlayedToItsWinAndReplayed) {
     EXPECT_EQ(page->params.value("fromScene", ""), "scene_board");
     EXPECT_TRUE(page->params.contains("showingAd") && page->params["showingAd"].is_boolean())
         << page->params.dump();
+    // The map walks the marker on from the level won and settles the key on the next level.
+    wait(4000);
     d = dump("map");
     EXPECT_EQ(d["settings"]["maxSolvedLevelKey"], 12);
+    EXPECT_EQ(d["settings"]["mapShowProg"], 13);
+    EXPECT_EQ(d["scenes"]["current"], "scene_page");
 
     // Played again: a replay, recorded as one.
     s = open(12, 2500);
