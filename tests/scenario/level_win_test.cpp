@@ -490,7 +490,11 @@ TEST_F(LevelWin, LeavingBeforeThePopupCancelsIt) {
     EXPECT_EQ(count(scene_board::winCalls(), "unlock", Aches::double_check), 0)
         << "a second report is not a replay";
     run(json::array({{{"key", "back"}}}));
-    wait(2000);
+    // The scene starts hiding at 450 ms and is still there when the popup was due.
+    wait(600);
+    EXPECT_EQ(Composer::get().previousSceneName(), "scene_board");
+    EXPECT_FALSE(runner->findObject("levelDonePopup"));
+    wait(1400);
     EXPECT_EQ(Composer::get().currentSceneName(), "scene_page");
     EXPECT_FALSE(runner->findObject("levelDonePopup"));
 }
