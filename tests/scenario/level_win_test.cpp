@@ -479,6 +479,29 @@ TEST_F(LevelWin, ACompleteSavedLevelEndsASecondAfterOpening) {
     EXPECT_TRUE(runner->findObject("levelDonePopup"));
 }
 
+TEST_F(LevelWin, ThePopupOpensAfterTheBoardsDelay) {
+    start();
+    struct Case {
+        double given, due;
+    };
+    // 1700 ms is the proverb levels' delay; none given means 200 ms.
+    for (const Case c : {Case{500, 500}, Case{1700, 1700}, Case{0, 200}}) {
+        SCOPED_TRACE(c.given);
+        app_settings::set(app_settings::maxSolvedLevelKey, 11);
+        auto* s = open(12);
+        ASSERT_TRUE(s);
+        const double t0 = Clock::get().nowMs();
+        s->puzzleFinished(c.given, 0, false);
+        wait(t0 + c.due - 30 - Clock::get().nowMs());
+        EXPECT_FALSE(s->popup);
+        wait(60);
+        EXPECT_TRUE(s->popup);
+        s->popup->content()->getPopup()->close();
+        wait(2500);
+        EXPECT_EQ(Composer::get().currentSceneName(), "scene_page");
+    }
+}
+
 TEST_F(LevelWin, LeavingBeforeThePopupCancelsIt) {
     start();
     app_settings::set(app_settings::maxSolvedLevelKey, 11);
