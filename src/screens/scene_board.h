@@ -16,6 +16,7 @@
 #include "core/comm/utils_screen.h"
 #include "engine/composer.h"
 #include "engine/text.h"
+#include "screens/scene_board_rewards.h"
 #include "ui/SpineButton.h"
 
 namespace vendrix::scene_board {
@@ -94,6 +95,17 @@ class SceneBoard : public engine::Scene, public BoardScene {
     void wordFound(const std::string& word) override;
     void animateHintButton() override;
     engine::Group* header() override { return m_header.get(); }
+
+    // Coin tiles and the star strip.
+    void markCoinTiles();
+    LevelsStarsPtr createLevelsStars();
+    // The strip, made on its first use.
+    LevelsStars& starStrip();
+    // A star flying from position (view coordinates) to the strip; the strip hides after
+    // hideDelayMs when given.
+    void flyStar(engine::Point position, std::optional<double> hideDelayMs);
+    // Pays every coin still in flight (the flights go on for the look only).
+    void flushCoinPayments();
     engine::Group* view() override { return Scene::view().get(); }
 
     int level = 0;
@@ -114,6 +126,8 @@ class SceneBoard : public engine::Scene, public BoardScene {
     engine::DisplayObjectPtr coinIcon;
     BoardFooterPtr footer;
     comm_utils::PopupContainerPtr shop;
+    LevelsStarsPtr levelsStars;
+    std::vector<std::shared_ptr<CoinFlight>> coinFlights; // not yet paid
 
   private:
     void leaveTo(const std::string& scene, const nlohmann::json& params);
