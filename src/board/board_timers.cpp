@@ -3,6 +3,7 @@
 // "daily_stat" so that the level goes on from where it was left.
 #include "board/board_timers.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "board/FillWord.h"
@@ -45,7 +46,9 @@ std::shared_ptr<TimerBadge> TimerBadge::create(engine::Group* parent) {
     b->text = engine::Text::create(t, b.get());
     b->text->name = "timerText";
     const double starW = b->star ? b->star->width() : 0;
-    const double boxW = 0.45 * b->text->width() - 0.5 * starW;
+    // Never wider than the field left of the star, so the time stays on its field.
+    const double boxW =
+        std::min(0.45 * b->text->width() - 0.5 * starW, fieldW - 0.5 * starW - 2 * 4);
     const double boxH = 0.5 * b->text->height();
     comm_utils::fixTextSize(*b->text, kTextSize, boxW, boxH);
     b->height = b->contentBounds().height();

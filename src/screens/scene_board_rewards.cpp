@@ -230,8 +230,9 @@ LevelsStarsPtr SceneBoard::createLevelsStars() {
     const auto& d = Display::get();
     auto strip = LevelsStars::create(m_header ? m_header.get() : view());
     strip->x = d.contentCenterX();
-    // Under the title, inside the header.
-    strip->y = (titleGroup ? titleGroup->y : d.screenOriginY() + 85) + 78;
+    // Just under the title where it rests (the title may still be on its way in).
+    const double headerY = std::max(d.safeAreaTop - 6, 35.0);
+    strip->y = d.screenOriginY() + headerY + 50 + 80;
     return strip;
 }
 
