@@ -253,6 +253,50 @@ TEST_F(LevelRewards, LeavingMidFlightStillPays) {
     EXPECT_EQ(coinsManager::coins(), before + 2);
 }
 
+TEST_F(LevelRewards, TheInGameInterstitialAndTheLastWordsLongerFlight) {
+    start();
+    app_settings::set(app_settings::maxSolvedLevelKey, 11);
+    remote->set("adsFsSpanSec", 0); // every try may show
+    auto* s = open(12);
+    ASSERT_TRUE(s && s->board);
+    auto interstitials = [&](const std::string& phase) {
+        auto d = dump(phase);
+        return d["platform"]["ads"]["shows"].value("interstitial", 0);
+    };
+    // Tried after a word that does not finish the level, from level adsFsinGameLevel - 1 on;
+    // never after the last word, and on replays too.
+    struct Case {
+        long long inGameLevel, maxSolved;
+        bool finished;
+        int shows;
+    };
+    const Case cases[] = {{700, 11, false, 0}, // the default: far ahead
+                          {12, 11, false, 1},
+                          {12, 11, true, 0},
+                          {13, 12, false, 1}}; // a replay
+    int shown = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inGameLevel);
+        remote->set("adsFsinGameLevel", c.inGameLevel);
+        app_settings::set(app_settings::maxSolvedLevelKey, c.maxSolved);
+        run(json::array({{{"ads", {{"load", "enterance"}}}}}));
+        wait(500);
+        s->AddCoins({}, c.finished);
+        wait(500);
+        shown += c.shows;
+        EXPECT_EQ(interstitials("ad"), shown);
+    }
+
+    // The word that finishes the level flies its coins in 2000 ms instead of 900.
+    app_settings::set(app_settings::maxSolvedLevelKey, 11);
+    remote->set("adsFsinGameLevel", 700);
+    s->AddCoins({{300, 900}}, true);
+    wait(150 + 100 + 300 + 2000 - 60);
+    EXPECT_EQ(coinTilePayments(dump("landing")), 0);
+    wait(120);
+    EXPECT_EQ(coinTilePayments(dump("landed")), 1);
+}
+
 TEST_F(LevelRewards, HowManyCoinTilesALevelGets) {
     start();
     app_settings::set(app_settings::maxSolvedLevelKey, 11);
