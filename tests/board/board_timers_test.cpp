@@ -13,6 +13,7 @@
 #include "engine/audio.h"
 #include "engine/composer.h"
 #include "engine/runtime.h"
+#include "engine/shapes.h"
 #include "rewards/dailyStat.h"
 #include "social/NotificationManager.h"
 #include "ui/Toast.h"
@@ -196,20 +197,30 @@ TEST_F(BoardTimersTest, ABadgeCountsDownTicksAtTheEndAndRunsOut) {
 
 TEST_F(BoardTimersTest, AStarIsWonHoweverItsAnswerIsFound) {
     const Word bab = cellsOf({1, 2, 3});
-    for (const std::string how : {"drag", "flash"}) {
+    for (const std::string how : {"drag", "flash", "paint"}) {
         SCOPED_TRACE(how);
         leave();
         docs = std::make_unique<testing_support::TempDocs>();
         engine::audio::clearPlays();
         open();
+        if (how == "paint") {
+            // Two letters painted earlier: the paint's first pick, cell 1, completes the answer.
+            puzzle->paintLetter("باب", 2, TileColors::GREEN);
+            puzzle->paintLetter("باب", 3, TileColors::GREEN);
+            open();
+        }
         wait(2100);
         auto badge = tile(2)->timerGroup;
         ASSERT_TRUE(badge);
         if (how == "drag") {
             drag(bab);
-        } else {
+        } else if (how == "flash") {
             for (int i = 0; i < 3; ++i)
                 ASSERT_TRUE(board->exposeNext());
+        } else {
+            auto button = engine::Rect::create(500, 1800, 100, 100, stage.get());
+            ASSERT_TRUE(board->exposePaints(button, true));
+            wait(4000);
         }
         ASSERT_TRUE(puzzle->isFoundWord(bab));
         ASSERT_EQ(scene.stars.size(), 1u) << "one star flies to the header";
@@ -220,7 +231,9 @@ TEST_F(BoardTimersTest, AStarIsWonHoweverItsAnswerIsFound) {
         EXPECT_EQ(board->starsCount, 1);
         EXPECT_TRUE(tile(2)->granted);
         EXPECT_FALSE(tile(2)->countDown);
-        EXPECT_EQ(stored(), (TimerMap{{2, -1}, {7, 2}, {10, 11}}));
+        ASSERT_TRUE(stored());
+        EXPECT_EQ(stored()->at(2), -1);
+        if (how != "paint") EXPECT_EQ(stored(), (TimerMap{{2, -1}, {7, 2}, {10, 11}}));
         wait(400);
         EXPECT_TRUE(badge->isRemoved());
         wait(40000);
