@@ -95,6 +95,7 @@ class SceneBoard : public engine::Scene, public BoardScene {
     void wordFound(const std::string& word) override;
     void animateHintButton() override;
     engine::Group* header() override { return m_header.get(); }
+    engine::Group* view() override { return Scene::view().get(); }
 
     // Coin tiles and the star strip.
     void markCoinTiles();
@@ -106,7 +107,6 @@ class SceneBoard : public engine::Scene, public BoardScene {
     void flyStar(engine::Point position, std::optional<double> hideDelayMs);
     // Pays every coin still in flight (the flights go on for the look only).
     void flushCoinPayments();
-    engine::Group* view() override { return Scene::view().get(); }
 
     int level = 0;
     bool built = false; // false when the parameters named no level

@@ -92,8 +92,12 @@ void SceneBoard::AddCoins(const std::vector<Point>& positions, bool finished) {
         const Point at = positions[i];
         auto flight = std::make_shared<CoinFlight>();
         flight->coin = coins_flip::showSprite(view(), at.x, at.y);
+        if (!flight->coin) {
+            // Nothing to fly: the coin is paid at once.
+            coinsManager::update({.coins = 1}, std::string(kCoinSource));
+            continue;
+        }
         coinFlights.push_back(flight);
-        if (!flight->coin) continue;
         auto coin = flight->coin;
         coin->play();
         std::weak_ptr<CoinFlight> weakFlight = flight;
