@@ -327,6 +327,14 @@ TEST_F(BoardTimersTest, RestoredAndFinishedLevels) {
     EXPECT_EQ(scene.finishedStars, 3);
     board->stop();
     EXPECT_EQ(stored(), (TimerMap{{2, -1}, {7, -1}, {10, -1}}));
+
+    // Played again (the win empties the level save): the stars stand from the start.
+    puzzle->resetStatus();
+    open();
+    EXPECT_FALSE(puzzle->finished());
+    EXPECT_EQ(scene.shown, std::vector<int>{3});
+    for (int index : {2, 7, 10})
+        EXPECT_EQ(badgeText(index), "<no badge>") << index;
 }
 
 TEST_F(BoardTimersTest, ADragOverATimerTileShrinksItsBadgeUntilLetGo) {
