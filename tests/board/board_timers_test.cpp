@@ -182,7 +182,11 @@ TEST_F(BoardTimersTest, ABadgeCountsDownTicksAtTheEndAndRunsOut) {
     ASSERT_TRUE(stored());
     EXPECT_EQ(stored()->size(), 2u);
     EXPECT_FALSE(stored()->count(7));
-    wait(1500);
+    // Its star loses its colour, then turns grey and shrinks away with the badge.
+    ASSERT_TRUE(seven->star->effect.stage(engine::FilterKind::Desaturate));
+    wait(350);
+    EXPECT_TRUE(seven->star->effect.stage(engine::FilterKind::Greyscale));
+    wait(1150);
     EXPECT_TRUE(seven->isRemoved()) << "the badge fades out and goes";
 
     // The 30 s timer reads 00:01 after thirty seconds and runs out one second later.
@@ -193,6 +197,17 @@ TEST_F(BoardTimersTest, ABadgeCountsDownTicksAtTheEndAndRunsOut) {
     EXPECT_EQ(sounds("starFail"), 3) << "the 12 s timer ran out on the way";
     EXPECT_EQ(stored(), TimerMap{}) << "every timer ran out";
     EXPECT_TRUE(scene.stars.empty());
+}
+
+TEST_F(BoardTimersTest, OnlyTheLastFourSecondsBeat) {
+    open();
+    // A tick's beat starts 800 ms after it and lasts 300 ms each way.
+    wait(950);
+    EXPECT_GT(tile(7)->timerGroup->text->xScale, 1) << "00:04 beats";
+    EXPECT_EQ(tile(2)->timerGroup->text->xScale, 1) << "00:31 does not";
+    EXPECT_EQ(tile(10)->timerGroup->text->xScale, 1);
+    wait(9000);
+    EXPECT_GT(tile(10)->timerGroup->text->xScale, 1) << "00:04 of the 12 s timer";
 }
 
 TEST_F(BoardTimersTest, AStarIsWonHoweverItsAnswerIsFound) {
