@@ -184,18 +184,21 @@ void LevelsStars::addStar(std::function<void()> done) {
         return;
     }
     star->name = "stripStar";
-    double restX = 0;
-    if (!stars.empty()) {
-        // The row stays centred: the old stars make room to the left, the new one goes right.
-        const double shift = (kSpacing + star->width()) / 2;
-        star->x = stars.back()->x;
-        restX = star->x + shift;
-        for (auto& old : stars)
-            transition::to(old,
-                           {.props = {{"x", old->x - shift}}, .time = 300, .easing = "inOutSine"});
-        transition::to(star, {.props = {{"x", restX}}, .time = 300, .easing = "inOutSine"});
-    }
+    // The row stays centred: the old stars make room to the left, the new one comes in from the
+    // last one's place and goes right. Places are counted from the row, not from where the stars
+    // are on their way, so stars added in one frame still line up.
+    const double step = kSpacing + star->width();
+    auto rowX = [step](size_t i, size_t count) {
+        return (static_cast<double>(i) - static_cast<double>(count - 1) / 2) * step;
+    };
+    if (!stars.empty()) star->x = rowX(stars.size() - 1, stars.size());
     stars.push_back(star);
+    const size_t n = stars.size();
+    for (size_t i = 0; i < n; ++i)
+        if (n > 1)
+            transition::to(stars[i],
+                           {.props = {{"x", rowX(i, n)}}, .time = 300, .easing = "inOutSine"});
+    const double restX = rowX(n - 1, n);
     auto rays = Image::create(kRays, restX, star->y, this);
     if (!rays) {
         if (done) done();

@@ -192,6 +192,17 @@ TEST_F(LevelRewards, AStarFliesToTheStripAndStaysForTheNextVisit) {
     const auto& st = s->starStrip().stars;
     EXPECT_NEAR(st.front()->x, -st.back()->x, 1e-6);
     shot("star_strip_four");
+
+    // Two stars landing in one frame (one answer over two timer tiles) still line up evenly.
+    s->starStrip().addStar();
+    s->starStrip().addStar();
+    wait(1200);
+    ASSERT_EQ(st.size(), 6u);
+    const double gap = st[1]->x - st[0]->x;
+    EXPECT_GT(gap, 0);
+    for (size_t i = 1; i < st.size(); ++i)
+        EXPECT_NEAR(st[i]->x - st[i - 1]->x, gap, 1e-6) << i;
+    EXPECT_NEAR(st.front()->x, -st.back()->x, 1e-6);
 }
 
 TEST_F(LevelRewards, CoinTilesPayOnAFirstSolveOnly) {
