@@ -216,11 +216,13 @@ std::map<int, int> FillWord::timerMap(bool cancel) {
 }
 
 void FillWord::save() {
-    if (!hasTimerTable()) return;
+    // Without its grid the board knows no timers, and must not overwrite the stored ones.
+    if (!hasTimerTable() || !grid) return;
     dailyStat::setTimers(puzzle->puzzleId, timerMap(false));
 }
 
 void FillWord::stop() {
+    if (!grid) return;
     if (!hasTimerTable()) {
         // Nothing more is stored; the countdowns still end here.
         timerMap(true);
