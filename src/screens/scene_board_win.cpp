@@ -43,8 +43,13 @@ json& calls() {
     return c;
 }
 
+// The newest calls only: a long session never grows the record without end.
+constexpr size_t kKeptCalls = 200;
+
 void logCall(json call) {
-    calls().push_back(std::move(call));
+    auto& c = calls();
+    if (c.size() >= kKeptCalls) c.erase(c.begin());
+    c.push_back(std::move(call));
 }
 
 long long settingInt(std::string_view key, long long fallback) {
@@ -163,6 +168,8 @@ void SceneBoard::puzzleFinished(double delayMs, int stars, bool firstTouch) {
                .puzzleId = puzzle->puzzleId,
                .firstTouch = firstTouch,
                .startTime = startTime});
+    // The scene's own win is no progress brought in by a sign-in.
+    m_maxSolvedSeen = settingInt(app_settings::maxSolvedLevelKey, 0);
     firebase_analytics::levelCompleted(level);
     app_settings::set(app_settings::showSpProg, level);
     puzzle->resetStatus();
