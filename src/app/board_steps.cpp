@@ -9,6 +9,7 @@
 #include "cards/hintsManager.h"
 #include "engine/clock.h"
 #include "engine/runtime.h"
+#include "screens/scene_board.h"
 #include "social/NotificationManager.h"
 
 namespace vendrix::app {
@@ -26,13 +27,18 @@ std::optional<Point>& fingerDown() {
     return p;
 }
 
+// The board of the harness, else of the level scene.
+FillWord* showingBoard() {
+    if (auto* h = board_harness::current(); h && h->board()) return h->board();
+    if (auto* s = scene_board::current(); s && s->board && !s->board->cleared())
+        return s->board.get();
+    return nullptr;
+}
+
 FillWord* liveBoard(std::string& why) {
-    auto* h = board_harness::current();
-    if (!h || !h->board()) {
-        why = "no board is showing (open the scene \"board_harness\" first)";
-        return nullptr;
-    }
-    return h->board();
+    auto* b = showingBoard();
+    if (!b) why = "no board is showing (open the scene \"board_harness\" or a level first)";
+    return b;
 }
 
 // A cell's point in content units where the grid holds it at this moment.
@@ -61,8 +67,7 @@ StepResult dragOver(Runner& r, FillWord& board, const Word& cells, const json& s
     auto& rt = engine::Runtime::get();
     auto at = [&](Cell c) { return cellPoint(board, c).value_or(Point{}); };
     // The board may go during the drag (a script leaving the level): the cells are then gone.
-    auto* h = board_harness::current();
-    auto alive = [&] { return h && h == board_harness::current() && h->board() == &board; };
+    auto alive = [&] { return showingBoard() == &board; };
     Point p = at(cells.front());
     rt.injectTouch("began", p.x, p.y);
     if (!r.frame()) return {};
