@@ -70,24 +70,34 @@ bool settingUnset(std::string_view key) {
     return app_settings::get(key).is_null();
 }
 
-// A bubble whose frame grows taller when its text wraps to more lines than the frame holds.
+// A bubble whose text fits its frame: a text that wraps to more lines than the frame holds is
+// set a little smaller, and when that is not enough the frame grows taller.
 BubblePtr bubble(Group* parent, double w, double h, const std::string& text, double size,
                  double delay = 0, bool closeOnTap = false, bool noAnim = false) {
-    auto make = [&](double height) {
+    auto make = [&](double height, double fontSize) {
         return GameMessage::create({.parent = parent,
                                     .width = w,
                                     .height = height,
                                     .text = text,
-                                    .fSize = size,
+                                    .fSize = fontSize,
                                     .noAnim = noAnim,
                                     .delay = delay,
                                     .clickToContinue = closeOnTap});
     };
-    auto b = make(h);
-    if (b->text && b->text->height() + 40 > h) {
-        const double need = b->text->height() + 40;
+    auto tooTall = [](const BubblePtr& b, double height) {
+        return b->text && b->text->height() + 30 > height;
+    };
+    double used = size;
+    auto b = make(h, used);
+    for (double f = 0.9; tooTall(b, h) && f > 0.65; f -= 0.1) {
         b->removeSelf();
-        b = make(need);
+        used = size * f;
+        b = make(h, used);
+    }
+    if (tooTall(b, h)) {
+        const double need = b->text->height() + 30;
+        b->removeSelf();
+        b = make(need, used);
         b->setProperty("frameHeight", need);
     }
     return b;
@@ -131,6 +141,16 @@ void fadeAway(const DisplayObjectPtr& o, double delay, double time) {
 
 Bounds boundsOf(const std::shared_ptr<Rect>& r) {
     return r ? r->contentBounds() : Bounds::of(0, 0, 0, 0);
+}
+
+// The height a bubble between the showing card and the grid may take: the asked one, less what
+// would cover the card on a short screen (never below 130).
+double roomAboveGrid(FillWord& b, double gap, double asked) {
+    auto card = b.cardsManager ? b.cardsManager->getCurCard() : nullptr;
+    if (!card || !b.grid) return asked;
+    const double cardBottom = card->localToContent(0, 0).y + ClueCard::CardHeight() / 2;
+    const double gridTop = b.grid->localToContent(0, b.grid->top()).y;
+    return std::clamp(gridTop - gap - cardBottom - 6, 130.0, asked);
 }
 
 void removeObject(DisplayObjectPtr o) {
@@ -506,10 +526,11 @@ void FillWord::trainStep6(bool firstTime) {
     const auto& d = Display::get();
     const double s = firstTime ? 2600 : 500;
     const double gridTop = grid->localToContent(0, grid->top()).y;
-    auto b = bubble(this, 400, 180, kStep6, 49, s);
+    const double h = roomAboveGrid(*this, tablet() ? 10 : 30, 180);
+    auto b = bubble(this, 400, h, kStep6, 49, s);
     b->name = "trainAnswer2";
     b->x = d.contentCenterX();
-    b->y = gridTop - (tablet() ? 10 : 30) - heightOf(b, 180) / 2;
+    b->y = gridTop - (tablet() ? 10 : 30) - heightOf(b, h) / 2;
     const std::string answer = puzzle->answers.size() > 1 ? puzzle->answers[1] : "";
     DTextOptions t;
     t.text = "\n" + answer;
@@ -522,7 +543,7 @@ void FillWord::trainStep6(bool firstTime) {
     t.parent = b.get();
     auto typed = IncrementalText::create({.text = t, .startDelay = s + 1800, .intraDelay = 400});
     typed->name = "trainTyped";
-    typed->y = 10;
+    typed->y = -8;
     std::weak_ptr<IncrementalText> weakTyped = typed;
     b->onHide([weakTyped] {
         if (auto x = weakTyped.lock()) x->clear();
@@ -540,10 +561,11 @@ void FillWord::trainStep7() {
     }
     trainInfo.prevMessage.reset();
     const double gridTop = grid->localToContent(0, grid->top()).y;
-    auto b = bubble(this, 400, 180, kStep7, 50, 2000);
+    const double h = roomAboveGrid(*this, tablet() ? 10 : 30, 180);
+    auto b = bubble(this, 400, h, kStep7, 50, 2000);
     b->name = "trainDone";
     b->x = d.contentCenterX();
-    b->y = gridTop - (tablet() ? 10 : 30) - heightOf(b, 180) / 2;
+    b->y = gridTop - (tablet() ? 10 : 30) - heightOf(b, h) / 2;
     b->hide({.onPlace = true, .delay = 6000});
     trainInfo.prevMessage = b;
 }

@@ -61,11 +61,21 @@ DisplayObjectPtr edgeArrow(Group* bubble, double x, double y, double rotation, d
     return a;
 }
 
-// A bubble whose frame grows taller when its text wraps to more lines than the frame holds.
+// A bubble whose text fits its frame: a text that wraps to more lines than the frame holds is
+// set a little smaller, and when that is not enough the frame grows taller.
 std::shared_ptr<GameMessage::Bubble> fittedBubble(GameMessage::Options o) {
+    auto tooTall = [](const std::shared_ptr<GameMessage::Bubble>& b, double height) {
+        return b->text && b->text->height() + 30 > height;
+    };
+    const double size = o.fSize;
     auto b = GameMessage::create(o);
-    if (b->text && b->text->height() + 40 > o.height) {
-        o.height = b->text->height() + 40;
+    for (double f = 0.9; tooTall(b, o.height) && f > 0.65; f -= 0.1) {
+        b->removeSelf();
+        o.fSize = size * f;
+        b = GameMessage::create(o);
+    }
+    if (tooTall(b, o.height)) {
+        o.height = b->text->height() + 30;
         b->removeSelf();
         b = GameMessage::create(o);
     }

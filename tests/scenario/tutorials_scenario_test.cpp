@@ -481,10 +481,10 @@ TEST_F(Tutorials, NotesOfTheSpecialLevels) {
     ASSERT_EQ(s->puzzle->type, Puzzle::Type::Proverb);
     EXPECT_EQ(settings()["proverbExp"], 18);
     waitFor("trainProverb", 3000);
-    wait(600);
+    wait(2600);
     EXPECT_EQ(textOf("trainProverb"), "البطاقة الذهبية: تخفي مثل مشهور");
     shot("golden_card");
-    wait(5800);
+    wait(3600);
     EXPECT_EQ(textOf("trainProverb"), "إكتشف المثل");
     leave();
     s = open(39, 3000);
