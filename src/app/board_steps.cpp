@@ -10,6 +10,7 @@
 #include "engine/clock.h"
 #include "engine/runtime.h"
 #include "screens/scene_board.h"
+#include "screens/scene_board_win.h"
 #include "social/NotificationManager.h"
 
 namespace vendrix::app {
@@ -27,18 +28,19 @@ std::optional<Point>& fingerDown() {
     return p;
 }
 
-// The board of the harness, else of the level scene.
-FillWord* showingBoard() {
+// The board of the harness scene, else that of the level scene.
+FillWord* liveBoard(std::string& why) {
     if (auto* h = board_harness::current(); h && h->board()) return h->board();
     if (auto* s = scene_board::current(); s && s->board && !s->board->cleared())
         return s->board.get();
+    why = "no board is showing (open the scene \"board_harness\" or \"scene_board\" first)";
     return nullptr;
 }
 
-FillWord* liveBoard(std::string& why) {
-    auto* b = showingBoard();
-    if (!b) why = "no board is showing (open the scene \"board_harness\" or a level first)";
-    return b;
+FillPuzzle* livePuzzle() {
+    if (auto* h = board_harness::current(); h && h->puzzle()) return h->puzzle();
+    if (auto* s = scene_board::current(); s && s->puzzle) return s->puzzle.get();
+    return nullptr;
 }
 
 // A cell's point in content units where the grid holds it at this moment.
@@ -67,7 +69,10 @@ StepResult dragOver(Runner& r, FillWord& board, const Word& cells, const json& s
     auto& rt = engine::Runtime::get();
     auto at = [&](Cell c) { return cellPoint(board, c).value_or(Point{}); };
     // The board may go during the drag (a script leaving the level): the cells are then gone.
-    auto alive = [&] { return showingBoard() == &board; };
+    auto alive = [&] {
+        std::string ignored;
+        return liveBoard(ignored) == &board;
+    };
     Point p = at(cells.front());
     rt.injectTouch("began", p.x, p.y);
     if (!r.frame()) return {};
@@ -151,14 +156,15 @@ StepResult stepBoard(Runner& r, const json& s) {
         h->deck()->release();
     }
     if (a.contains("recordAnswer")) {
-        if (!h || !h->puzzle()) return StepResult::fail("no level is open");
+        auto* puzzle = livePuzzle();
+        if (!puzzle) return StepResult::fail("no level is open");
         if (!a["recordAnswer"].is_number_integer())
             return StepResult::fail("recordAnswer is an answer number");
         const int k = a["recordAnswer"].get<int>();
-        const auto& answers = h->puzzle()->answersCells;
+        const auto& answers = puzzle->answersCells;
         if (k < 1 || k > static_cast<int>(answers.size()))
             return StepResult::fail("the level has no answer " + std::to_string(k));
-        h->puzzle()->addFoundWord(answers[static_cast<size_t>(k - 1)]);
+        puzzle->addFoundWord(answers[static_cast<size_t>(k - 1)]);
     }
     if (a.contains("lift")) {
         if (a["lift"] != "ended" && a["lift"] != "cancelled")
@@ -179,6 +185,7 @@ void startBoardSteps() {
     FillPuzzle::reloadSaver();
     FillWord::resetLimitedToast();
     NotificationManager::resetForNewRun();
+    scene_board::clearWinCalls();
     board_harness::registerScenes();
     registerStep("drag_cells", stepDragCells);
     registerStep("drag_answer", stepDragAnswer);
@@ -186,6 +193,7 @@ void startBoardSteps() {
     registerDumpSection(FillPuzzle::kStatsFile, [] { return FillPuzzle::saver().data(); });
     registerDumpSection(hintsManager::kFileName,
                         [] { return DataSaver(hintsManager::kFileName).data(); });
+    registerDumpSection("win", [] { return scene_board::winCalls(); });
     registerDumpSection("board_harness", []() -> json {
         auto* h = board_harness::current();
         return h ? h->record() : json();
@@ -193,7 +201,7 @@ void startBoardSteps() {
 }
 
 void stopBoardSteps() {
-    for (auto s : {FillPuzzle::kStatsFile, hintsManager::kFileName, "board_harness"})
+    for (auto s : {FillPuzzle::kStatsFile, hintsManager::kFileName, "board_harness", "win"})
         unregisterDumpSection(s);
 }
 

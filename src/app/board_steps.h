@@ -3,7 +3,6 @@
 // {"drag_answer": k} drags the level's k-th answer over its own cells ("cells": n only the first
 // n); both take "msPerCell" (default 80) and "end": "ended" (default), "cancelled" or "none" (the
 // finger stays down until {"board": {"lift": "ended"}});
-// both work on the harness's board or else the level scene's;
 // {"board": {...}} scripts the harness (deck timing, holding and releasing the deck's answer
 // completions, recording an answer through the puzzle model as a hint does).
 // Dump sections "puzzles_stats_file_1", "hint_status" and "board_harness".
