@@ -196,9 +196,13 @@ TEST_F(Tutorials, LevelOneWalksThroughEveryStep) {
     drag(3);
     wait(1500);
     drag(4);
-    wait(1500);
-    EXPECT_TRUE(s->puzzle->finished());
-    EXPECT_TRUE(settings()["gameExp"].is_null()) << "nothing writes gameExp";
+    waitFor("levelDonePopup", 6000);
+    wait(3000);
+    EXPECT_FALSE(showing("trainDone")) << "the send-off hid by itself";
+    const json set = settings();
+    EXPECT_TRUE(set.value("gameExp", json()).is_null()) << "nothing writes gameExp";
+    EXPECT_EQ(set.value("maxSolvedLevelKey", json()), 1);
+    expectNothingStuck();
 }
 
 // Reopened with answers found, the walkthrough goes on where they leave it.
@@ -253,6 +257,31 @@ TEST_F(Tutorials, InterruptionsLeaveNoStuckOverlay) {
     wait(200);
     leave();
     wait(500);
+    expectNothingStuck();
+
+    // A suspend while the tap-to-continue layer waits: after the resume the walkthrough goes on.
+    auto* s = open(1);
+    ASSERT_TRUE(s);
+    waitFor("continueScreen", 9000);
+    run(json::array({{{"event", "applicationSuspend"}}}));
+    wait(3000);
+    run(json::array({{{"event", "applicationResume"}}}));
+    wait(500);
+    tap("continueScreen");
+    waitFor("trainSpotlight", 3000);
+    EXPECT_FALSE(showing("continueScreen"));
+
+    // A sign-in that moved the progress during step 4 takes the player away cleanly.
+    tap("leftTap");
+    wait(2600);
+    tap("rightTap");
+    waitFor("trainAnswer1", 3000);
+    wait(1500);
+    EXPECT_TRUE(showing("trainCardsBg"));
+    app_settings::set(app_settings::maxSolvedLevelKey, 14);
+    run(json::array({{{"event", "SignEvent"}, {"data", {{"phase", "signedIn"}}}}}));
+    wait(1500);
+    EXPECT_NE(Composer::get().currentSceneName(), "scene_board");
     expectNothingStuck();
 }
 
