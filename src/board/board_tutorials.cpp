@@ -712,6 +712,14 @@ void FillWord::trainPaintLetter(bool sh, bool firstTime) {
     const double cw = grid->getCellWidth() * grid->xScale;
     b->x = d.contentCenterX() + (sh ? cw : -0.5 * cw);
     b->y = d.screenOriginY() + (sh ? 0.53 : 0.60) * H;
+    // On a short screen the grid stands higher: the note keeps above the letter it points at
+    // (the answer's second letter), so that its arrow, not the bubble, reaches the tile.
+    if (auto cells = puzzle->getAnswersCells(sh ? kShAnswer : kTaAnswer);
+        cells && cells->size() > 1)
+        if (auto tile = tileAt((*cells)[1])) {
+            const double tileTop = tile->contentBounds().yMin;
+            b->y = std::min(b->y, tileTop - 100 - heightOf(b, 220) / 2);
+        }
     if (auto a = arrow(b, heightOf(b, 220), true, 10, firstTime ? 2300 : 500, 100)) {
         if (auto img = std::dynamic_pointer_cast<Image>(a))
             img->tint = colors::toRGB(colors::bronze);

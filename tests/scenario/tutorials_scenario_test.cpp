@@ -97,7 +97,7 @@ class Tutorials : public ::testing::Test {
         auto& deck = *s->board->cardsManager;
         for (int p = 1; p <= deck.getCardsCount(); ++p)
             if (auto c = deck.getCardAtIndex(p); c && c->clue && c->clue->answer == answer)
-                if (auto* sl = deck.slider()) sl->setCurCardIndex(p, false);
+                deck.scrollToCardIndex(p, nullptr, 0, 300);
     }
     std::filesystem::path dir;
     std::unique_ptr<testing_support::RemoteValues> remote;
@@ -404,14 +404,23 @@ TEST_F(Tutorials, LevelFourTeachesThePaintAndItsNotes) {
     tap("hintTutorialMessage");
     wait(4000);
     EXPECT_EQ(coinsManager::paint(), 2) << "the tutorial's paint is free";
-    EXPECT_FALSE(s->puzzle->cluePaint.empty());
+    // The free picks: the first letter of the first answer, the second of the next two, where
+    // the notes point.
+    std::vector<std::string> painted;
+    for (const char* a : {"أزرق", "إشاعة", "لتر"})
+        if (auto p = s->puzzle->getPainted(a))
+            for (Cell c : p->second)
+                painted.push_back(s->puzzle->getLetter(c).value_or("?"));
+    EXPECT_EQ(painted, (std::vector<std::string>{"أ", "ش", "ت"}));
     EXPECT_EQ(textOf("hintExplanation"), "الحرف ملوّن بلون البطاقة الملائمة");
+    wait(7000);
+    EXPECT_FALSE(showing("hintExplanation")) << "it hides after 10 s";
 
     // The notes follow the cards.
     toCard(s, "إشاعة");
     waitFor("trainPaintLetter", 1000);
     EXPECT_EQ(textOf("trainPaintLetter"), "حرف ال 'ش' في الإجابة\nلكن ليس بالضرورة\nأول حرف");
-    wait(500);
+    wait(900);
     shot("paint_note");
     toCard(s, "لتر");
     wait(800);
