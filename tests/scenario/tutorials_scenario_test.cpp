@@ -532,6 +532,24 @@ TEST_F(Tutorials, NotesOfTheSpecialLevels) {
     leave();
     s = open(18, 3000);
     EXPECT_TRUE(showing("trainProverb")) << "the same level explains again";
+    leave();
+
+    // The Group note stops at level 10; a Fill note above level 20 goes by itself.
+    struct Case {
+        int level;
+        const char* note;
+        bool at2s, at7s;
+    };
+    for (const Case c : {Case{8, "trainGroup", true, true}, Case{15, "trainGroup", false, false},
+                         Case{22, "trainFill", true, false}}) {
+        SCOPED_TRACE(c.level);
+        s = open(c.level, 2000);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(showing(c.note), c.at2s);
+        wait(5000);
+        EXPECT_EQ(showing(c.note), c.at7s);
+        leave();
+    }
 }
 
 } // namespace
