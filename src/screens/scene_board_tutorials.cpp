@@ -369,8 +369,8 @@ void SceneBoard::NotifyHints(double delayMs, double hideDelayMs) {
              dim->addEventListener("touch", [](Event&) { return true; });
              dim->addEventListener("tap", [](Event&) { return true; });
              dim->effect.set("iris");
-             const double footerY =
-                 footer && footer->flashButton ? footer->flashButton->y : dd.contentHeight();
+             // Where the buttons rest (they may still be on their way in).
+             const double footerY = footer ? footer->top + footer->height / 2 : dd.contentHeight();
              dim->effect.set("centerX", 0.5);
              dim->effect.set("centerY", (footerY - (dd.screenOriginY())) / std::max(H, 1.0));
              dim->effect.set("aperture", 0);
