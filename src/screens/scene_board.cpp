@@ -615,6 +615,7 @@ void SceneBoard::hide(SceneEvent& e) {
 
 void SceneBoard::clearPuzzle() {
     if (!board || board->cleared()) return;
+    endHintTutorial();
     board->clearPuzzle();
     board->removeSelf();
 }

@@ -110,6 +110,8 @@ class SceneBoard : public engine::Scene, public BoardScene {
     bool tutorialUse(int kind) const;
     // The explanation after the tutorial's use.
     void showHintExplanation(int kind);
+    // Leaving the level ends a hint tutorial in any state; the back key works again.
+    void endHintTutorial();
     struct TrainingInfo {
         bool showingHowToPlay = false;
         std::shared_ptr<GameMessage::Bubble> gameMessage;

@@ -324,6 +324,17 @@ void SceneBoard::showHintExplanation(int kind) {
     }
 }
 
+void SceneBoard::endHintTutorial() {
+    if (footer && footer->onTraining) {
+        // Its hide has not finished (or not started): the key it took is given back.
+        if (!footer->onTraining->shown) Composer::get().backDisabled = false;
+        footer->onTraining.reset();
+    }
+    if (trainingInfo.showingHowToPlay) HowToPlay::stop();
+    trainingInfo.showingHowToPlay = false;
+    trainingInfo.gameMessage.reset();
+}
+
 void SceneBoard::wordFound(const std::string&) {
     if (trainingInfo.showingHowToPlay) {
         HowToPlay::stop();

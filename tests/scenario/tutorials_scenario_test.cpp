@@ -283,6 +283,19 @@ TEST_F(Tutorials, InterruptionsLeaveNoStuckOverlay) {
     wait(1500);
     EXPECT_NE(Composer::get().currentSceneName(), "scene_board");
     expectNothingStuck();
+
+    // A sign-in during a hint tutorial, which holds the back key: the key comes back.
+    app_settings::set(app_settings::maxSolvedLevelKey, 1);
+    s = open(2);
+    ASSERT_TRUE(s);
+    waitFor("hintTutorialMessage", 3000);
+    wait(1000);
+    EXPECT_TRUE(Composer::get().backDisabled);
+    app_settings::set(app_settings::maxSolvedLevelKey, 30);
+    run(json::array({{{"event", "SignEvent"}, {"data", {{"phase", "signedIn"}}}}}));
+    wait(1500);
+    EXPECT_NE(Composer::get().currentSceneName(), "scene_board");
+    expectNothingStuck();
 }
 
 // Level 2 on a fresh install: the flash tutorial, its free use and the explanation; the flash
