@@ -174,9 +174,11 @@ TEST_F(Tutorials, LevelOneWalksThroughEveryStep) {
     drag(1);
     EXPECT_EQ(s->puzzle->FoundAnswersCount(), 1);
 
-    // Step 5 then 6: the praise, the dark layer gone, the second answer typed into its bubble.
+    // Step 5 then 6: the praise, the dark layer gone, the second answer typed into its bubble;
+    // a drag meanwhile does not put off the next step.
     wait(400);
     EXPECT_FALSE(b.firstTraining);
+    run(json::array({{{"drag_answer", 3}, {"cells", 2}, {"end", "cancelled"}}}));
     waitFor("trainAnswer2", 4000);
     wait(1200);
     EXPECT_FALSE(showing("trainCardsBg"));
@@ -244,6 +246,18 @@ TEST_F(Tutorials, LevelOneResumesAtStepSixOrSeven) {
     EXPECT_FALSE(s->board->trainInfo.phase) << "three found: no step";
     wait(3000);
     EXPECT_FALSE(showing("trainDone"));
+}
+
+// A step name the board does not know only drops the step still waiting.
+TEST_F(Tutorials, AnUnknownStepOnlyCancelsThePendingOne) {
+    start();
+    auto* s = open(1, 1000);
+    ASSERT_TRUE(s && s->board);
+    EXPECT_TRUE(showing("trainGrid"));
+    s->board->showTraining("cardChanged");
+    wait(4000);
+    EXPECT_FALSE(runner->findObject("trainCards")) << "step 2 was the pending step";
+    EXPECT_TRUE(runner->findObject("trainGrid"));
 }
 
 // The back key, a suspend and a sign-in in the middle of a step leave nothing on the screen.
