@@ -30,11 +30,13 @@ namespace {
 
 class Tutorials : public ::testing::Test {
   protected:
-    void start(int w = 540, int h = 960) {
+    void start(int w = 540, int h = 960, const char* device = "android-phone") {
         dir = vendrix::testing::outDir(
             std::string("tutorials_") +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        game = std::make_unique<app::App>(vendrix::testing::headlessOptions(dir, w, h));
+        auto o = vendrix::testing::headlessOptions(dir, w, h);
+        o.device = device;
+        game = std::make_unique<app::App>(o);
         ASSERT_TRUE(game->init());
         remote = std::make_unique<testing_support::RemoteValues>();
         runner = std::make_unique<app::Runner>(*game);
@@ -205,6 +207,27 @@ TEST_F(Tutorials, LevelOneWalksThroughEveryStep) {
     EXPECT_TRUE(set.value("gameExp", json()).is_null()) << "nothing writes gameExp";
     EXPECT_EQ(set.value("maxSolvedLevelKey", json()), 1);
     expectNothingStuck();
+}
+
+// The walkthrough's first steps on a tablet, to be looked at.
+TEST_F(Tutorials, LevelOneOnATablet) {
+    start(768, 1024, "ipad");
+    auto* s = open(1);
+    ASSERT_TRUE(s);
+    waitFor("trainGrid");
+    wait(3200);
+    shot("tablet_step1");
+    waitFor("continueScreen", 6000);
+    tap("continueScreen");
+    waitFor("trainSpotlight", 3000);
+    wait(1500);
+    tap("leftTap");
+    wait(2600);
+    tap("rightTap");
+    waitFor("trainAnswer1", 3000);
+    wait(2500);
+    shot("tablet_step4");
+    EXPECT_TRUE(s->board->firstTraining);
 }
 
 // Reopened with answers found, the walkthrough goes on where they leave it.
