@@ -50,6 +50,10 @@ class BoardDeck {
     virtual void setSwipeLocked(bool lock, std::optional<bool> tapLock = std::nullopt) = 0;
     virtual void scrollToCardIndex(int position, std::function<void()> onDone = nullptr,
                                    double delayMs = 0, double durationMs = 300) = 0;
+    // The carousel itself (tap zones, scroll view, the just-moved flag) and the enlarged copies,
+    // for the tutorials; none in a deck without them.
+    virtual CardSlider* slider() { return nullptr; }
+    virtual CardEnlarger* enlarger() { return nullptr; }
 };
 
 using BoardDeckPtr = std::shared_ptr<BoardDeck>;
@@ -92,6 +96,8 @@ class CardsDeck : public BoardDeck {
     void setSwipeLocked(bool lock, std::optional<bool> tapLock) override;
     void scrollToCardIndex(int position, std::function<void()> onDone, double delayMs,
                            double durationMs) override;
+    CardSlider* slider() override { return m_deck->cardSlider.get(); }
+    CardEnlarger* enlarger() override { return &m_deck->enlarger(); }
 
   protected:
     std::shared_ptr<CardsManager> m_deck;

@@ -59,8 +59,11 @@ void FillWord::build(const BoardOptions& o) {
     puzzle = o.puzzle;
     puzzleIndex = o.puzzleIndex;
     blockOtherCardAnswer = puzzle->blockOtherCardAnswer;
-    if (puzzleIndex == 1 && !settingTrue(app_settings::gameExplained))
-        trainInfo.phase = "walkthrough";
+    // Level 1 teaches the game unless told otherwise; it goes on from the answers found.
+    if (puzzleIndex == 1 && !settingTrue(app_settings::gameExplained)) {
+        const int found = puzzle->FoundAnswersCount();
+        if (found <= 2) trainInfo.phase = found == 0 ? "1" : found == 1 ? "6" : "7";
+    }
 
     buildPalette();
     BravoText::newlevel(puzzleIndex, puzzle->answers);
@@ -96,10 +99,7 @@ void FillWord::build(const BoardOptions& o) {
     grid->isVisible = true;
     restoreHints();
     showUp(o.initialDelay);
-
-    if (puzzle->type == Puzzle::Type::Group && puzzleIndex < 10) showTraining("groupLevel");
-    if (puzzle->type == Puzzle::Type::Fill) showTraining("fillLevel");
-    if (puzzleIndex == 4) showTraining("paintLetter");
+    trainingAtBuild();
 }
 
 void FillWord::buildPalette() {
@@ -190,23 +190,16 @@ void FillWord::markFoundwords() {
 }
 
 void FillWord::showUp(double delayMs) {
-    if (trainInfo.phase) {
-        // The walkthrough of level 1 brings the grid and the cards in itself.
-        showTraining("walkthrough");
-        return;
-    }
-    if (puzzle->type == Puzzle::Type::Proverb) showTraining("proverb");
+    // The walkthrough of level 1 brings the grid and the cards in itself.
+    if (trainingShowUp(delayMs)) return;
     const double end = board_grid::showUpGrid(*grid, delayMs + 60);
     cardsManager->showupCards(end + 300, false);
 }
 
-// ---------------------------------------------------------------- hooks of the later parts
-
-void FillWord::showTraining(const std::string&) {}
-
 // ---------------------------------------------------------------- the deck
 
 void FillWord::onCardChanged(int oldPos, int newPos, std::optional<bool> byCode) {
+    if (trainingCardChanged(oldPos, newPos)) return;
     cancelTileBlinks();
     if (!byCode.value_or(false)) {
         auto old = cardsManager->getCardAtIndex(oldPos);
@@ -219,7 +212,7 @@ void FillWord::onCardChanged(int oldPos, int newPos, std::optional<bool> byCode)
             for (auto& t : paintTiles[*n])
                 t->stopBlink(true);
     }
-    if (puzzleIndex == 4) showTraining("cardChanged");
+    if (puzzleIndex == 4) trainingLevel4Card(newPos);
     if (auto n = cardsManager->getCardIndex2ClueIndex(newPos))
         for (auto& t : paintTiles[*n])
             t->blinkTiles(3, 100);
@@ -341,7 +334,7 @@ void FillWord::gridInputUpdate(const Word& path, const Word* removed) {
     if (blockInput || m_cleared || !cardsManager) return;
     Word cells = path;
     if (firstTraining) cells = cleanTiles(path, puzzle->getCurrentClueAnswer(1).value_or(Word{}));
-    showTraining("dragUpdate");
+    trainingDragUpdate();
     auto card = cardsManager->getCurCard();
     if (!card) return;
     const int colour = card->getAnswerColor(std::nullopt);
@@ -385,7 +378,7 @@ void FillWord::gridInputEnd(Word cells) {
         cells = cleanTiles(cells, puzzle->getCurrentClueAnswer(1).value_or(Word{}));
         if (cells.size() == 1) limitedToast("إضغط واسحب على الحروف لتكوين الكلمة");
     }
-    showTraining("dragEnd");
+    trainingDragEnd();
     if (cells.empty()) {
         if (firstTraining && !puzzle->answers.empty())
             limitedToast("رجاءً إتبع التمرين وأدخل كلمة: " + puzzle->answers.front());
@@ -558,6 +551,7 @@ bool FillWord::wordFound(const Word& cells, bool solid, int /*cardNumber*/) {
     if (puzzleIndex == 4 && puzzle->FoundAnswersCount() == 3)
         app_settings::set(app_settings::paintShExp, true);
     if (puzzle->type == Puzzle::Type::Group || puzzle->type == Puzzle::Type::Fill) {
+        trainingWordFound();
         if (auto msg = trainInfo.prevMessage) {
             std::weak_ptr<engine::Group> m = msg;
             engine::transition::to(
@@ -625,6 +619,7 @@ void FillWord::clearPuzzle() {
         hintPaint.reset();
     }
     stop();
+    clearTraining();
     // Every timer, bubble and deck completion of this board ends here.
     m_live.end();
     if (trainInfo.prevMessage) {

@@ -24,10 +24,19 @@
 #include "engine/display_object.h"
 #include "engine/geometry.h"
 #include "engine/liveness.h"
+#include "engine/shapes.h"
+#include "engine/timer.h"
 
 namespace vendrix {
 
 class HintPaint;
+namespace GameMessage {
+class Bubble;
+}
+namespace DarkExcept {
+class Overlay;
+}
+using BubblePtr = std::shared_ptr<GameMessage::Bubble>;
 
 // What the board asks of the level scene that made it.
 class BoardScene {
@@ -72,6 +81,9 @@ class FillWord : public engine::Group, public userInputHandler::Listener {
     void nextQuestion();
     void prevQuestion();
     void setInputBlock(bool flag) { blockInput = flag; }
+    // Runs a tutorial step: "1" to "7", "proverb", "groupLevel", "fillLevel", "hintLetter",
+    // "paintLetterExp", "paintLetterExp2", "scaleImage1"; any other name only cancels the pending
+    // level-1 step.
     void showTraining(const std::string& step);
 
     // ---- star timers ----
@@ -144,10 +156,28 @@ class FillWord : public engine::Group, public userInputHandler::Listener {
     BoardDeckPtr cardsManager; // null after clearPuzzle
     std::shared_ptr<grid::Grid> grid;
     userInputHandler handler;
+    // The tutorials' state (board_tutorials.cpp).
     struct TrainInfo {
+        // "1", "6" or "7" (the level-1 step the level opened with), "groupLevel", "fillLevel".
         std::optional<std::string> phase;
-        double nextTime = 0;
-        engine::GroupPtr prevMessage;
+        engine::TimerHandle nextTime; // starts the next level-1 step
+        std::optional<int> currPhase;
+        BubblePtr gameMessage1, gameMessage2, prevMessage, paintLetterMsg;
+        engine::DisplayObjectPtr arrowDown1, arrowDown2;
+        std::shared_ptr<engine::Rect> cardsBg;
+        // step 3: its spotlight, bubble and arrow; while it runs the board's card handler waits
+        BubblePtr cardsMessage;
+        engine::DisplayObjectPtr cardsArrow;
+        std::shared_ptr<DarkExcept::Overlay> spotlight;
+        bool cardsStep = false, cardChangesMuted = false;
+        engine::GroupPtr continueLayer;
+        // the note of Group and Fill levels: moved aside during a drag
+        bool noteMoved = false, noteDragged = false;
+        engine::TimerHandle paintLetterEnd;
+        // the picture step of level 4
+        std::shared_ptr<engine::Rect> scaleOverlay;
+        BubblePtr scaleMessage;
+        std::weak_ptr<ClueCard> scaleCard;
     } trainInfo;
     int lastinputupdateSize = 0;
     std::optional<int> currColor;
@@ -191,6 +221,37 @@ class FillWord : public engine::Group, public userInputHandler::Listener {
     void winTimerStar(Cell c, const LetterTilePtr& tile);
     // A drag over a timer tile shrinks its badge; letting go brings it back.
     void selectTimerBadge(const LetterTilePtr& tile, bool selected);
+
+    // ---- tutorials (board_tutorials.cpp) ----
+    // firstTime (the level's opening) lengthens some delays.
+    void runTraining(const std::string& step, bool firstTime);
+    // The level-1 opening, with its own timing of the grid and the cards; false elsewhere.
+    bool trainingShowUp(double delayMs);
+    void trainingAtBuild();
+    // True when a tutorial took the card change (the board's own handling is skipped).
+    bool trainingCardChanged(int oldPos, int newPos);
+    void trainingDragUpdate();
+    void trainingDragEnd();
+    void trainingWordFound();
+    void clearTraining();
+    void trainStep1(bool firstTime);
+    void trainStep2();
+    void trainStep3();
+    void trainStep3CardChanged(int oldPos, int newPos);
+    void trainStep4();
+    void trainStep5();
+    void trainStep6(bool firstTime);
+    void trainStep7();
+    void trainProverb();
+    void trainGroupNote();
+    void trainFillNote();
+    void trainHintLetter();
+    void trainPaintLetter(bool sh, bool firstTime);
+    void trainingLevel4Card(int newPos);
+    void trainScaleImage();
+    bool trainScaleTapped(ClueCard& card);
+    void endScaleImage();
+    void nextStepAfter(double ms, std::string step, bool firstTime = false);
 
     engine::Liveness m_live;
     bool m_finished = false, m_cleared = false;

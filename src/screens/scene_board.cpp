@@ -469,8 +469,7 @@ void SceneBoard::createFooter() {
                 videoHintTapped();
                 return true;
             }
-            if (!footer || !footer->isEnabled) return true;
-            hintClicked(kind);
+            hintButtonTapped(kind);
             return true;
         };
         auto b = SpineButton::create(o);
@@ -529,14 +528,10 @@ void SceneBoard::createFooter() {
     show(0, level > 2 || flagSet(1));
     show(2, level > 3 || (level == 3 && flagSet(2)));
     show(3, level > 4 || (level == 4 && flagSet(3)));
-    // Once the paint button is in, the deck may be swiped (the hint tutorials come later).
+    // Once the paint button is in, a hint tutorial starts or the deck may be swiped.
     performWithDelay(
-        kEntryDelay + 335 + extra + 500,
-        [this] {
-            if (board && !board->cleared() && board->cardsManager)
-                board->cardsManager->setSwipeLocked(false);
-        },
-        1, Owner(token()));
+        kEntryDelay + 335 + extra + 500, [this] { footerArrived(); }, 1, Owner(token()));
+    if (level == 5) NotifyHints(1200, 4700);
 }
 
 // ---------------------------------------------------------------- showing and leaving
@@ -621,6 +616,7 @@ void SceneBoard::hide(SceneEvent& e) {
 void SceneBoard::clearPuzzle() {
     flushCoinPayments();
     if (!board || board->cleared()) return;
+    endHintTutorial();
     board->clearPuzzle();
     board->removeSelf();
 }
@@ -734,23 +730,36 @@ void SceneBoard::hintClicked(int kind) {
             "hint_used",
             {{"hintType", kind}, {"level", level}, {"remaining", coinsManager::getHints(kind)}});
     };
-    if (coinsManager::getHints(kind) <= 0) {
+    // The next tap on the flash button after its tutorial's use counts it explained.
+    if (kind == 1 && footer && footer->onTraining && footer->onTraining->hintType == 1 &&
+        footer->onTraining->shown) {
+        app_settings::setAtIndex(app_settings::hintExplained, 1, 3);
+        footer->onTraining.reset();
+    }
+    const bool inTutorial = tutorialUse(kind);
+    if (coinsManager::getHints(kind) <= 0 && !inTutorial) {
         showBuyHintDialog(kind);
         return;
     }
     bool given = false;
     if (kind == 1) {
-        given = board->exposeNext(false);
+        given = board->exposeNext(inTutorial);
         if (given) Sounds::play(Sounds::hintFlash);
     } else if (kind == 2) {
         given = board->exposeAnswerLenHint();
         if (given) Sounds::play(Sounds::hintBulb);
     } else if (kind == 3) {
-        given = board->exposePaints(footer ? footer->paintButton : nullptr, false);
+        given = board->exposePaints(footer ? footer->paintButton : nullptr, inTutorial);
+        if (given && footer && footer->onTraining && footer->onTraining->shown) {
+            app_settings::setAtIndex(app_settings::hintExplained, 3, 3);
+            footer->onTraining.reset();
+        }
     }
     if (!given) return;
-    charge();
-    if (kind != 1) return;
+    // Flash and paint are free inside their tutorials; the bulb tutorial's use is charged.
+    if (!inTutorial || kind == 2) charge();
+    if (inTutorial) showHintExplanation(kind);
+    if (kind != 1 || inTutorial) return;
     // The one-time refill on the first levels.
     if (level < app_configuration::getInt(kRefillLevel).value_or(5) && coinsManager::flash() == 0 &&
         !app_settings::get(app_settings::refilledHints).is_boolean()) {
@@ -867,7 +876,6 @@ void SceneBoard::animateHintButton() {
     if (auto b = footer->buttonOf(kind)) playAnim(b, kind == 3 ? "idle2" : "idle");
 }
 
-void SceneBoard::wordFound(const std::string&) {}
 
 // ----------------------------------------------------------------
 

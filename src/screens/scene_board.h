@@ -6,6 +6,7 @@
 // side panel or the level-done popup, once. The win (scene_board_win.h) is recorded the moment the
 // board reports the level finished.
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 #include "engine/text.h"
 #include "engine/timer.h"
 #include "screens/scene_board_rewards.h"
+#include "ui/GameMessage.h"
 #include "ui/SpineButton.h"
 
 namespace vendrix::scene_board {
@@ -60,6 +62,15 @@ class BoardFooter : public HintFooter {
     SpineButtonPtr flashButton, videoButton, bulbButton, paintButton;
     std::shared_ptr<HintCountTag> flashTag, videoTag, bulbTag, paintTag;
     double top = 0, height = 0;
+    // A hint tutorial while it runs (scene_board_tutorials.cpp).
+    struct Training {
+        int hintType = 0;
+        bool prepare = true; // until the button has arrived in the footer
+        bool shown = false;  // the tutorial's use has happened
+        // Ends the tutorial's display, then calls the callback.
+        std::function<void(std::function<void()>)> hide;
+    };
+    std::optional<Training> onTraining;
 };
 using BoardFooterPtr = std::shared_ptr<BoardFooter>;
 
@@ -88,6 +99,25 @@ class SceneBoard : public engine::Scene, public BoardScene {
     void showBuyHintDialog(int kind);
     void videoHintTapped();
     void onCoinsChanged(const engine::Event& e);
+
+    // ---- hint tutorials and the reminder (scene_board_tutorials.cpp) ----
+    // The tutorial of the button's kind (1 flash, 2 bulb, 3 paint).
+    void explainHint(int kind);
+    void NotifyHints(double delayMs = 800, double hideDelayMs = 4000);
+    // What the footer does when its buttons have come in.
+    void footerArrived();
+    // A tap on a hint button of the footer.
+    void hintButtonTapped(int kind);
+    // Whether a use of the kind now is the tutorial's own use.
+    bool tutorialUse(int kind) const;
+    // The explanation after the tutorial's use.
+    void showHintExplanation(int kind);
+    // Leaving the level ends a hint tutorial in any state; the back key works again.
+    void endHintTutorial();
+    struct TrainingInfo {
+        bool showingHowToPlay = false;
+        std::shared_ptr<GameMessage::Bubble> gameMessage;
+    } trainingInfo;
 
     // BoardScene
     void showStars(int count) override;

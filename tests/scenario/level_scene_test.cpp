@@ -379,7 +379,8 @@ TEST_F(LevelScene, FooterByLevel) {
         SCOPED_TRACE(c.level);
         Composer::get().gotoScene("scene_reference", {.time = 0});
         wait(50);
-        auto* s = open({{"puzzleIndex", c.level}});
+        // Before the footer has come in: a hint tutorial then shows its own button.
+        auto* s = open({{"puzzleIndex", c.level}}, 1000);
         ASSERT_TRUE(s);
         EXPECT_EQ(s->footer->isVisible, c.footer);
         EXPECT_EQ(s->footer->flashButton->isVisible, c.flash);
