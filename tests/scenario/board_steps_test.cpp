@@ -57,6 +57,12 @@ TEST_F(BoardSteps, FailuresNameTheStep) {
         {{open(2), {{"board", {{"shuffle", true}}}}}, "step 2 (board): unknown key \"shuffle\""},
         {{open(2), {{"board", {{"recordAnswer", 0}}}}},
          "step 2 (board): the level has no answer 0"},
+        {{{{"play_level", json::object()}}}, "step 1 (play_level): no board is showing"},
+        {{open(2), {{"play_level", {{"answers", 0}}}}},
+         "step 2 (play_level): answers is a count of at least 1"},
+        {{open(2), {{"play_level", {{"fast", true}}}}},
+         "step 2 (play_level): unknown key \"fast\""},
+        {{open(2), {{"play_level", true}}}, "step 2 (play_level): wants an object"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script.dump());
@@ -66,6 +72,30 @@ TEST_F(BoardSteps, FailuresNameTheStep) {
         app::Runner away(*game);
         ASSERT_TRUE(away.run({{{"goto", "board_harness_away"}}, {{"wait", 100}}})) << away.error();
     }
+}
+
+TEST_F(BoardSteps, PlayingALevelGoesAnswerByAnswerAndNamesTheDeckThatNeverGetsReady) {
+    app::Runner r(*game);
+    ASSERT_TRUE(r.run({open(6), {{"wait", 2500}}, {{"play_level", {{"answers", 2}}}}}))
+        << r.error();
+    auto* h = board_harness::current();
+    ASSERT_TRUE(h && h->puzzle());
+    EXPECT_EQ(h->puzzle()->foundWords.size(), 2u);
+    EXPECT_FALSE(h->board()->onCorrectAnim) << "the step waits for the second answer's sequence";
+    EXPECT_EQ(h->puzzle()->foundWords[0], h->puzzle()->answersCells[0]) << "the showing card first";
+
+    // A deck that never finishes the next answer's sequence: the step gives up after its time.
+    ASSERT_TRUE(r.run({{{"board", {{"holdDeck", true}}}}}));
+    EXPECT_FALSE(r.run({{{"play_level", {{"timeout", 400}}}}}));
+    EXPECT_NE(r.error().find("level 6 ("), std::string::npos) << r.error();
+    EXPECT_NE(r.error().find("the deck's answer sequence did not end within 400 ms"),
+              std::string::npos)
+        << r.error();
+    ASSERT_TRUE(r.run({{{"board", {{"holdDeck", false}, {"releaseDeck", true}}}},
+                       {{"play_level", json::object()}}}))
+        << r.error();
+    EXPECT_TRUE(h->puzzle()->finished());
+    EXPECT_TRUE(h->board()->finishedShown());
 }
 
 TEST_F(BoardSteps, TheHarnessForwardsTheLifeCycleAndLetsGoOfItsBoard) {
