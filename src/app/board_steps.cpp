@@ -12,6 +12,7 @@
 #include "engine/clock.h"
 #include "engine/runtime.h"
 #include "screens/scene_board.h"
+#include "screens/scene_board_win.h"
 #include "social/NotificationManager.h"
 
 namespace vendrix::app {
@@ -41,6 +42,12 @@ FillWord* liveBoard(std::string& why) {
     auto* b = showingBoard();
     if (!b) why = "no board is showing (open the scene \"board_harness\" or \"scene_board\" first)";
     return b;
+}
+
+FillPuzzle* livePuzzle() {
+    if (auto* h = board_harness::current(); h && h->puzzle()) return h->puzzle();
+    if (auto* s = scene_board::current(); s && s->puzzle) return s->puzzle.get();
+    return nullptr;
 }
 
 // A cell's point in content units where the grid holds it at this moment.
@@ -257,14 +264,15 @@ StepResult stepBoard(Runner& r, const json& s) {
         h->deck()->release();
     }
     if (a.contains("recordAnswer")) {
-        if (!h || !h->puzzle()) return StepResult::fail("no level is open");
+        auto* puzzle = livePuzzle();
+        if (!puzzle) return StepResult::fail("no level is open");
         if (!a["recordAnswer"].is_number_integer())
             return StepResult::fail("recordAnswer is an answer number");
         const int k = a["recordAnswer"].get<int>();
-        const auto& answers = h->puzzle()->answersCells;
+        const auto& answers = puzzle->answersCells;
         if (k < 1 || k > static_cast<int>(answers.size()))
             return StepResult::fail("the level has no answer " + std::to_string(k));
-        h->puzzle()->addFoundWord(answers[static_cast<size_t>(k - 1)]);
+        puzzle->addFoundWord(answers[static_cast<size_t>(k - 1)]);
     }
     if (a.contains("lift")) {
         if (a["lift"] != "ended" && a["lift"] != "cancelled")
@@ -285,6 +293,7 @@ void startBoardSteps() {
     FillPuzzle::reloadSaver();
     FillWord::resetLimitedToast();
     NotificationManager::resetForNewRun();
+    scene_board::clearWinCalls();
     board_harness::registerScenes();
     registerStep("drag_cells", stepDragCells);
     registerStep("drag_answer", stepDragAnswer);
@@ -293,6 +302,7 @@ void startBoardSteps() {
     registerDumpSection(FillPuzzle::kStatsFile, [] { return FillPuzzle::saver().data(); });
     registerDumpSection(hintsManager::kFileName,
                         [] { return DataSaver(hintsManager::kFileName).data(); });
+    registerDumpSection("win", [] { return scene_board::winCalls(); });
     registerDumpSection("board_harness", []() -> json {
         auto* h = board_harness::current();
         return h ? h->record() : json();
@@ -300,7 +310,7 @@ void startBoardSteps() {
 }
 
 void stopBoardSteps() {
-    for (auto s : {FillPuzzle::kStatsFile, hintsManager::kFileName, "board_harness"})
+    for (auto s : {FillPuzzle::kStatsFile, hintsManager::kFileName, "board_harness", "win"})
         unregisterDumpSection(s);
 }
 

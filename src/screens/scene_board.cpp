@@ -318,7 +318,7 @@ void SceneBoard::startPuzzle(int lvl, FillPuzzle& p) {
         const long long next = settingInt(app_settings::achQuickNextLevel, 1);
         if (next >= 0 && next <= lvl) {
             app_settings::set(app_settings::achQuickNextLevel, lvl + 1);
-            startTime = static_cast<double>(NetworkClock::timestamp());
+            startTime = static_cast<double>(NetworkClock::serverTimeStamp()) / 1000.0;
         }
     }
 }
@@ -605,6 +605,7 @@ void SceneBoard::hide(SceneEvent& e) {
         if (m_systemListener) Runtime::get().removeEventListener("system", m_systemListener);
         m_systemListener = 0;
         if (footer && footer->paintButton) transition::cancel(footer->paintButton);
+        stopFinishAnimation();
         if (footer) footer->despose();
         // A back handler of this scene never outlives it.
         leaving = true;
@@ -864,10 +865,9 @@ void SceneBoard::animateHintButton() {
     if (auto b = footer->buttonOf(kind)) playAnim(b, kind == 3 ? "idle2" : "idle");
 }
 
-// The star strip, coin tiles and the win flow come with their own parts of the scene.
+// The star strip and coin tiles come with their own parts of the scene.
 void SceneBoard::showStars(int) {}
 void SceneBoard::AddStar(Point) {}
-void SceneBoard::puzzleFinished(double, int, bool) {}
 void SceneBoard::AddCoins(const std::vector<Point>&, bool) {}
 void SceneBoard::wordFound(const std::string&) {}
 

@@ -16,6 +16,7 @@
 #include "core/comm/utils_screen.h"
 #include "engine/composer.h"
 #include "engine/text.h"
+#include "engine/timer.h"
 #include "ui/SpineButton.h"
 
 namespace vendrix::scene_board {
@@ -93,6 +94,9 @@ class SceneBoard : public engine::Scene, public BoardScene {
     void AddCoins(const std::vector<engine::Point>& positions, bool finished) override;
     void wordFound(const std::string& word) override;
     void animateHintButton() override;
+    // The win: recorded at once, the level-done popup after the delay.
+    void stopFinishAnimation();
+    void revealWellDone(std::optional<int> starsCount);
     engine::Group* header() override { return m_header.get(); }
     engine::Group* view() override { return Scene::view().get(); }
 
@@ -114,6 +118,9 @@ class SceneBoard : public engine::Scene, public BoardScene {
     engine::DisplayObjectPtr coinIcon;
     BoardFooterPtr footer;
     comm_utils::PopupContainerPtr shop;
+    engine::TimerHandle revealWellDoneTimer;
+    comm_utils::PopupContainerPtr popup; // the level-done popup
+    bool winRecorded = false;
 
   private:
     void leaveTo(const std::string& scene, const nlohmann::json& params);

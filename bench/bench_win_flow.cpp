@@ -1,0 +1,71 @@
+// The win of a level at 1080x1920 in the headless game: the time of one frame (stepped and drawn)
+// during the first 3.5 s after the board reports the level finished, while the level-done popup
+// opens with its turning glow, the title typed in, the stamp, the fireworks and the button. Each
+// first win is recorded again: between rounds the level leaves and the highest solved level goes
+// back to 11.
+// Run: build/bench/bench_win_flow
+#include <filesystem>
+
+#include <benchmark/benchmark.h>
+
+#include "app/app.h"
+#include "app/runner.h"
+#include "core/app_settings.h"
+#include "engine/clock.h"
+#include "engine/composer.h"
+#include "screens/scene_board.h"
+
+using namespace vendrix;
+
+namespace {
+
+void BM_WinFlowFrame(benchmark::State& state) {
+    auto dir = std::filesystem::path(VENDRIX_BINARY_DIR) / "bench-out" / "win_flow";
+    std::filesystem::remove_all(dir);
+    app::Options o;
+    o.headless = true;
+    o.size = std::make_pair(1080, 1920);
+    o.dataDir = (dir / "data").string();
+    app::App game(o);
+    if (!game.init()) {
+        state.SkipWithError("no headless display");
+        return;
+    }
+    app::Runner runner(game);
+    auto& c = engine::Composer::get();
+    double elapsed = 0;
+    auto begin = [&] {
+        app_settings::set(app_settings::maxSolvedLevelKey, 11);
+        c.gotoScene(scene_board::kName, {.time = 0, .params = {{"puzzleIndex", 12}}});
+        runner.waitMs(1500);
+        auto* s = scene_board::current();
+        if (!s || !s->board) return false;
+        s->puzzleFinished(500, 0, false);
+        elapsed = 0;
+        return true;
+    };
+    if (!begin()) {
+        state.SkipWithError("the board did not open");
+        return;
+    }
+    long long frames = 0;
+    for (auto _ : state) {
+        runner.frame();
+        game.renderFrame();
+        state.PauseTiming();
+        ++frames;
+        elapsed += engine::Clock::kVirtualFrameMs;
+        if (elapsed > 3500) {
+            c.gotoScene("scene_reference", {.time = 0});
+            runner.waitMs(100);
+            if (!begin()) state.SkipWithError("the board did not open");
+        }
+        state.ResumeTiming();
+    }
+    state.counters["frames"] = static_cast<double>(frames);
+}
+BENCHMARK(BM_WinFlowFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+BENCHMARK_MAIN();
