@@ -32,7 +32,7 @@ int pageOf(int n) {
 
 // What the settings must hold after the first win of level n, the hand-over keys having been
 // empty before it.
-[[maybe_unused]] json expectedKeys(int n) {
+json expectedKeys(int n) {
     json keys = {{"maxSolvedLevelKey", n},
                  {"mapShowProg", n},
                  {"justCompletePage", nullptr},
@@ -83,12 +83,15 @@ TEST_P(EveryLevel, IsWonByDraggingEachAnswer) {
                                     {"mapShowProg", first - 1}}}}})));
     for (int n = first; n <= last; ++n) {
         SCOPED_TRACE("level " + std::to_string(n) + " (" + puzzles::get(n)->value("id", "") + ")");
-        // The map page's hand-over keys are read and emptied there before the next level.
+        // The map page empties its hand-over keys once it has shown them; it is left at once here.
         app_settings::set(app_settings::justCompletePage, nullptr);
         app_settings::set(app_settings::justCompleteBook, nullptr);
-        if (!run(json::array({{{"goto", "board_harness_away"}, {"time", 0}},
-                              {{"wait", 50}},
-                              {{"goto", "scene_board"},
+        // From the map page, as a tap on the level's spot opens it (the first level from an
+        // empty stage).
+        if (n == first &&
+            !run(json::array({{{"goto", "board_harness_away"}, {"time", 0}}, {{"wait", 50}}})))
+            return;
+        if (!run(json::array({{{"goto", "scene_board"},
                                {"effect", "slideLeft"},
                                {"params", {{"puzzleIndex", n}}}},
                               {{"wait_until", {{"scene", "scene_board"}}}},
@@ -99,9 +102,20 @@ TEST_P(EveryLevel, IsWonByDraggingEachAnswer) {
         ASSERT_TRUE(scene);
         ASSERT_EQ(scene->level, n);
         ASSERT_TRUE(scene->board);
-        EXPECT_TRUE(scene->board->puzzle->finished());
         EXPECT_TRUE(scene->board->finishedShown()) << "the board handed the win to its scene";
+        // The win is recorded as the board reports it, before the popup opens.
+        const json keys = expectedKeys(n);
+        for (const auto& [key, value] : keys.items())
+            EXPECT_EQ(app_settings::get(key), value) << key;
+        // The level-done popup's button leads back to the map page.
+        if (!run(json::array({{{"wait_until", {{"object", "levelDoneNext"}}}, {"timeout", 4000}},
+                              {{"wait", 2800}},
+                              {{"tap", "levelDoneNext"}},
+                              {{"wait_until", {{"scene", "scene_page"}}}, {"timeout", 4000}}})))
+            return;
+        EXPECT_EQ(app_settings::get(app_settings::maxSolvedLevelKey), n);
     }
+    EXPECT_EQ(app_settings::get(app_settings::maxSolvedLevelKey), last);
 }
 
 INSTANTIATE_TEST_SUITE_P(Book, EveryLevel, ::testing::Range(0, kRanges),
