@@ -2,7 +2,8 @@
 // each level is opened as the map page opens it, its answers are dragged one by one in the
 // deck's order by the runner's play step (tutorials off by their settings), and the win must be
 // recorded as the new highest solved level with the page and book hand-over keys on the last
-// level of a page or book. The book is split into a few ranges that run side by side.
+// level of a page or book; the level-done popup's button then leads back to the map page, from
+// which the next level opens. The book is split into a few ranges that run side by side.
 #include <gtest/gtest.h>
 
 #include "app/app.h"

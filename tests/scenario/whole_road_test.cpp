@@ -92,8 +92,14 @@ TEST(WholeRoad, MenuShelfMapLevelWinMapShelfMenu) {
     stop("level");
     script.push_back({{"play_level", json::object()}});
     stop("won");
+    // The level-done popup, its button in; the back key leaves it open.
+    script.push_back({{"wait_until", {{"object", "levelDoneNext"}}}, {"timeout", 4000}});
+    script.push_back({{"wait", 3000}});
     script.push_back({{"key", "back"}});
-    arrive("scene_page", 2500);
+    script.push_back({{"wait", 300}});
+    stop("popup");
+    script.push_back({{"tap", "levelDoneNext"}});
+    arrive("scene_page", 3000);
     stop("map_again");
     script.push_back({{"key", "back"}});
     arrive("scene_books", 3000);
@@ -127,11 +133,25 @@ TEST(WholeRoad, MenuShelfMapLevelWinMapShelfMenu) {
     EXPECT_EQ(level["settings"]["lastOpenedLevelKey"], 12);
     EXPECT_EQ(level["settings"]["maxSolvedLevelKey"], 11);
 
+    // The win is recorded as the last answer's card is done.
+    const json& won = stops["won"];
+    EXPECT_EQ(won["scene"], "scene_board");
+    EXPECT_EQ(won["settings"]["maxSolvedLevelKey"], 12);
+    EXPECT_EQ(won["settings"]["mapShowProg"], 12);
+    EXPECT_TRUE(won["settings"]["justCompletePage"].is_null());
+    EXPECT_TRUE(won["settings"]["justCompleteBook"].is_null());
+    EXPECT_EQ(stops["popup"]["scene"], "scene_board") << "the popup holds the level";
+
+    // Back on the map, which walks the player's head on to the next spot.
     const json& again = stops["map_again"];
     EXPECT_EQ(again["scene"], "scene_page");
     EXPECT_EQ(again["previous"], "scene_board");
     EXPECT_EQ(again["params"].value("fromScene", ""), "scene_board");
+    EXPECT_TRUE(again["params"].contains("showingAd"));
+    EXPECT_EQ(again["curLevel"], 13);
     EXPECT_EQ(again["returnTo"], "scene_books");
+    EXPECT_EQ(again["settings"]["maxSolvedLevelKey"], 12);
+    EXPECT_EQ(again["settings"]["mapShowProg"], 13);
 
     const json& shelf2 = stops["shelf_again"];
     EXPECT_EQ(shelf2["scene"], "scene_books");
