@@ -2,7 +2,7 @@
 // during the first 3.5 s after the board reports the level finished, while the level-done popup
 // opens with its turning glow, the title typed in, the stamp, the fireworks and the button. Each
 // first win is recorded again: between rounds the level leaves and the highest solved level goes
-// back to 11.
+// back to 11. The same level's frames without the win are the baseline.
 // Run: build/bench/bench_win_flow
 #include <filesystem>
 
@@ -19,7 +19,8 @@ using namespace vendrix;
 
 namespace {
 
-void BM_WinFlowFrame(benchmark::State& state) {
+// withWin false: the same level's frames with nothing finished, the baseline.
+void winFlowFrames(benchmark::State& state, bool withWin) {
     auto dir = std::filesystem::path(VENDRIX_BINARY_DIR) / "bench-out" / "win_flow";
     std::filesystem::remove_all(dir);
     app::Options o;
@@ -40,7 +41,7 @@ void BM_WinFlowFrame(benchmark::State& state) {
         runner.waitMs(1500);
         auto* s = scene_board::current();
         if (!s || !s->board) return false;
-        s->puzzleFinished(500, 0, false);
+        if (withWin) s->puzzleFinished(500, 0, false);
         elapsed = 0;
         return true;
     };
@@ -64,7 +65,14 @@ void BM_WinFlowFrame(benchmark::State& state) {
     }
     state.counters["frames"] = static_cast<double>(frames);
 }
-BENCHMARK(BM_WinFlowFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+void BM_WinFlowFrame(benchmark::State& state) {
+    winFlowFrames(state, true);
+}
+void BM_BoardFrameWithoutWin(benchmark::State& state) {
+    winFlowFrames(state, false);
+}
+BENCHMARK(BM_WinFlowFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_BoardFrameWithoutWin)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "core/NetworkClock.h"
 #include "core/app_settings.h"
 #include "engine/composer.h"
+#include "engine/display.h"
 #include "platform/analytics.h"
 #include "rewards/aches/Aches.h"
 #include "screens/scene_board.h"
@@ -416,6 +417,47 @@ TEST_F(LevelWin, LeavingBeforeThePopupCancelsIt) {
     wait(2000);
     EXPECT_EQ(Composer::get().currentSceneName(), "scene_page");
     EXPECT_FALSE(runner->findObject("levelDonePopup"));
+}
+
+// Pictures of the popup at rest: the typed title on a tall phone, the grown one on a tablet.
+TEST_F(LevelWin, ThePopupAtRest) {
+    struct Profile {
+        const char* device;
+        int w, h;
+        bool typed;
+    };
+    const auto shots = vendrix::testing::outDir("level_win_rest");
+    for (const Profile p :
+         {Profile{"android-phone", 540, 1170, true}, Profile{"ipad", 768, 1024, false}}) {
+        SCOPED_TRACE(p.device);
+        TearDown();
+        start(p.device, p.w, p.h);
+        remote->set("animateLetters", p.typed);
+        app_configuration::refresh();
+        app_settings::set(app_settings::maxSolvedLevelKey, 22);
+        auto* s = open(23, 2500);
+        ASSERT_TRUE(s);
+        s->puzzleFinished(500, 2, false);
+        // Mid-way: the stamp coming down, the fireworks going.
+        wait(1700);
+        run(json::array(
+            {{{"shot", (shots / (std::string("popup_mid_") + p.device + ".png")).string()}}}));
+        wait(1800);
+        auto content = std::dynamic_pointer_cast<scene_board::LevelDonePopup>(s->popup->content());
+        ASSERT_TRUE(content);
+        ASSERT_EQ(static_cast<bool>(content->typing), p.typed);
+        if (p.typed) {
+            EXPECT_EQ(content->typing->text->text, "أنهيت المرحلة") << "typed to its end";
+        }
+        auto shot = shots / (std::string("popup_") + p.device + ".png");
+        run(json::array({{{"shot", shot.string()}}}));
+        EXPECT_TRUE(std::filesystem::exists(shot));
+        // Everything of the popup lies on the screen.
+        const auto& d = Display::get();
+        auto b = content->contentBounds();
+        EXPECT_GE(b.yMin, d.screenOriginY() - 1);
+        EXPECT_LE(b.yMax, d.screenOriginY() + d.actualContentHeight() + 1);
+    }
 }
 
 } // namespace
