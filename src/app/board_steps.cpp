@@ -23,6 +23,7 @@ using nlohmann::json;
 namespace {
 
 constexpr double kDefaultMsPerCell = 80;
+constexpr double kRetryMs = 250; // between drags that did not reach the board
 
 // Where the last drag of the board's steps left the finger (a drag kept down ends there).
 std::optional<Point>& fingerDown() {
@@ -60,8 +61,10 @@ std::optional<Point> cellPoint(FillWord& board, Cell c) {
 
 // Down on the first cell, then along the cells one frame at a time (every point taken again each
 // frame, so a moving grid is followed), then the end phase ("ended", "cancelled" or "none" to
-// keep the finger down).
-StepResult dragOver(Runner& r, FillWord& board, const Word& cells, const json& s) {
+// keep the finger down). `reached`, when given, tells whether the board's selection followed the
+// finger over every cell (false when something over the board took the touch).
+StepResult dragOver(Runner& r, FillWord& board, const Word& cells, const json& s,
+                    bool* reached = nullptr) {
     if (cells.empty()) return StepResult::fail("wants at least one cell");
     for (Cell c : cells)
         if (!cellPoint(board, c))
@@ -89,6 +92,7 @@ StepResult dragOver(Runner& r, FillWord& board, const Word& cells, const json& s
             if (!r.frame()) return {};
         }
     if (alive()) p = at(cells.back());
+    if (reached) *reached = alive() && board.lastinputupdateSize == static_cast<int>(cells.size());
     if (end == "none") {
         fingerDown() = p;
         return {};
@@ -225,11 +229,25 @@ StepResult stepPlayLevel(Runner& r, const json& s) {
                 std::to_string(board->puzzle->FoundAnswersCount()) + " of " +
                 std::to_string(board->puzzle->answers.size()) + " answers are found");
         }
-        if (auto res = dragOver(r, *board, next->cells, drag); !res.ok)
-            return StepResult::fail(name + ": answer " + std::to_string(next->number) + " \"" +
-                                    next->word + "\": " + res.message);
-        if (engine::Runtime::get().hasUnhandledErrors()) return {};
-        if (gone()) return StepResult::fail(name + ": the board went while playing");
+        // A touch that something over the board took (a reminder's dimmer, a bubble) is tried
+        // again a little later, as a player would; a drag the board saw and refused is a fault.
+        const double until = clock.nowMs() + timeout;
+        int tries = 0;
+        for (bool reached = false; !reached;) {
+            ++tries;
+            if (auto res = dragOver(r, *board, next->cells, drag, &reached); !res.ok)
+                return StepResult::fail(name + ": answer " + std::to_string(next->number) + " \"" +
+                                        next->word + "\": " + res.message);
+            if (engine::Runtime::get().hasUnhandledErrors()) return {};
+            if (gone()) return StepResult::fail(name + ": the board went while playing");
+            if (reached) break;
+            if (clock.nowMs() >= until - 1e-6)
+                return StepResult::fail(name + ": answer " + std::to_string(next->number) + " \"" +
+                                        next->word + "\": the board took no touch in " +
+                                        std::to_string(tries) + " drags over " +
+                                        std::to_string(static_cast<int>(timeout)) + " ms");
+            if (!r.waitMs(kRetryMs)) return {};
+        }
         if (!board->puzzle->isFoundWord(next->cells))
             return StepResult::fail(name + ": answer " + std::to_string(next->number) + " \"" +
                                     next->word + "\" of card " + std::to_string(next->card) +

@@ -7,6 +7,9 @@
 #include "app/dump_sections.h"
 #include "app/runner.h"
 #include "board/board_harness.h"
+#include "engine/display.h"
+#include "engine/shapes.h"
+#include "engine/timer.h"
 #include "support/scenario.h"
 
 using namespace vendrix;
@@ -96,6 +99,27 @@ TEST_F(BoardSteps, PlayingALevelGoesAnswerByAnswerAndNamesTheDeckThatNeverGetsRe
         << r.error();
     EXPECT_TRUE(h->puzzle()->finished());
     EXPECT_TRUE(h->board()->finishedShown());
+}
+
+TEST_F(BoardSteps, APlayedDragThatSomethingOverTheBoardTakesIsTriedAgain) {
+    app::Runner r(*game);
+    ASSERT_TRUE(r.run({open(6), {{"wait", 2500}}})) << r.error();
+    auto* h = board_harness::current();
+    ASSERT_TRUE(h && h->puzzle());
+    // A dimmer over the whole screen that swallows every touch, as a reminder's does.
+    auto& d = engine::Display::get();
+    auto dimmer = engine::Rect::create(d.contentCenterX(), d.contentCenterY(), 3 * d.contentWidth(),
+                                       3 * d.contentHeight(), d.top().get());
+    dimmer->addEventListener("touch", [](engine::Event&) { return true; });
+    EXPECT_FALSE(r.run({{{"play_level", {{"answers", 1}, {"timeout", 600}}}}}));
+    EXPECT_NE(r.error().find("answer 1 \""), std::string::npos) << r.error();
+    EXPECT_NE(r.error().find("the board took no touch in 2 drags over 600 ms"), std::string::npos)
+        << r.error();
+    EXPECT_TRUE(h->puzzle()->foundWords.empty());
+    // Gone in the middle of the step: the next try finds the board.
+    engine::performWithDelay(700, [dimmer] { dimmer->removeSelf(); });
+    ASSERT_TRUE(r.run({{{"play_level", {{"answers", 1}}}}})) << r.error();
+    EXPECT_EQ(h->puzzle()->foundWords.size(), 1u);
 }
 
 TEST_F(BoardSteps, TheHarnessForwardsTheLifeCycleAndLetsGoOfItsBoard) {
