@@ -10,9 +10,11 @@
 
 #include "app/app.h"
 #include "app/runner.h"
+#include "board/FillPuzzle.h"
 #include "core/app_settings.h"
 #include "engine/composer.h"
 #include "screens/scene_board.h"
+#include "screens/scene_board_win.h"
 #include "screens/scene_main_menu.h"
 #include "screens/scene_page.h"
 #include "support/remote_values.h"
@@ -46,6 +48,12 @@ json stopState() {
                      app_settings::justCompletePage, app_settings::justCompleteBook,
                      app_settings::lastOpenedLevelKey})
         s["settings"][std::string(key)] = app_settings::get(key);
+    // What the level save holds of level 12, and the outside calls the win made.
+    const json& save = FillPuzzle::saver().data();
+    s["level12Found"] = save.contains("foundwords") && save["foundwords"].is_object()
+                            ? save["foundwords"].value("r7", json())
+                            : json();
+    s["winCalls"] = scene_board::winCalls();
     return s;
 }
 
@@ -90,6 +98,8 @@ TEST(WholeRoad, MenuShelfMapLevelWinMapShelfMenu) {
     script.push_back({{"tap", "tapArea_12"}});
     arrive("scene_board", 1500);
     stop("level");
+    script.push_back({{"play_level", {{"answers", 3}}}});
+    stop("three_answers");
     script.push_back({{"play_level", json::object()}});
     stop("won");
     // The level-done popup, its button in; the back key leaves it open.
@@ -140,6 +150,16 @@ TEST(WholeRoad, MenuShelfMapLevelWinMapShelfMenu) {
     EXPECT_EQ(won["settings"]["mapShowProg"], 12);
     EXPECT_TRUE(won["settings"]["justCompletePage"].is_null());
     EXPECT_TRUE(won["settings"]["justCompleteBook"].is_null());
+    EXPECT_EQ(stops["three_answers"]["level12Found"].size(), 3u);
+    EXPECT_TRUE(won["level12Found"].is_null()) << "the won level's save is cleared";
+    EXPECT_TRUE(stops["level"]["winCalls"].empty());
+    bool movedOn = false, solved = false;
+    for (const auto& c : won["winCalls"]) {
+        movedOn = movedOn || (c["call"] == "updateUserScore" && c["level"] == 13);
+        solved = solved || (c["call"] == "levelSolved" && c["index"] == 12);
+    }
+    EXPECT_TRUE(movedOn) << "the friends board has the player on level 13";
+    EXPECT_TRUE(solved) << "the achievements heard of the win";
     EXPECT_EQ(stops["popup"]["scene"], "scene_board") << "the popup holds the level";
 
     // Back on the map, which walks the player's head on to the next spot.
