@@ -2,8 +2,9 @@
 // button, level title, coin counter) and above the hint footer (flash, free video, bulb, paint,
 // each with its count). It builds the puzzle model and the board, charges the hints the board
 // gives through the wallet or opens the hint shop, pays the free video hint through the video
-// router, forwards the life cycle to the board and leaves for the map page by the back key or the
-// side panel, once.
+// router, forwards the life cycle to the board and leaves for the map page by the back key, the
+// side panel or the level-done popup, once. The win (scene_board_win.h) is recorded the moment the
+// board reports the level finished.
 #pragma once
 #include <memory>
 #include <optional>

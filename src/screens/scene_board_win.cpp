@@ -236,18 +236,18 @@ std::shared_ptr<LevelDonePopup> LevelDonePopup::create(int level, std::optional<
     t.text = "أنهيت المرحلة";
     t.font = kit_text::fontOf(app_consts::tileFont);
     t.t1Color = std::string(colors::red);
+    // The grown title wears the typed one's second face.
+    t.t2Color = std::string(colors::redDark);
+    t.dx = 2;
+    t.dy = 3;
     if (p->typedTitle) {
         t.fontSize = tall ? 73 : 76;
-        t.t2Color = std::string(colors::redDark);
-        t.dx = 2;
-        t.dy = 3;
         t.parent = p.get();
         t.y = tall ? -120 : -130;
         p->typing = IncrementalText::create({.text = t});
         p->typing->name = "levelDoneTitle";
     } else {
         t.fontSize = 76;
-        t.skipT2 = true;
         t.parent = p.get();
         p->title = newDText(t);
         p->title->name = "levelDoneTitle";
@@ -277,14 +277,19 @@ std::shared_ptr<LevelDonePopup> LevelDonePopup::create(int level, std::optional<
         auto stamp = p->stamp;
         stamp->alpha = 0;
         stamp->xScale = stamp->yScale = 3;
+        // It shows at 0.8 the moment it starts coming down.
         std::weak_ptr<Image> weak = stamp;
-        transition::to(stamp, {.props = {{"alpha", 1}, {"xScale", 1}, {"yScale", 1}},
-                               .time = 700,
-                               .delay = p->typedTitle ? 1300.0 : 800.0,
-                               .easing = "inOutBack",
-                               .onStart = [weak] {
-                                   if (auto s = weak.lock()) s->alpha = 0.8;
-                               }});
+        performWithDelay(
+            p->typedTitle ? 1300.0 : 800.0,
+            [weak] {
+                auto s = weak.lock();
+                if (!s) return;
+                s->alpha = 0.8;
+                transition::to(s, {.props = {{"alpha", 1}, {"xScale", 1}, {"yScale", 1}},
+                                   .time = 700,
+                                   .easing = "inOutBack"});
+            },
+            1, Owner(stamp));
     }
     DTextOptions nt;
     nt.text = std::to_string(level);

@@ -10,9 +10,12 @@
 #include "board/FillPuzzle.h"
 #include "core/NetworkClock.h"
 #include "core/app_settings.h"
+#include "engine/clock.h"
 #include "engine/composer.h"
 #include "engine/display.h"
 #include "platform/analytics.h"
+#include "platform/game_services.h"
+#include "core/comm/comm_QuibGameCenter.h"
 #include "rewards/aches/Aches.h"
 #include "screens/scene_board.h"
 #include "screens/scene_board_win.h"
@@ -255,6 +258,19 @@ TEST_F(LevelWin, GuestAndSignedInPlayer) {
     EXPECT_EQ(count(scene_board::winCalls(), "syncProgress"), 1);
     EXPECT_EQ(Leaderboard::getInstance().userToLevel.at("Pl4yer1d"), 17);
 
+    // Signed in to the game service: the level leaderboard gets the level.
+    platform::gameServicePlugin().scriptSignIn(platform::SignInOutcome::Succeed);
+    comm_QuibGameCenter::getInstance().login(true);
+    wait(200);
+    ASSERT_TRUE(platform::gameServicePlugin().signedIn());
+    scene_board::clearWinCalls();
+    scene_board::recordWin({.level = 17, .puzzleId = "r1"});
+    wait(200);
+    EXPECT_EQ(scene_board::winCalls().back(),
+              json({{"call", "setHighScore"}, {"id", "levels_board"}, {"score", 17}}));
+    EXPECT_EQ(platform::gameServicePlugin().stored()["scores"].value("levels_board", json()), 17)
+        << platform::gameServicePlugin().stored().dump();
+
     // An id of "xxx" or none asks no game service.
     for (const json& id : {json("xxx"), json("")}) {
         remote->set("levelsLBId", id);
@@ -278,29 +294,85 @@ TEST_F(LevelWin, SpecialLevelsAreListedOnce) {
     EXPECT_EQ(app_settings::get(app_settings::solvedSpecial), json::array({"sp1", "sp2"}));
 }
 
-TEST_F(LevelWin, TheNextButtonComesAfterTheTitle) {
+TEST_F(LevelWin, ThePopupsTimeline) {
     start();
+    using scene_board::LevelDonePopup;
+    using Get = DisplayObjectPtr (*)(const LevelDonePopup&);
+    struct Step {
+        const char* what;
+        Get object;
+        const char* prop;
+        double typedAt, grownAt, time, from, to;
+        double atStart = -1; // when set, at least this just after the start
+    };
+    // Times from the popup's creation; a negative time: not in that variant.
+    const Step steps[] = {
+        {"glow", [](const LevelDonePopup& p) -> DisplayObjectPtr { return p.glow; }, "alpha", 800,
+         800, 500, 0, 1},
+        {"decoration", [](const LevelDonePopup& p) -> DisplayObjectPtr { return p.goldDeco; },
+         "alpha", 800, 800, 400, 0, 1},
+        {"number", [](const LevelDonePopup& p) -> DisplayObjectPtr { return p.number; }, "xScale",
+         1050, 1000, 500, 0.1, 1},
+        {"stamp", [](const LevelDonePopup& p) -> DisplayObjectPtr { return p.stamp; }, "xScale",
+         1300, 800, 700, 3, 1},
+        {"stamp", [](const LevelDonePopup& p) -> DisplayObjectPtr { return p.stamp; }, "alpha",
+         1300, 800, 700, 0, 1, 0.7},
+        {"button", [](const LevelDonePopup& p) -> DisplayObjectPtr { return p.button; }, "xScale",
+         2200, 2000, 500, 0.1, 1},
+        {"title", [](const LevelDonePopup& p) -> DisplayObjectPtr { return p.title; }, "xScale", -1,
+         300, 500, 0.5, 1},
+    };
+    auto value = [](const DisplayObject& o, const std::string& prop) {
+        return prop == "alpha" ? o.alpha : o.xScale;
+    };
     for (bool typed : {true, false}) {
-        SCOPED_TRACE(typed);
+        SCOPED_TRACE(typed ? "typed title" : "grown title");
         remote->set("animateLetters", typed);
         app_configuration::refresh();
         auto* s = open(12);
         ASSERT_TRUE(s);
         s->revealWellDone(std::nullopt);
         ASSERT_TRUE(s->popup);
-        auto content = std::dynamic_pointer_cast<scene_board::LevelDonePopup>(s->popup->content());
-        ASSERT_TRUE(content && content->button);
+        auto content = std::dynamic_pointer_cast<LevelDonePopup>(s->popup->content());
+        ASSERT_TRUE(content);
         EXPECT_EQ(content->paperHeight, 510);
         EXPECT_EQ(static_cast<bool>(content->typing), typed);
-        const double due = typed ? 2200 : 2000;
-        wait(due - 50);
-        EXPECT_EQ(content->button->alpha, 0);
-        EXPECT_EQ(content->button->xScale, 0.1);
-        wait(100);
-        EXPECT_NE(content->button->xScale, 0.1) << "popping in";
-        wait(600);
-        EXPECT_NEAR(content->button->alpha, 1, 1e-6);
+        EXPECT_FALSE(content->closeable) << "only its button closes it";
+        // Checks in time order: just before each start, the start value; just after its end,
+        // the end value.
+        struct Check {
+            double at;
+            const Step* step;
+            double want;
+            bool atLeast = false;
+        };
+        std::vector<Check> checks;
+        for (const auto& st : steps) {
+            const double at = typed ? st.typedAt : st.grownAt;
+            if (at < 0) continue;
+            checks.push_back({at - 20, &st, st.from});
+            checks.push_back({at + st.time + 20, &st, st.to});
+            if (st.atStart >= 0) checks.push_back({at + 20, &st, st.atStart, true});
+        }
+        std::sort(checks.begin(), checks.end(),
+                  [](const Check& a, const Check& b) { return a.at < b.at; });
+        const double t0 = Clock::get().nowMs();
+        for (const auto& c : checks) {
+            const double left = t0 + c.at - Clock::get().nowMs();
+            if (left > 0) wait(left);
+            auto o = c.step->object(*content);
+            ASSERT_TRUE(o) << c.step->what;
+            if (c.atLeast)
+                EXPECT_GE(value(*o, c.step->prop), c.want)
+                    << c.step->what << " " << c.step->prop << " at " << c.at;
+            else
+                EXPECT_NEAR(value(*o, c.step->prop), c.want, 1e-6)
+                    << c.step->what << " " << c.step->prop << " at " << c.at;
+        }
         EXPECT_TRUE(content->fireworks) << "the fireworks started";
+        if (typed) {
+            EXPECT_EQ(content->typing->text->text, "أنهيت المرحلة");
+        }
         // The back key leaves it open, and the level with it.
         run(json::array({{{"key", "back"}}}));
         wait(600);
@@ -314,7 +386,7 @@ TEST_F(LevelWin, TheNextButtonComesAfterTheTitle) {
     auto* s = open(16);
     ASSERT_TRUE(s);
     s->revealWellDone(0);
-    auto content = std::dynamic_pointer_cast<scene_board::LevelDonePopup>(s->popup->content());
+    auto content = std::dynamic_pointer_cast<LevelDonePopup>(s->popup->content());
     ASSERT_TRUE(content);
     EXPECT_EQ(content->paperHeight, 610);
 }
@@ -360,8 +432,12 @@ TEST_F(LevelWin, ALevelPlayedToItsWinAndReplayed) {
     EXPECT_EQ(page->params.value("fromScene", ""), "scene_board");
     EXPECT_TRUE(page->params.contains("showingAd") && page->params["showingAd"].is_boolean())
         << page->params.dump();
+    // The map walks the marker on from the level won and settles the key on the next level.
+    wait(4000);
     d = dump("map");
     EXPECT_EQ(d["settings"]["maxSolvedLevelKey"], 12);
+    EXPECT_EQ(d["settings"]["mapShowProg"], 13);
+    EXPECT_EQ(d["scenes"]["current"], "scene_page");
 
     // Played again: a replay, recorded as one.
     s = open(12, 2500);
@@ -403,6 +479,29 @@ TEST_F(LevelWin, ACompleteSavedLevelEndsASecondAfterOpening) {
     EXPECT_TRUE(runner->findObject("levelDonePopup"));
 }
 
+TEST_F(LevelWin, ThePopupOpensAfterTheBoardsDelay) {
+    start();
+    struct Case {
+        double given, due;
+    };
+    // 1700 ms is the proverb levels' delay; none given means 200 ms.
+    for (const Case c : {Case{500, 500}, Case{1700, 1700}, Case{0, 200}}) {
+        SCOPED_TRACE(c.given);
+        app_settings::set(app_settings::maxSolvedLevelKey, 11);
+        auto* s = open(12);
+        ASSERT_TRUE(s);
+        const double t0 = Clock::get().nowMs();
+        s->puzzleFinished(c.given, 0, false);
+        wait(t0 + c.due - 30 - Clock::get().nowMs());
+        EXPECT_FALSE(s->popup);
+        wait(60);
+        EXPECT_TRUE(s->popup);
+        s->popup->content()->getPopup()->close();
+        wait(2500);
+        EXPECT_EQ(Composer::get().currentSceneName(), "scene_page");
+    }
+}
+
 TEST_F(LevelWin, LeavingBeforeThePopupCancelsIt) {
     start();
     app_settings::set(app_settings::maxSolvedLevelKey, 11);
@@ -414,7 +513,11 @@ TEST_F(LevelWin, LeavingBeforeThePopupCancelsIt) {
     EXPECT_EQ(count(scene_board::winCalls(), "unlock", Aches::double_check), 0)
         << "a second report is not a replay";
     run(json::array({{{"key", "back"}}}));
-    wait(2000);
+    // The scene starts hiding at 450 ms and is still there when the popup was due.
+    wait(600);
+    EXPECT_EQ(Composer::get().previousSceneName(), "scene_board");
+    EXPECT_FALSE(runner->findObject("levelDonePopup"));
+    wait(1400);
     EXPECT_EQ(Composer::get().currentSceneName(), "scene_page");
     EXPECT_FALSE(runner->findObject("levelDonePopup"));
 }
