@@ -7,6 +7,7 @@
 #include "app/dump_sections.h"
 #include "app/runner.h"
 #include "board/board_harness.h"
+#include "board/puzzles.h"
 #include "engine/display.h"
 #include "engine/shapes.h"
 #include "engine/timer.h"
@@ -120,6 +121,24 @@ TEST_F(BoardSteps, APlayedDragThatSomethingOverTheBoardTakesIsTriedAgain) {
     engine::performWithDelay(700, [dimmer] { dimmer->removeSelf(); });
     ASSERT_TRUE(r.run({{{"play_level", {{"answers", 1}}}}})) << r.error();
     EXPECT_EQ(h->puzzle()->foundWords.size(), 1u);
+}
+
+TEST_F(BoardSteps, ALevelThatCannotBeWonIsNamed) {
+    // Two cards share one answer: the board knows it over the cells of one of them only, so the
+    // level never has all its answers found.
+    auto level = json::parse(R"({"clues": [
+        {"a": "شمس", "p": [9, 3, 8], "q": "تشرق كل صباح وتغيب كل مساء"},
+        {"a": "شمس", "p": [7, 6, 11], "q": "نجم النهار"},
+        {"a": "أسد", "p": [18, 13, 12], "q": "حيوان قوي يلقب بملك الغابة"},
+        {"a": "كتاب", "p": [14, 10, 15, 19], "q": "نقرأ صفحاته ونتعلم منه"}],
+        "gName": "g8_4_5", "id": "r1"})");
+    puzzles::setListForTests({level});
+    app::Runner r(*game);
+    const bool ok = r.run({open(1), {{"wait", 2500}}, {{"play_level", json::object()}}});
+    puzzles::resetForTests();
+    ASSERT_FALSE(ok);
+    EXPECT_EQ(r.error(), "step 3 (play_level): level 1 (r1): no answer left to drag on the "
+                         "showing card 1 though 3 of 4 answers are found");
 }
 
 TEST_F(BoardSteps, TheHarnessForwardsTheLifeCycleAndLetsGoOfItsBoard) {
