@@ -163,6 +163,8 @@ void SceneBoard::puzzleFinished(double delayMs, int stars, bool firstTouch) {
                .puzzleId = puzzle->puzzleId,
                .firstTouch = firstTouch,
                .startTime = startTime});
+    // The scene's own win is no progress brought in by a sign-in.
+    m_maxSolvedSeen = settingInt(app_settings::maxSolvedLevelKey, 0);
     firebase_analytics::levelCompleted(level);
     app_settings::set(app_settings::showSpProg, level);
     puzzle->resetStatus();

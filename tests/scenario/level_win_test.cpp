@@ -502,6 +502,21 @@ TEST_F(LevelWin, ThePopupOpensAfterTheBoardsDelay) {
     }
 }
 
+TEST_F(LevelWin, ASignInAfterTheWinLeavesThePopupOpen) {
+    start();
+    app_settings::set(app_settings::maxSolvedLevelKey, 11);
+    auto* s = open(12);
+    ASSERT_TRUE(s);
+    s->puzzleFinished(500, 0, false);
+    wait(600);
+    ASSERT_TRUE(s->popup);
+    // The merge brought nothing: the level's own win does not count as moved progress.
+    CurrentUserData::dispatchSignEvent(CurrentUserData::SignPhase::SignedIn);
+    wait(1000);
+    EXPECT_EQ(Composer::get().currentSceneName(), "scene_board");
+    EXPECT_TRUE(runner->findObject("levelDonePopup"));
+}
+
 TEST_F(LevelWin, LeavingBeforeThePopupCancelsIt) {
     start();
     app_settings::set(app_settings::maxSolvedLevelKey, 11);
