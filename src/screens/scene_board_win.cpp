@@ -43,8 +43,13 @@ json& calls() {
     return c;
 }
 
+// The newest calls only: a long session never grows the record without end.
+constexpr size_t kKeptCalls = 200;
+
 void logCall(json call) {
-    calls().push_back(std::move(call));
+    auto& c = calls();
+    if (c.size() >= kKeptCalls) c.erase(c.begin());
+    c.push_back(std::move(call));
 }
 
 long long settingInt(std::string_view key, long long fallback) {

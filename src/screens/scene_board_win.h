@@ -39,8 +39,8 @@ std::optional<HandOverKey> handOverKeyOf(int level);
 // highest solved level), false for a replay.
 bool recordWin(const WinFacts& facts);
 
-// The outside calls the win recording made in this run, oldest first, each an object with its
-// "call" and arguments (dump and tests).
+// The outside calls the win recording made in this run (the newest 200), oldest first, each an
+// object with its "call" and arguments (dump and tests).
 const nlohmann::json& winCalls();
 void clearWinCalls();
 
