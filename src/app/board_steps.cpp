@@ -11,6 +11,7 @@
 #include "cards/hintsManager.h"
 #include "engine/clock.h"
 #include "engine/runtime.h"
+#include "rewards/dailyStat.h"
 #include "screens/scene_board.h"
 #include "screens/scene_board_win.h"
 #include "social/NotificationManager.h"
@@ -309,6 +310,7 @@ StepResult stepBoard(Runner& r, const json& s) {
 void startBoardSteps() {
     // A run reads the level saves of its own documents folder and starts with fresh memories.
     FillPuzzle::reloadSaver();
+    dailyStat::reload();
     FillWord::resetLimitedToast();
     NotificationManager::resetForNewRun();
     scene_board::clearWinCalls();
@@ -321,6 +323,17 @@ void startBoardSteps() {
     registerDumpSection(hintsManager::kFileName,
                         [] { return DataSaver(hintsManager::kFileName).data(); });
     registerDumpSection("win", [] { return scene_board::winCalls(); });
+    registerDumpSection(dailyStat::kFileName, [] { return dailyStat::store().data(); });
+    // The level scene's stars and coins: won on the board, shown in the strip, still flying.
+    registerDumpSection("stars", []() -> json {
+        auto* s = scene_board::current();
+        if (!s) return nullptr;
+        const auto& strip = s->levelsStars;
+        return {{"starsCount", s->board ? s->board->starsCount : 0},
+                {"strip", strip ? strip->stars.size() : 0},
+                {"stripHidden", strip ? strip->hidden : true},
+                {"coinsInFlight", s->coinFlights.size()}};
+    });
     registerDumpSection("board_harness", []() -> json {
         auto* h = board_harness::current();
         return h ? h->record() : json();
@@ -328,7 +341,8 @@ void startBoardSteps() {
 }
 
 void stopBoardSteps() {
-    for (auto s : {FillPuzzle::kStatsFile, hintsManager::kFileName, "board_harness", "win"})
+    for (auto s : {FillPuzzle::kStatsFile, hintsManager::kFileName, dailyStat::kFileName, "stars",
+                   "board_harness", "win"})
         unregisterDumpSection(s);
 }
 

@@ -179,9 +179,6 @@ void startPlayerServices() {
     registerStep("notifications", stepNotifications);
     registerStep("device_cloud", stepDeviceCloud);
     registerStep("user", stepUser);
-    // Opened invite links and inbox changes offer their friend request on the banner. The
-    // start-up's own listeners are the place for this once they exist.
-    InviteLinkHandler::install();
     registerStep("friend_banner", stepFriendBanner);
     registerDumpSection("friend_banner", friendBannerSection);
     registerStep("signin", [](Runner&, const json& step) {
@@ -209,6 +206,7 @@ void startPlayerServices() {
 
 void stopPlayerServices() {
     platform::notificationService().setListener(nullptr);
+    // The start-up's last step installed the link and invite listeners.
     InviteLinkHandler::uninstall();
     for (const char* s : {"notifications", "device_cloud", "user", "friend_banner", "signin"})
         unregisterDumpSection(s);

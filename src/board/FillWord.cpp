@@ -132,6 +132,7 @@ void FillWord::buildGrid(const BoardOptions& o) {
     if (!o.shadowColor.empty()) go.shadowColor = o.shadowColor;
     grid = board_grid::buildGrid(*this, go, o.top + cardsManager->height(), o.bottom);
     grid->name = "grid";
+    if (hasTimerTable()) addTimers();
     grid->isVisible = false;
     // The scale a tile returns to when a found answer stops its movements (a beat, a dip).
     for (auto& [index, tile] : grid->cells())
@@ -201,11 +202,6 @@ void FillWord::showUp(double delayMs) {
 
 // ---------------------------------------------------------------- hooks of the later parts
 
-void FillWord::save() {}
-void FillWord::stop() {}
-void FillWord::pause() {}
-void FillWord::resume() {}
-void FillWord::showStars() {}
 void FillWord::showTraining(const std::string&) {}
 
 // ---------------------------------------------------------------- the deck
@@ -281,6 +277,7 @@ void FillWord::highlightTile(Cell cell, int colour) {
     if (!tile) return;
     tile->setBgColor(colour, true, 1);
     tile->MarkedMoveAnim(5, 100);
+    selectTimerBadge(tile, true);
 }
 
 void FillWord::addLettersToCardAnswer(Cell cell, bool asHint, ClueCard* card) {
@@ -298,6 +295,7 @@ void FillWord::makeCellsSolidWithColor(const Word& cells, int colour) {
     for (Cell c : cells)
         if (auto tile = tileAt(c)) {
             tile->stopBlink(true);
+            winTimerStar(c, tile);
             tile->solidColor(colour);
         }
 }
@@ -309,6 +307,7 @@ void FillWord::removeCellsColor(const Word& cells, bool clearCard) {
         if (!tile) continue;
         // The last cell lets go first, the first cell last.
         tile->removeColor(true, 100, static_cast<double>(n - k) * 25);
+        selectTimerBadge(tile, false);
         std::vector<engine::DisplayObjectPtr> shaken{tile};
         if (tile->myRoundedRect && tile->myRoundedRect->shadow)
             shaken.push_back(tile->myRoundedRect->shadow);
@@ -515,6 +514,8 @@ bool FillWord::wordFound(const Word& cells, bool solid, int /*cardNumber*/) {
     engine::Composer::get().backDisabled = true;
     cancelTileBlinks();
     paintTiles.erase(found->card);
+    // However the answer was found (a drag, paint, the flash), its running timers win their stars.
+    winTimerStars(cells);
 
     auto card = cardsManager->getClueCard(found->card);
     const int colour = card ? card->getAnswerColor(found->answer) : TileColors::BLUE;

@@ -74,6 +74,19 @@ class FillWord : public engine::Group, public userInputHandler::Listener {
     void setInputBlock(bool flag) { blockInput = flag; }
     void showTraining(const std::string& step);
 
+    // ---- star timers ----
+    // A timer on the tile for a map value: -1 marks its star won, n starts a badge counting n + 1
+    // ticks. Values below -1 put no timer on the tile.
+    void addTileTimer(const LetterTilePtr& tile, int value);
+    // The level's stored timer map, or its record's when none is stored, onto the grid.
+    void addTimers();
+    // Each of these cells whose tile still shows a running badge wins its star.
+    void winTimerStars(const Word& cells);
+    bool hasTimerTable() const { return !puzzle->timers.is_null() && !puzzle->timers.empty(); }
+    // Cell index -> -1 (star won) or remaining ticks; a tile whose countdown ran out is left out.
+    // With cancel, every running countdown is cancelled once its ticks are taken.
+    std::map<int, int> timerMap(bool cancel);
+
     // ---- the hints; each answers whether it revealed anything (only then is it charged) ----
     // The next letter of the showing card's current answer; free: the count is not saved.
     bool exposeNext(bool free = false);
@@ -174,10 +187,15 @@ class FillWord : public engine::Group, public userInputHandler::Listener {
                         const Word& cells);
     void limitedToast(const std::string& text, double durationMs = 1400, double yFactor = 0.88);
     void settleTile(const LetterTilePtr& tile, Cell c);
+    void timerRanOut(const LetterTilePtr& tile);
+    void winTimerStar(Cell c, const LetterTilePtr& tile);
+    // A drag over a timer tile shrinks its badge; letting go brings it back.
+    void selectTimerBadge(const LetterTilePtr& tile, bool selected);
 
     engine::Liveness m_live;
     bool m_finished = false, m_cleared = false;
     bool m_finishedAtBuild = false;
+    bool m_starsShown = false; // stars won before the build's count are shown by it, not flown
 };
 
 } // namespace vendrix

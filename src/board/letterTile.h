@@ -17,6 +17,9 @@
 
 namespace vendrix {
 
+class TimerBadge;
+class countDown;
+
 class letterTile : public engine::Group {
   public:
     struct Options {
@@ -47,6 +50,10 @@ class letterTile : public engine::Group {
     // Kept here by the board and the paint animation.
     std::optional<int> paintColor;
     bool hasCoin = false;
+    // A star timer: its badge while it shows, its running countdown, and whether its star is won.
+    std::shared_ptr<TimerBadge> timerGroup;
+    std::shared_ptr<vendrix::countDown> countDown;
+    bool granted = false;
 
     bool isDecorative() const { return !myRoundedRect; }
     std::optional<std::string> getText() const;

@@ -1,6 +1,5 @@
 #include "platform/auth_service.h"
 
-#include <deque>
 #include <memory>
 
 #include <nlohmann/json.hpp>
@@ -19,7 +18,7 @@ struct State {
     std::optional<std::string> serviceUrl;
     int requests = 0;
     Profile profile;
-    std::deque<bool> signOuts;
+    signin::SignOutScript signOuts;
 };
 
 State& state() {
@@ -215,20 +214,11 @@ void signInWithFacebook(const std::string& accessToken, SignInCallback cb) {
 }
 
 void signOut(std::function<void(bool ok)> cb) {
-    bool ok = true;
-    auto& q = state().signOuts;
-    if (!q.empty()) {
-        ok = q.front();
-        q.pop_front();
-    }
-    if (ok) signOut();
-    engine::performWithDelay(1, [cb, ok] {
-        if (cb) cb(ok);
-    });
+    state().signOuts.run([] { signOut(); }, std::move(cb));
 }
 
 void scriptSignOut(bool ok) {
-    state().signOuts.push_back(ok);
+    state().signOuts.script(ok);
 }
 
 void resetForNewRun() {

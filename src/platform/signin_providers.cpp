@@ -24,7 +24,7 @@ constexpr const char* kGoogleFile = "google_signin";
 struct State {
     std::array<std::deque<Script>, 3> scripted;
     std::array<int, 3> dialogs{};
-    std::deque<bool> googleSignOuts;
+    SignOutScript googleSignOuts;
     std::vector<std::function<void()>> open;
     bool googleInitialised = false;
     std::function<void(const std::string&)> googleListener;
@@ -237,20 +237,23 @@ void googleCurrentUser(GoogleCallback cb) {
 }
 
 void googleSignOut(std::function<void(bool ok)> cb) {
-    bool ok = true;
-    auto& q = state().googleSignOuts;
-    if (!q.empty()) {
-        ok = q.front();
-        q.pop_front();
-    }
-    if (ok) forgetGoogle();
-    later([cb, ok] {
-        if (cb) cb(ok);
-    });
+    state().googleSignOuts.run(forgetGoogle, std::move(cb));
 }
 
 void scriptGoogleSignOut(bool ok) {
-    state().googleSignOuts.push_back(ok);
+    state().googleSignOuts.script(ok);
+}
+
+void SignOutScript::run(const std::function<void()>& forget, std::function<void(bool ok)> cb) {
+    bool ok = true;
+    if (!m_answers.empty()) {
+        ok = m_answers.front();
+        m_answers.pop_front();
+    }
+    if (ok) forget();
+    later([cb = std::move(cb), ok] {
+        if (cb) cb(ok);
+    });
 }
 
 std::optional<std::string> googleRememberedSubject() {

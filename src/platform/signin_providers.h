@@ -5,6 +5,7 @@
 // for a credential that its signInWithIdp accepts. With nothing scripted a step succeeds as this
 // device's own account of that provider, the same one every run.
 #pragma once
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -65,6 +66,17 @@ void googleCurrentUser(GoogleCallback cb);
 void googleSignOut(std::function<void(bool ok)> cb);
 void scriptGoogleSignOut(bool ok);
 std::optional<std::string> googleRememberedSubject();
+
+// A stand-in's scripted sign-out answers, taken in turn (yes when none is left): a yes forgets the
+// account, and the answer reaches cb on the next frame, as the service's own would.
+class SignOutScript {
+  public:
+    void script(bool ok) { m_answers.push_back(ok); }
+    void run(const std::function<void()>& forget, std::function<void(bool ok)> cb);
+
+  private:
+    std::deque<bool> m_answers;
+};
 
 // Runner step {"signin": {"google"|"apple"|"facebook": {"outcome": "succeed"|"cancel"|"fail"|
 // "never", "subject", "email", "name", "photoUrl", "namesUser"} (or a list of them),

@@ -313,7 +313,7 @@ void SceneBoard::startPuzzle(int lvl, FillPuzzle& p) {
     m_header->toFront();
     footer->toFront();
     Sounds::play(Sounds::levelStart, 100.0);
-    // Coin tiles and the star strip come with their own part of the scene.
+    markCoinTiles();
     if (lvl >= 10 && p.type == Puzzle::Type::Regular) {
         const long long next = settingInt(app_settings::achQuickNextLevel, 1);
         if (next >= 0 && next <= lvl) {
@@ -619,6 +619,7 @@ void SceneBoard::hide(SceneEvent& e) {
 }
 
 void SceneBoard::clearPuzzle() {
+    flushCoinPayments();
     if (!board || board->cleared()) return;
     board->clearPuzzle();
     board->removeSelf();
@@ -637,6 +638,7 @@ const LifeCycleCalls& lifeCycleCalls() {
 
 void SceneBoard::stop() {
     ++calls().stops;
+    flushCoinPayments();
     if (board && !board->cleared()) board->stop();
 }
 void SceneBoard::pause() {
@@ -865,10 +867,6 @@ void SceneBoard::animateHintButton() {
     if (auto b = footer->buttonOf(kind)) playAnim(b, kind == 3 ? "idle2" : "idle");
 }
 
-// The star strip and coin tiles come with their own parts of the scene.
-void SceneBoard::showStars(int) {}
-void SceneBoard::AddStar(Point) {}
-void SceneBoard::AddCoins(const std::vector<Point>&, bool) {}
 void SceneBoard::wordFound(const std::string&) {}
 
 // ----------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "engine/composer.h"
 #include "engine/text.h"
 #include "engine/timer.h"
+#include "screens/scene_board_rewards.h"
 #include "ui/SpineButton.h"
 
 namespace vendrix::scene_board {
@@ -101,6 +102,17 @@ class SceneBoard : public engine::Scene, public BoardScene {
     engine::Group* header() override { return m_header.get(); }
     engine::Group* view() override { return Scene::view().get(); }
 
+    // Coin tiles and the star strip.
+    void markCoinTiles();
+    LevelsStarsPtr createLevelsStars();
+    // The strip, made on its first use.
+    LevelsStars& starStrip();
+    // A star flying from position (view coordinates) to the strip; the strip hides after
+    // hideDelayMs when given.
+    void flyStar(engine::Point position, std::optional<double> hideDelayMs);
+    // Pays every coin still in flight (the flights go on for the look only).
+    void flushCoinPayments();
+
     int level = 0;
     bool built = false; // false when the parameters named no level
     bool leaving = false;
@@ -122,6 +134,8 @@ class SceneBoard : public engine::Scene, public BoardScene {
     engine::TimerHandle revealWellDoneTimer;
     comm_utils::PopupContainerPtr popup; // the level-done popup
     bool winRecorded = false;
+    LevelsStarsPtr levelsStars;
+    std::vector<std::shared_ptr<CoinFlight>> coinFlights; // not yet paid
 
   private:
     void leaveTo(const std::string& scene, const nlohmann::json& params);

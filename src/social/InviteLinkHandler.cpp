@@ -12,7 +12,7 @@
 #include "social/DynamicLinkGenerator.h"
 #include "social/FriendsManager.h"
 #include "social/NotificationCenter.h"
-#include "social/Player.h"
+#include "social/SignIn.h"
 
 namespace vendrix::InviteLinkHandler {
 
@@ -23,6 +23,10 @@ namespace {
 struct State {
     TimedVariable<json> lastLink{kLinkMemoryMs, json()};
     TimedVariable<std::string> lastInviteSender{kInviteMemoryMs, std::string()};
+    Banner banner;
+    PlayerFetch fetch;
+    json links = json::array();
+    json banners = json::array();
     int linkListener = 0, inviteListener = 0;
 };
 State& state() {
@@ -37,34 +41,53 @@ int hexValue(char c) {
     return -1;
 }
 
-// One round of query decoding: "%XX" becomes its byte, "+" a space; a broken escape fails.
-std::optional<std::string> decodeOnce(const std::string& s) {
+void note(const std::string& outcome, const std::string& senderId = "") {
+    json one = {{"outcome", outcome}};
+    if (!senderId.empty()) one["senderId"] = senderId;
+    state().links.push_back(std::move(one));
+}
+
+void fetchPlayer(const std::string& id, std::function<void(const PlayerPtr&)> done) {
+    if (state().fetch) return state().fetch(id, std::move(done));
+    players::getPlayerWithData(
+        id, true, [done = std::move(done)](const PlayerPtr& p, const std::string&) { done(p); });
+}
+
+void showBanner(const PlayerPtr& player, bool byLink) {
+    state().banners.push_back({{"player", player->getId()}, {"byLink", byLink}});
+    if (state().banner)
+        state().banner(player, byLink);
+    else
+        NotificationCenter::create({NotificationCenter::FriendRequest, player, byLink, 0});
+}
+
+// A link's sender, looked up and offered; a fetch that brings nobody shows nothing.
+void offerLinkSender(const std::string& senderId) {
+    fetchPlayer(senderId, [senderId](const PlayerPtr& player) {
+        if (!player) return note("no player", senderId);
+        showBanner(player, true);
+    });
+}
+
+} // namespace
+
+std::optional<std::string> decodeOnce(const std::string& text) {
     std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '+') {
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
             out += ' ';
-        } else if (s[i] == '%') {
-            if (i + 2 >= s.size()) return std::nullopt;
-            int hi = hexValue(s[i + 1]), lo = hexValue(s[i + 2]);
+        } else if (text[i] == '%') {
+            if (i + 2 >= text.size()) return std::nullopt;
+            int hi = hexValue(text[i + 1]), lo = hexValue(text[i + 2]);
             if (hi < 0 || lo < 0) return std::nullopt;
             out += static_cast<char>(hi * 16 + lo);
             i += 2;
         } else {
-            out += s[i];
+            out += text[i];
         }
     }
     return out;
 }
-
-void offer(const std::string& senderId, bool byLink) {
-    players::getPlayerWithData(
-        senderId, true, [byLink](const PlayerPtr& player, const std::string&) {
-            if (!player) return;
-            NotificationCenter::create({NotificationCenter::FriendRequest, player, byLink, 0});
-        });
-}
-
-} // namespace
 
 std::optional<std::string> linkSenderId(const std::string& url) {
     auto parsed = DynamicLinkGenerator::parseUrl(url);
@@ -77,62 +100,81 @@ std::optional<std::string> linkSenderId(const std::string& url) {
     return id;
 }
 
+void setFriendRequestBanner(Banner banner) {
+    state().banner = std::move(banner);
+}
+
+void setPlayerFetch(PlayerFetch fetch) {
+    state().fetch = std::move(fetch);
+}
+
 void onDynamicLink(const json& eventData) {
     if (!eventData.is_object() || !eventData.contains("url") || !eventData["url"].is_string())
         return;
-    std::string url = eventData["url"];
+    const std::string url = eventData["url"];
+    auto parsed = DynamicLinkGenerator::parseUrl(url);
+    if (!parsed.senderId) return;
     auto senderId = linkSenderId(url);
-    if (!senderId) return;
-    auto action = DynamicLinkGenerator::parseUrl(url).action.value_or("");
-    bool isSigned = CurrentUserData::isValid();
-    json link = {{"action", action}, {"senderId", *senderId}, {"isSigned", isSigned}};
+    if (!senderId) return note("bad sender");
+    const std::string sender = *senderId;
+    const std::string action = parsed.action.value_or("");
+    const bool isSigned = SignIn::isSignedIn();
+    json link = {{"action", action}, {"senderId", sender}, {"isSigned", isSigned}};
     auto& s = state();
-    if (s.lastLink.get() == link) return;
+    if (s.lastLink.get() == link) return note("repeated", sender);
     s.lastLink.set(link);
 
-    if (!isSigned) return offer(*senderId, true);
-    if (*senderId == CurrentUserData::getId()) {
-        engine::logLine("self link");
-        return;
+    if (!isSigned) {
+        // Signed out, a link of any action offers its sender (the banner then asks to sign in).
+        note("fetch", sender);
+        return offerLinkSender(sender);
     }
-    if (action != DynamicLinkGenerator::kInviteAction) return;
-    std::string sender = *senderId;
-    FriendsManager::getInstance().isFriend(sender).onComplete(
-        [sender](const json& isFriend) {
-            if (!(isFriend.is_boolean() && isFriend.get<bool>())) offer(sender, true);
-        },
-        [](const json&) {}); // a failed check shows nothing
+    if (sender == CurrentUserData::getId()) {
+        engine::logLine("self link");
+        return note("self link", sender);
+    }
+    if (action != DynamicLinkGenerator::kInviteAction) return note("other action", sender);
+    note("friend check", sender);
+    FriendsManager::getInstance(CurrentUserData::getId())
+        .isFriend(sender)
+        .onComplete(
+            [sender](const json& isFriend) {
+                if (isFriend.is_boolean() && isFriend.get<bool>())
+                    return note("already a friend", sender);
+                offerLinkSender(sender);
+            },
+            [sender](const json&) { note("check failed", sender); }); // shows nothing
 }
 
 void onInvite(const json& inboxData) {
-    if (!CurrentUserData::isValid() || !inboxData.is_object()) return;
-    std::string me = CurrentUserData::getId();
-    std::string held = state().lastInviteSender.get();
+    if (!SignIn::isSignedIn() || !inboxData.is_object()) return;
+    const std::string me = CurrentUserData::getId();
+    const std::string held = state().lastInviteSender.get();
     struct Entry {
         std::string id;
         double t = 0;
         bool byLink = false;
     };
     std::vector<Entry> entries;
-    for (auto& [id, v] : inboxData.items()) {
-        if (id.empty() || id == me || id == held || !user_ids::isWellFormed(id)) continue;
+    for (const auto& [id, v] : inboxData.items()) {
+        if (id == me || id == held || !user_ids::isWellFormed(id)) continue;
         Entry e{id};
         if (v.is_object()) {
             if (v.contains("t") && v["t"].is_number()) e.t = v["t"].get<double>();
             e.byLink = v.contains("s") && !v["s"].is_null();
         }
-        entries.push_back(e);
+        entries.push_back(std::move(e));
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry& a, const Entry& b) { return a.t > b.t; });
+    // Link-made requests carry the mark: their banner was offered when the link was opened.
     auto it =
         std::find_if(entries.begin(), entries.end(), [](const Entry& e) { return !e.byLink; });
     if (it == entries.end()) return;
-    std::string sender = it->id;
-    players::getPlayerWithData(sender, true, [sender](const PlayerPtr& player, const std::string&) {
+    fetchPlayer(it->id, [](const PlayerPtr& player) {
         if (!player) return;
-        state().lastInviteSender.set(sender);
-        NotificationCenter::create({NotificationCenter::FriendRequest, player, false, 0});
+        state().lastInviteSender.set(player->getId());
+        showBanner(player, false);
     });
 }
 
@@ -158,10 +200,18 @@ void uninstall() {
     s.linkListener = s.inviteListener = 0;
 }
 
+json record() {
+    return {{"links", state().links}, {"banners", state().banners}};
+}
+
 void resetForNewRun() {
     auto& s = state();
     s.lastLink.reset();
     s.lastInviteSender.reset();
+    s.banner = nullptr;
+    s.fetch = nullptr;
+    s.links = json::array();
+    s.banners = json::array();
 }
 
 } // namespace vendrix::InviteLinkHandler

@@ -1,9 +1,11 @@
 // The desktop forms of the notification and device-cloud stand-ins keep what they hold across
-// runs, and read earlier or damaged files without losing the rest.
+// runs, and read earlier or damaged files without losing the rest; scripted sign-out answers come
+// in turn, later, and only a yes forgets the account.
 #include "core/core_fixture.h"
 #include "engine/device_profile.h"
 #include "platform/device_cloud.h"
 #include "platform/notifications.h"
+#include "platform/signin_providers.h"
 
 namespace vendrix::test {
 namespace {
@@ -53,6 +55,20 @@ TEST_F(StandInsTest, PermissionAnswersComeLater) {
     EXPECT_EQ(answers, (std::vector<std::vector<std::string>>{{}, {"p2"}}));
     EXPECT_TRUE(n.areEnabled());
     engine::setCurrentDevice(engine::defaultDeviceProfile());
+}
+
+TEST_F(StandInsTest, ScriptedSignOutsAnswerInTurnOnTheNextFrame) {
+    platform::signin::SignOutScript script;
+    script.script(false);
+    script.script(true);
+    int forgotten = 0;
+    std::vector<bool> answers;
+    for (int i = 0; i < 3; ++i)
+        script.run([&forgotten] { ++forgotten; }, [&answers](bool ok) { answers.push_back(ok); });
+    EXPECT_TRUE(answers.empty()) << "never inside the call";
+    EXPECT_EQ(forgotten, 2) << "the scripted no keeps the account";
+    engine::Runtime::get().stepVirtual(2);
+    EXPECT_EQ(answers, (std::vector<bool>{false, true, true})) << "a yes once the script is used";
 }
 
 TEST_F(StandInsTest, DeviceCloudKeepsTextsAndTheAccount) {

@@ -68,7 +68,9 @@ TEST(FriendBannerShots, BannerRestsOnScreenWithItsButtonsAndTheRunnerDismissesIt
         EXPECT_FALSE(runner.runStep(json{{"friend_banner", "accept"}})) << "no banner left";
     }
 
-    // An opened invite link reaches the banner through the runner's event step.
+    // An opened invite link reaches the banner through the runner's event step, once the game
+    // is entered: the start-up's last step installs the link listener.
+    ASSERT_TRUE(game.enterGame());
     players::updateData("sender2", {{"name", "ليلى"}, {"level", 2}});
     ASSERT_TRUE(runner.runStep(
         json{{"event", "firebaseDynamicLinks"},

@@ -17,8 +17,7 @@
 #include "screens/DrazzPanel.h"
 #include "screens/scene_board.h"
 #include "screens/scene_page.h"
-#include "support/remote_values.h"
-#include "support/scenario.h"
+#include "support/level_play.h"
 
 using namespace vendrix;
 using namespace vendrix::engine;
@@ -26,45 +25,10 @@ using nlohmann::json;
 
 namespace {
 
-class LevelScene : public ::testing::Test {
+class LevelScene : public vendrix::testing::LevelPlay {
   protected:
     void start(const char* device = "android-phone", int w = 540, int h = 960) {
-        dir = vendrix::testing::outDir(
-            std::string("level_") +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        auto o = vendrix::testing::headlessOptions(dir, w, h);
-        o.device = device;
-        game = std::make_unique<app::App>(o);
-        ASSERT_TRUE(game->init());
-        remote = std::make_unique<testing_support::RemoteValues>();
-        runner = std::make_unique<app::Runner>(*game);
-    }
-    void TearDown() override {
-        runner.reset();
-        game.reset();
-        remote.reset();
-    }
-    void wait(double ms) { ASSERT_TRUE(runner->waitMs(ms)) << runner->takeErrors(); }
-    void run(const json& steps) { ASSERT_TRUE(runner->run(steps)) << runner->error(); }
-    // Opens the level straight, as the map page does.
-    scene_board::SceneBoard* open(const json& params, double waitMs = 1500) {
-        SceneOptions o;
-        o.effect = "slideLeft";
-        o.params = params;
-        EXPECT_TRUE(Composer::get().gotoScene("scene_board", o));
-        wait(waitMs);
-        return scene_board::current();
-    }
-    json dump(const std::string& name) {
-        auto path = dir / (name + ".json");
-        run(json::array({{{"dump", path.string()}}}));
-        return vendrix::testing::readJson(path);
-    }
-    void tapObject(const std::string& name) {
-        auto o = runner->findObject(name);
-        ASSERT_TRUE(o) << name;
-        auto b = o->contentBounds();
-        run(json::array({{{"tap", {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2}}}}));
+        LevelPlay::start("level_" + testName(), device, w, h);
     }
     static void wallet(long long flash, long long bulb, long long paint, long long coins = 500) {
         coinsManager::setValues({.coins = coins, .flash = flash, .bulb = bulb, .paint = paint});
@@ -75,10 +39,6 @@ class LevelScene : public ::testing::Test {
         if (!f.is_object() || !f.contains(key) || !f[key].is_object()) return json();
         return f[key].value(id, json());
     }
-    std::filesystem::path dir;
-    std::unique_ptr<testing_support::RemoteValues> remote;
-    std::unique_ptr<app::App> game;
-    std::unique_ptr<app::Runner> runner;
 };
 
 TEST_F(LevelScene, OpenedFromTheMapAndLeftByTheBackKeyOnce) {

@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "screens/scene_board.h"
 #include "app/deep_links.h"
+#include "social/InviteLinkHandler.h"
 #include "app/dump_sections.h"
 #include "app/runner.h"
 #include "app/startup.h"
@@ -27,6 +28,7 @@
 #include "platform/game_services.h"
 #include "rewards/aches/Aches.h"
 #include "social/CurrentUserData.h"
+#include "social/NotificationCenter.h"
 #include "social/NotificationManager.h"
 #include "social/Player.h"
 #include "support/scenario.h"
@@ -339,7 +341,7 @@ class Links : public StartUp {
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         start("2026-03-01T10:00:00");
         // Players come back at once, as a cached player would.
-        deep_links::setPlayerFetch([this](const std::string& id, auto done) {
+        InviteLinkHandler::setPlayerFetch([this](const std::string& id, auto done) {
             fetched.push_back(id);
             done(std::make_shared<Player>(json{{"id", id}, {"name", "p"}}));
         });
@@ -359,10 +361,16 @@ class Links : public StartUp {
 TEST_F(Links, ALinkTwiceWithinFifteenSecondsShowsOneBanner) {
     const std::string url = "https://vendrix.example/friendrequest?senderId=abc12&date=2026";
     link(url);
+    // One listener handles the link: one fetch, and the friend-request banner shows the sender.
+    EXPECT_EQ(fetched, std::vector<std::string>{"abc12"});
+    ASSERT_NE(NotificationCenter::current(), nullptr);
+    EXPECT_EQ(NotificationCenter::current()->player->getId(), "abc12");
     wait(14000);
     link(url);
     EXPECT_EQ(banners().size(), 1u);
     EXPECT_EQ(banners()[0], (json{{"player", "abc12"}, {"byLink", true}}));
+    EXPECT_EQ(deep_links::dumpSection()["links"].back(),
+              (json{{"outcome", "repeated"}, {"senderId", "abc12"}}));
     // Past 15 s since the first it counts again (the second did not renew the memory).
     wait(1100);
     link(url);
@@ -406,10 +414,13 @@ TEST_F(Links, SignedInOnlyFriendRequestsOfOthersAreChecked) {
     signIn("me01");
     link("https://x.example/friendrequest?senderId=me01");
     link("https://x.example/share?senderId=other1");
+    link("https://x.example/friendrequest?senderId=other2");
+    wait(500);
     auto handled = deep_links::dumpSection()["links"];
-    ASSERT_EQ(handled.size(), 2u);
+    ASSERT_GE(handled.size(), 3u);
     EXPECT_EQ(handled[0]["outcome"], "self link");
     EXPECT_EQ(handled[1]["outcome"], "other action");
+    EXPECT_EQ(handled[2]["outcome"], "friend check");
     EXPECT_TRUE(fetched.empty());
 }
 

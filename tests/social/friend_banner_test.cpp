@@ -1,12 +1,16 @@
 // The friend-request banner's choices (offline: the backend calls fail, their answers still
-// come) and what opens it: opened links and inbox changes, with their memories.
+// come) and what opens it: opened links (a signed-in player's after the friends are asked) and
+// inbox changes, with their memories.
 #include <gtest/gtest.h>
 
 #include "engine/display.h"
 #include "engine/http.h"
 #include "engine/runtime.h"
+#include "platform/auth_service.h"
 #include "social/DynamicLinkGenerator.h"
+#include "social/FriendsManager.h"
 #include "social/InviteLinkHandler.h"
+#include "social/Leaderboard.h"
 #include "social/NotificationCenter.h"
 #include "social/Player.h"
 #include "social/social_fixture.h"
@@ -24,6 +28,8 @@ class FriendBannerTest : public test::SocialTest {
         players::resetForNewRun();
         nc::resetForNewRun();
         InviteLinkHandler::resetForNewRun();
+        // Signed in with the account service, as after a sign-in.
+        platform::auth::setAccount("me1", "refresh-me1");
         ASSERT_EQ(CurrentUserData::setUser("me1"), std::optional<bool>(true));
         listener = engine::Runtime::get().addEventListener("NotificationAction", [this](auto& e) {
             actions.push_back(e.data.value("action", "") + " " + e.data.value("player", ""));
@@ -33,6 +39,10 @@ class FriendBannerTest : public test::SocialTest {
     void TearDown() override {
         engine::Runtime::get().removeEventListener("NotificationAction", listener);
         InviteLinkHandler::uninstall();
+        FriendsManager::setBackend({});
+        FriendsManager::resetForNewRun();
+        Leaderboard::getInstance().reset();
+        platform::auth::resetForNewRun();
         nc::resetForNewRun();
         players::resetForNewRun();
         SocialTest::TearDown();
@@ -147,6 +157,44 @@ TEST_F(FriendBannerTest, OpenedLinksOfferTheSenderOnceAndSignedOutBannersCannotA
     open("s1");
     EXPECT_NE(nc::current(), nullptr) << "handled again after 15 s";
     EXPECT_TRUE(actions.empty());
+}
+
+TEST_F(FriendBannerTest, ASignedInPlayersLinkAsksTheFriendsFirst) {
+    std::vector<std::function<void(const json&)>> replies;
+    FriendsManager::resetForNewRun();
+    Leaderboard::getInstance().reset();
+    FriendsManager::setBackend(
+        [&replies](const std::string&, const auto&, auto cb) { replies.push_back(cb); });
+    InviteLinkHandler::install();
+    for (auto id : {"f1", "s2", "s3"})
+        sender(id);
+    auto open = [](const std::string& id) {
+        engine::Runtime::get().dispatchEvent(
+            "firebaseDynamicLinks", json{{"url", DynamicLinkGenerator::inviteDeepLink(id, {})}});
+    };
+    auto last = [] { return InviteLinkHandler::record()["links"].back(); };
+
+    open("s3");
+    ASSERT_EQ(replies.size(), 1u) << "the friends are asked before anything shows";
+    EXPECT_EQ(last(), (json{{"outcome", "friend check"}, {"senderId", "s3"}}));
+    replies[0](json{{"error", "offline"}});
+    EXPECT_EQ(last(), (json{{"outcome", "check failed"}, {"senderId", "s3"}}));
+    EXPECT_EQ(nc::current(), nullptr) << "a failed check shows nothing";
+
+    open("f1");
+    ASSERT_EQ(replies.size(), 2u);
+    replies[1](json::array({{{"userId", "f1"}, {"level", 4}}}));
+    EXPECT_EQ(last(), (json{{"outcome", "already a friend"}, {"senderId", "f1"}}));
+    EXPECT_EQ(nc::current(), nullptr);
+
+    open("s2");
+    for (size_t i = 2; i < replies.size(); ++i)
+        replies[i](json::array({{{"userId", "f1"}, {"level", 4}}}));
+    ASSERT_NE(nc::current(), nullptr) << "not a friend: offered";
+    EXPECT_EQ(nc::current()->player->getId(), "s2");
+    EXPECT_TRUE(nc::current()->byLink);
+    EXPECT_EQ(InviteLinkHandler::record()["banners"],
+              json::array({{{"player", "s2"}, {"byLink", true}}}));
 }
 
 } // namespace

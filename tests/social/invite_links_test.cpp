@@ -97,6 +97,10 @@ TEST(InviteDeepLink, CarriesTheEncodedIdAndDateAndReadsBackStillEncoded) {
         {"https://h/friendrequest?senderId=&date=", std::nullopt, std::nullopt, "friendrequest"},
         {"https://h?senderId=ab", "ab", std::nullopt, std::nullopt},
         {"https://h/a/b?x=1&senderId=ab&senderId=cd", "ab", std::nullopt, "a/b"},
+        {"https://h/friendrequest?date=7&senderId=ab1", "ab1", "7", "friendrequest"},
+        {"https://h/?senderId=x", "x", std::nullopt, std::nullopt},
+        {"/invite?senderId=a&senderId=b", "a", std::nullopt, "invite"},
+        {"friendrequest?senderId=", std::nullopt, std::nullopt, std::nullopt}, // no host, no path
         {"", std::nullopt, std::nullopt, std::nullopt},
     };
     for (auto& c : cases) {
@@ -105,6 +109,19 @@ TEST(InviteDeepLink, CarriesTheEncodedIdAndDateAndReadsBackStillEncoded) {
         EXPECT_EQ(r.date, c.date) << c.url;
         EXPECT_EQ(r.action, c.action) << c.url;
     }
+}
+
+TEST(LinkSender, DecodingRunsOnceAndRefusesBrokenEscapes) {
+    struct Case {
+        std::string text;
+        std::optional<std::string> decoded;
+    } cases[] = {
+        {"abc", "abc"},       {"ab%43", "abC"},      {"%2e%2E%2f", "../"},
+        {"%252E", "%2E"},     {"a+b", "a b"},        {"%", std::nullopt},
+        {"%4", std::nullopt}, {"%zz", std::nullopt}, {"a%00b", std::string("a\0b", 3)},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(InviteLinkHandler::decodeOnce(c.text), c.decoded) << c.text;
 }
 
 TEST(LinkSender, IsDecodedOnceAndMustBeAUserId) {
@@ -118,6 +135,7 @@ TEST(LinkSender, IsDecodedOnceAndMustBeAUserId) {
         {"a%2Fb", std::nullopt},  {"a+b", std::nullopt},
         {"ab%2", std::nullopt}, // a broken escape
         {"a%zzb", std::nullopt},  {std::string(129, 'a'), std::nullopt},
+        {"a%00b", std::nullopt}, // a decoded NUL
     };
     for (auto& c : cases)
         EXPECT_EQ(InviteLinkHandler::linkSenderId(

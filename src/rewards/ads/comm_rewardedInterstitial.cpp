@@ -1,7 +1,6 @@
 #include "rewards/ads/comm_rewardedInterstitial.h"
 
 #include <algorithm>
-#include <deque>
 #include <map>
 #include <vector>
 
@@ -17,7 +16,7 @@
 #include "engine/log.h"
 #include "engine/text.h"
 #include "platform/offerwall_sdk.h"
-#include "rewards/ads/comm_placement.h"
+#include "rewards/ads/placement_queue.h"
 #include "rewards/ads/config_networks_ids.h"
 #include "ui/colors.h"
 #include "ui/countDown.h"
@@ -33,10 +32,28 @@ const std::string kAnswers = "rewardedInterP1Answer";
 // The answers kept: enough for any remote look-back, without growing the settings file forever.
 constexpr std::size_t kKeptAnswers = 32;
 
+struct State;
+State& st();
+bool isFresh(const comm_placement& p);
+void onClosed(const AdEvent& e, comm_placement& p);
+void answer(char digit);
+
+PlacementQueue::Kind kind() {
+    return {.logPrefix = kName + " ",
+            .crashPrefix = kName + " ",
+            .loadedEvent = "rewardedInterstitialLoaded",
+            .placements = config_placements::rewardInterPlacements,
+            .loadEntry = [](const PlacementEntry& e) { e.network->loadRewardedInterstitial(e.id); },
+            .isFresh = isFresh,
+            .present = [](comm_placement& p) { preShow(p.name); },
+            .shown = [](comm_placement&) { answer('1'); },
+            .closed = onClosed};
+}
+
 struct State {
-    bool inited = false, busy = false;
+    bool inited = false;
     std::function<void(int)> listener;
-    std::deque<std::string> queue;
+    PlacementQueue queue{kind()};
     // Units whose ad paid its reward; the reward popup follows their close.
     std::map<std::string, bool> earned;
     std::weak_ptr<popup::Popup2> offer, reward;
@@ -48,15 +65,7 @@ State& st() {
 }
 
 comm_placement* find(const std::string& name) {
-    for (auto& p : config_placements::rewardInterPlacements())
-        if (p.name == name) return &p;
-    return nullptr;
-}
-comm_placement* byUnit(const std::string& unit) {
-    if (unit.empty()) return nullptr;
-    for (auto& p : config_placements::rewardInterPlacements())
-        if (p.includes(unit)) return &p;
-    return nullptr;
+    return st().queue.find(name);
 }
 
 void answer(char digit) {
@@ -119,57 +128,18 @@ void openRewardPopup() {
     st().reward = popup::show(std::move(p));
 }
 
+void onClosed(const AdEvent& e, comm_placement&) {
+    if (!st().earned[e.placement]) return;
+    st().earned.erase(e.placement);
+    openRewardPopup();
+}
+
 void onEvent(const AdEvent& e) {
-    comm_placement* p = byUnit(e.placement);
-    if (!p) {
-        if (e.type != "fail") return;
-        engine::logLine(kName + " placement is null");
-        st().busy = false;
-        st().queue.clear();
-        for (auto& q : config_placements::rewardInterPlacements())
-            q.status.clear();
+    if (e.type == "reward") {
+        if (st().queue.byUnit(e.placement)) st().earned[e.placement] = true;
         return;
     }
-    if (e.type == "shown") {
-        st().busy = false;
-        st().queue.clear();
-        p->status.clear();
-        comm_eventRecorder::record("fullscreenAdShown");
-        answer('1');
-    } else if (e.type == "fail") {
-        p->moveToNext();
-        if (const auto* next = p->getCurrent()) {
-            next->network->loadRewardedInterstitial(next->id);
-            return;
-        }
-        p->status.clear();
-        p->toShow = false;
-        st().busy = false;
-        if (!st().queue.empty()) {
-            std::string n = st().queue.front();
-            st().queue.pop_front();
-            show(n);
-        }
-    } else if (e.type == "loaded") {
-        p->status = "loaded";
-        if (p->toShow) {
-            p->toShow = false;
-            preShow(p->name);
-        } else {
-            comm_eventRecorder::record("rewardedInterstitialLoaded" + p->name);
-        }
-    } else if (e.type == "reward") {
-        st().earned[e.placement] = true;
-    } else if (e.type == "closed") {
-        p->status = "closed";
-        if (cfg::getBool(cfg::adsRecordClose).value_or(true))
-            comm_eventRecorder::record("fullscreenAdShown");
-        if (st().earned[e.placement]) {
-            st().earned.erase(e.placement);
-            openRewardPopup();
-        }
-        load(p->name);
-    }
+    st().queue.onEvent(e);
 }
 } // namespace
 
@@ -256,18 +226,7 @@ bool shouldShow(const std::string& name, bool withProbability) {
 }
 
 void load(const std::string& name) {
-    comm_placement* p = find(name);
-    if (!p) {
-        engine::logLine(kName + " no such placement " + name);
-        return;
-    }
-    if (p->status == "loading") return;
-    if (p->status == "loaded" && isFresh(*p)) return;
-    p->moveToFirst();
-    const auto* e = p->getCurrent();
-    if (!e) return;
-    e->network->loadRewardedInterstitial(e->id);
-    p->status = "loading";
+    st().queue.load(name);
 }
 
 bool isLoaded(const std::string& name) {
@@ -314,8 +273,7 @@ bool preShow(const std::string& name) {
     pp.onComplete = [](const std::string&, const engine::Event&) {
         // Declined: the ad stays loaded for a later offer.
         answer('0');
-        st().busy = false;
-        st().queue.clear();
+        st().queue.endWait();
     };
     auto shown = popup::show(std::move(pp));
     if (!shown || !shown->content) return false;
@@ -350,38 +308,11 @@ bool preShow(const std::string& name) {
 }
 
 void show(const std::string& name, bool noQueue, bool checkFresh) {
-    comm_placement* p = find(name);
-    if (!p) {
-        engine::logLine(kName + " no such placement " + name);
-        return;
-    }
-    firebase_crash::log(kName + " show " + name);
-    if (st().busy) {
-        if (!noQueue) st().queue.push_back(name);
-        return;
-    }
-    if (p->status == "loaded") {
-        if (!checkFresh || isFresh(*p)) {
-            preShow(name);
-            return;
-        }
-        firebase_crash::log(kName + " refresh Ad" + name);
-        st().busy = true;
-        p->toShow = true;
-        p->status.clear();
-        load(name);
-        return;
-    }
-    if (noQueue) return;
-    st().busy = true;
-    p->toShow = true;
-    load(name);
+    st().queue.show(name, noQueue, checkFresh);
 }
 
 bool showImmediateWithSpan(const std::string& name, double spanSec, bool checkFresh) {
-    if (comm_eventRecorder::hasOccurredRecently("fullscreenAdShown", spanSec)) return false;
-    show(name, true, checkFresh);
-    return true;
+    return st().queue.showImmediateWithSpan(name, spanSec, checkFresh);
 }
 
 std::shared_ptr<popup::Popup2> offerPopup() {
@@ -393,11 +324,10 @@ std::shared_ptr<popup::Popup2> rewardPopup() {
     return p && !p->closed ? p : nullptr;
 }
 std::string status(const std::string& name) {
-    comm_placement* p = find(name);
-    return p ? p->status : "";
+    return st().queue.status(name);
 }
 bool busy() {
-    return st().busy;
+    return st().queue.busy();
 }
 
 void resetForNewRun() {

@@ -1,0 +1,91 @@
+// A headless game for scenario tests that play levels: a fresh output folder, the runner, remote
+// values the test sets, and the player's moves (waiting, taps on named objects, opening a level
+// as the map page does, dragging every answer to the win) with dumps and pictures on the way.
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/app.h"
+#include "app/runner.h"
+#include "board/FillPuzzle.h"
+#include "engine/composer.h"
+#include "platform/analytics.h"
+#include "screens/scene_board.h"
+#include "support/remote_values.h"
+#include "support/scenario.h"
+
+namespace vendrix::testing {
+
+class LevelPlay : public ::testing::Test {
+  protected:
+    // The game on a device of w x h pixels, its documents, dumps and pictures in
+    // scenario-out/<folder>.
+    void start(const std::string& folder, const char* device = "android-phone", int w = 540,
+               int h = 960) {
+        dir = outDir(folder);
+        auto o = headlessOptions(dir, w, h);
+        o.device = device;
+        game = std::make_unique<app::App>(o);
+        ASSERT_TRUE(game->init());
+        remote = std::make_unique<testing_support::RemoteValues>();
+        runner = std::make_unique<app::Runner>(*game);
+        // The analytics record outlives a game in this process.
+        platform::resetReportRecord();
+    }
+    void TearDown() override {
+        runner.reset();
+        game.reset();
+        remote.reset();
+    }
+    void wait(double ms) { ASSERT_TRUE(runner->waitMs(ms)) << runner->takeErrors(); }
+    void run(const nlohmann::json& steps) { ASSERT_TRUE(runner->run(steps)) << runner->error(); }
+    nlohmann::json dump(const std::string& name) {
+        auto path = dir / (name + ".json");
+        run(nlohmann::json::array({{{"dump", path.string()}}}));
+        return readJson(path);
+    }
+    void shot(const std::string& name) {
+        run(nlohmann::json::array({{{"shot", (dir / (name + ".png")).string()}}}));
+    }
+    void tapObject(const std::string& name) {
+        auto o = runner->findObject(name);
+        ASSERT_TRUE(o) << name;
+        auto b = o->contentBounds();
+        run(nlohmann::json::array({{{"tap", {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2}}}}));
+    }
+    // Opens the level straight, as the map page does.
+    scene_board::SceneBoard* open(const nlohmann::json& params, double waitMs = 1500) {
+        engine::SceneOptions o;
+        o.effect = "slideLeft";
+        o.params = params;
+        EXPECT_TRUE(engine::Composer::get().gotoScene("scene_board", o));
+        wait(waitMs);
+        return scene_board::current();
+    }
+    // Drags every answer of the open level in turn, waiting for each to fill its card, and
+    // stops on the frame the board reports the level finished.
+    void playToWin(scene_board::SceneBoard& s) {
+        const int n = static_cast<int>(s.puzzle->answersCells.size());
+        for (int k = 1; k <= n; ++k) {
+            run(nlohmann::json::array({{{"drag_answer", k}}}));
+            if (k < n) wait(3000);
+        }
+        for (int i = 0; i < 400 && !s.winRecorded; ++i)
+            ASSERT_TRUE(runner->frame());
+        ASSERT_TRUE(s.winRecorded) << "the board never reported the win";
+    }
+    static std::string testName() {
+        return ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    }
+
+    std::filesystem::path dir;
+    std::unique_ptr<testing_support::RemoteValues> remote;
+    std::unique_ptr<app::App> game;
+    std::unique_ptr<app::Runner> runner;
+};
+
+} // namespace vendrix::testing
