@@ -7,6 +7,10 @@
 #include "app/dump_sections.h"
 #include "app/runner.h"
 #include "board/board_harness.h"
+#include "board/puzzles.h"
+#include "engine/display.h"
+#include "engine/shapes.h"
+#include "engine/timer.h"
 #include "support/scenario.h"
 
 using namespace vendrix;
@@ -57,6 +61,12 @@ TEST_F(BoardSteps, FailuresNameTheStep) {
         {{open(2), {{"board", {{"shuffle", true}}}}}, "step 2 (board): unknown key \"shuffle\""},
         {{open(2), {{"board", {{"recordAnswer", 0}}}}},
          "step 2 (board): the level has no answer 0"},
+        {{{{"play_level", json::object()}}}, "step 1 (play_level): no board is showing"},
+        {{open(2), {{"play_level", {{"answers", 0}}}}},
+         "step 2 (play_level): answers is a count of at least 1"},
+        {{open(2), {{"play_level", {{"fast", true}}}}},
+         "step 2 (play_level): unknown key \"fast\""},
+        {{open(2), {{"play_level", true}}}, "step 2 (play_level): wants an object"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script.dump());
@@ -66,6 +76,69 @@ TEST_F(BoardSteps, FailuresNameTheStep) {
         app::Runner away(*game);
         ASSERT_TRUE(away.run({{{"goto", "board_harness_away"}}, {{"wait", 100}}})) << away.error();
     }
+}
+
+TEST_F(BoardSteps, PlayingALevelGoesAnswerByAnswerAndNamesTheDeckThatNeverGetsReady) {
+    app::Runner r(*game);
+    ASSERT_TRUE(r.run({open(6), {{"wait", 2500}}, {{"play_level", {{"answers", 2}}}}}))
+        << r.error();
+    auto* h = board_harness::current();
+    ASSERT_TRUE(h && h->puzzle());
+    EXPECT_EQ(h->puzzle()->foundWords.size(), 2u);
+    EXPECT_FALSE(h->board()->onCorrectAnim) << "the step waits for the second answer's sequence";
+    EXPECT_EQ(h->puzzle()->foundWords[0], h->puzzle()->answersCells[0]) << "the showing card first";
+
+    // A deck that never finishes the next answer's sequence: the step gives up after its time.
+    ASSERT_TRUE(r.run({{{"board", {{"holdDeck", true}}}}}));
+    EXPECT_FALSE(r.run({{{"play_level", {{"timeout", 400}}}}}));
+    EXPECT_NE(r.error().find("level 6 ("), std::string::npos) << r.error();
+    EXPECT_NE(r.error().find("the deck's answer sequence did not end within 400 ms"),
+              std::string::npos)
+        << r.error();
+    ASSERT_TRUE(r.run({{{"board", {{"holdDeck", false}, {"releaseDeck", true}}}},
+                       {{"play_level", json::object()}}}))
+        << r.error();
+    EXPECT_TRUE(h->puzzle()->finished());
+    EXPECT_TRUE(h->board()->finishedShown());
+}
+
+TEST_F(BoardSteps, APlayedDragThatSomethingOverTheBoardTakesIsTriedAgain) {
+    app::Runner r(*game);
+    ASSERT_TRUE(r.run({open(6), {{"wait", 2500}}})) << r.error();
+    auto* h = board_harness::current();
+    ASSERT_TRUE(h && h->puzzle());
+    // A dimmer over the whole screen that swallows every touch, as a reminder's does.
+    auto& d = engine::Display::get();
+    auto dimmer = engine::Rect::create(d.contentCenterX(), d.contentCenterY(), 3 * d.contentWidth(),
+                                       3 * d.contentHeight(), d.top().get());
+    dimmer->addEventListener("touch", [](engine::Event&) { return true; });
+    EXPECT_FALSE(r.run({{{"play_level", {{"answers", 1}, {"timeout", 600}}}}}));
+    EXPECT_NE(r.error().find("answer 1 \""), std::string::npos) << r.error();
+    EXPECT_NE(r.error().find("the board took no touch in 2 drags over 600 ms"), std::string::npos)
+        << r.error();
+    EXPECT_TRUE(h->puzzle()->foundWords.empty());
+    // Gone in the middle of the step: the next try finds the board.
+    engine::performWithDelay(700, [dimmer] { dimmer->removeSelf(); });
+    ASSERT_TRUE(r.run({{{"play_level", {{"answers", 1}}}}})) << r.error();
+    EXPECT_EQ(h->puzzle()->foundWords.size(), 1u);
+}
+
+TEST_F(BoardSteps, ALevelThatCannotBeWonIsNamed) {
+    // Two cards share one answer: the board knows it over the cells of one of them only, so the
+    // level never has all its answers found.
+    auto level = json::parse(R"({"clues": [
+        {"a": "شمس", "p": [9, 3, 8], "q": "تشرق كل صباح وتغيب كل مساء"},
+        {"a": "شمس", "p": [7, 6, 11], "q": "نجم النهار"},
+        {"a": "أسد", "p": [18, 13, 12], "q": "حيوان قوي يلقب بملك الغابة"},
+        {"a": "كتاب", "p": [14, 10, 15, 19], "q": "نقرأ صفحاته ونتعلم منه"}],
+        "gName": "g8_4_5", "id": "r1"})");
+    puzzles::setListForTests({level});
+    app::Runner r(*game);
+    const bool ok = r.run({open(1), {{"wait", 2500}}, {{"play_level", json::object()}}});
+    puzzles::resetForTests();
+    ASSERT_FALSE(ok);
+    EXPECT_EQ(r.error(), "step 3 (play_level): level 1 (r1): no answer left to drag on the "
+                         "showing card 1 though 3 of 4 answers are found");
 }
 
 TEST_F(BoardSteps, TheHarnessForwardsTheLifeCycleAndLetsGoOfItsBoard) {
