@@ -25,7 +25,10 @@ namespace {
 
 class AdsWin : public vendrix::testing::LevelPlay {
   protected:
-    void SetUp() override { start("ads_win"); }
+    void SetUp() override {
+        start("ads_win");
+        skipTutorials();
+    }
     // Waits for the level-done popup and its button, taps it and waits the given time (by
     // default until the map page has settled).
     void leaveThroughTheLevelDonePopup(double afterTapMs = 3000) {

@@ -12,6 +12,7 @@
 #include "app/app.h"
 #include "app/runner.h"
 #include "board/FillPuzzle.h"
+#include "core/app_settings.h"
 #include "engine/composer.h"
 #include "platform/analytics.h"
 #include "screens/scene_board.h"
@@ -66,14 +67,19 @@ class LevelPlay : public ::testing::Test {
         wait(waitMs);
         return scene_board::current();
     }
-    // Drags every answer of the open level in turn, waiting for each to fill its card, and
-    // stops on the frame the board reports the level finished.
+    // Marks the board's walkthrough, notes and hint tutorials as explained, so levels play
+    // without them.
+    void skipTutorials() {
+        using namespace app_settings;
+        set(gameExplained, true);
+        set(hintExplained, nlohmann::json::array({true, true, true, true}));
+        for (auto k : {paintShExp, cardScaleExp, proverbExp})
+            set(k, true);
+    }
+    // Drags every answer of the open level as a player would, and stops on the frame the board
+    // reports the level finished.
     void playToWin(scene_board::SceneBoard& s) {
-        const int n = static_cast<int>(s.puzzle->answersCells.size());
-        for (int k = 1; k <= n; ++k) {
-            run(nlohmann::json::array({{{"drag_answer", k}}}));
-            if (k < n) wait(3000);
-        }
+        run(nlohmann::json::array({{{"play_level", nlohmann::json::object()}}}));
         for (int i = 0; i < 400 && !s.winRecorded; ++i)
             ASSERT_TRUE(runner->frame());
         ASSERT_TRUE(s.winRecorded) << "the board never reported the win";
