@@ -178,7 +178,7 @@ def pictures(pal):
         for page in range(1, 11):
             ext = "jpg" if page in JPEG_PAGES[book] else "png"
             P.append(pic(f"res2/bgs/{book}{page}.{ext}", "board_bg", (720, 960), c1=c1, c2=c2,
-                         motif=motif, label=f"{book} {page}",
+                         motif=motif,
                          bx1=90 + 55 * page, by1=180 + 23 * page, bx2=640 - 40 * page,
                          by2=720 - 31 * page))
     P.append(pic("res/daily/timer_field.png", "timer_field", (100, 46)))
