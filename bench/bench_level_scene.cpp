@@ -3,12 +3,9 @@
 // grid built, one frame stepped and drawn), for a 4-card level; between runs the game goes to an
 // empty scene and lets the level leave.
 // Run: build/bench/bench_level_scene
-#include <filesystem>
-
 #include <benchmark/benchmark.h>
 
-#include "app/app.h"
-#include "app/runner.h"
+#include "headless_game.h"
 #include "core/app_settings.h"
 #include "engine/composer.h"
 #include "screens/scene_board.h"
@@ -18,18 +15,10 @@ using namespace vendrix;
 namespace {
 
 void BM_GotoSceneToFirstBoardFrame(benchmark::State& state) {
-    auto dir = std::filesystem::path(VENDRIX_BINARY_DIR) / "bench-out" / "level_scene";
-    std::filesystem::remove_all(dir);
-    app::Options o;
-    o.headless = true;
-    o.size = std::make_pair(1080, 1920);
-    o.dataDir = (dir / "data").string();
-    app::App game(o);
-    if (!game.init()) {
-        state.SkipWithError("no headless display");
-        return;
-    }
-    app::Runner runner(game);
+    bench::HeadlessGame h;
+    if (!h.start(state, "level_scene")) return;
+    auto& game = *h.game;
+    auto& runner = *h.runner;
     app_settings::set(app_settings::maxSolvedLevelKey, 11);
     auto& c = engine::Composer::get();
     for (auto _ : state) {

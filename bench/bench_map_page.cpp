@@ -2,12 +2,9 @@
 // spot pulsing, the walking fill mark running) and one frame in the middle of page turns, drawn
 // through the page masks.
 // Run: build/bench/bench_map_page
-#include <filesystem>
-
 #include <benchmark/benchmark.h>
 
-#include "app/app.h"
-#include "app/runner.h"
+#include "headless_game.h"
 #include "core/app_settings.h"
 #include "engine/composer.h"
 #include "screens/scene_page.h"
@@ -16,22 +13,10 @@ using namespace vendrix;
 
 namespace {
 
-struct MapGame {
-    std::unique_ptr<app::App> game;
-    std::unique_ptr<app::Runner> runner;
+// The game on the map page, 24 levels solved.
+struct MapGame : bench::HeadlessGame {
     bool start(benchmark::State& state) {
-        auto dir = std::filesystem::path(VENDRIX_BINARY_DIR) / "bench-out" / "map_page";
-        std::filesystem::remove_all(dir);
-        app::Options o;
-        o.headless = true;
-        o.size = std::make_pair(1080, 1920);
-        o.dataDir = (dir / "data").string();
-        game = std::make_unique<app::App>(o);
-        if (!game->init()) {
-            state.SkipWithError("no headless display");
-            return false;
-        }
-        runner = std::make_unique<app::Runner>(*game);
+        if (!HeadlessGame::start(state, "map_page")) return false;
         app_settings::set(app_settings::maxSolvedLevelKey, 24);
         engine::Composer::get().gotoScene(scene_page::kName);
         runner->waitMs(3000);

@@ -4,12 +4,9 @@
 // first win is recorded again: between rounds the level leaves and the highest solved level goes
 // back to 11. The same level's frames without the win are the baseline.
 // Run: build/bench/bench_win_flow
-#include <filesystem>
-
 #include <benchmark/benchmark.h>
 
-#include "app/app.h"
-#include "app/runner.h"
+#include "headless_game.h"
 #include "core/app_settings.h"
 #include "engine/clock.h"
 #include "engine/composer.h"
@@ -21,18 +18,10 @@ namespace {
 
 // withWin false: the same level's frames with nothing finished, the baseline.
 void winFlowFrames(benchmark::State& state, bool withWin) {
-    auto dir = std::filesystem::path(VENDRIX_BINARY_DIR) / "bench-out" / "win_flow";
-    std::filesystem::remove_all(dir);
-    app::Options o;
-    o.headless = true;
-    o.size = std::make_pair(1080, 1920);
-    o.dataDir = (dir / "data").string();
-    app::App game(o);
-    if (!game.init()) {
-        state.SkipWithError("no headless display");
-        return;
-    }
-    app::Runner runner(game);
+    bench::HeadlessGame h;
+    if (!h.start(state, "win_flow")) return;
+    auto& game = *h.game;
+    auto& runner = *h.runner;
     auto& c = engine::Composer::get();
     double elapsed = 0;
     auto begin = [&] {

@@ -5,8 +5,7 @@
 // phone; one case uses the real deck, whose completion comes at once.
 #include <gtest/gtest.h>
 
-#include "device_stage.h"
-#include "test_docs.h"
+#include "board_fixture.h"
 
 #include "board/BravoText.h"
 #include "board/FillWord.h"
@@ -24,28 +23,13 @@
 
 using namespace vendrix;
 using nlohmann::json;
+using vendrix::testing::cellsOf;
 
 namespace {
 
-// Three rows of four cells (index = (row - 1) * 4 + col):
-//   card 1 "باب" on 1 2 3; card 2 "نور" on 5 6 7 and its second answer "دار" on 9 10 11;
-//   card 3 "سم" on 4 8; cell 12 holds no letter.
+// The small level: "باب" on 1 2 3, "نور" on 5 6 7 with "دار" on 9 10 11, "سم" on 4 8.
 json fixture() {
-    return json::parse(R"({
-        "id": "t1", "rows": 3, "cols": 4,
-        "clues": [
-            {"q": "مدخل البيت", "a": "باب", "p": [1, 2, 3]},
-            {"q": "ضوء", "a": "نور", "p": [5, 6, 7]},
-            {"a": "دار", "p": [9, 10, 11]},
-            {"q": "خطر", "a": "سم", "p": [4, 8]}
-        ]})");
-}
-
-Word cellsOf(std::initializer_list<int> indexes) {
-    Word w;
-    for (int i : indexes)
-        w.push_back(indexToCell(i, 4));
-    return w;
+    return vendrix::testing::smallLevel();
 }
 
 const Word kBab = cellsOf({1, 2, 3}), kNoor = cellsOf({5, 6, 7}), kDar = cellsOf({9, 10, 11}),
@@ -80,45 +64,12 @@ class RecordingScene : public BoardScene {
     json calls = json::array();
 };
 
-class FillWordTest : public vendrix::testing::DeviceStageTest {
+class FillWordTest : public vendrix::testing::BoardTest<RecordingScene> {
   public:
-    void SetUp() override {
-        DeviceStageTest::SetUp();
-        docs = std::make_unique<testing_support::TempDocs>();
-        engine::audio::clearPlays();
-        engine::Composer::get().backDisabled = false;
-        BravoText::resetForNewRun();
-        FillWord::resetLimitedToast();
-        Toast::reset();
-        NotificationManager::resetForNewRun();
-        board_harness::HarnessScene::deckAnswerMs() = 900;
-        board_harness::HarnessScene::deckHold() = false;
-    }
-    void TearDown() override {
-        if (board) board->clearPuzzle();
-        board.reset();
-        puzzle.reset();
-        docs.reset();
-        DeviceStageTest::TearDown();
-    }
-
     void open(const json& record = fixture(), int level = 12, bool realDeck = false) {
-        if (board) {
-            board->clearPuzzle();
-            board->removeSelf();
-            board.reset();
-        }
-        FillPuzzle::reloadSaver();
-        auto built = Puzzle::create(record);
-        ASSERT_TRUE(built.puzzle) << built.error;
-        puzzle = std::move(built.puzzle);
-        FillWord::BoardOptions o;
-        o.parent = stage.get();
-        o.sceneController = &scene;
-        o.puzzle = puzzle.get();
-        o.puzzleIndex = level;
-        o.top = 200;
-        o.bottom = 1700;
+        leave();
+        if (!load(record)) return;
+        auto o = boardOptions(level);
         o.width = 1036;
         deck = nullptr;
         if (!realDeck)
@@ -130,25 +81,9 @@ class FillWordTest : public vendrix::testing::DeviceStageTest {
             };
         board = FillWord::create(o);
     }
-    void wait(double ms) { engine::Runtime::get().runVirtualFor(ms); }
-    // The drag handler's events for a finger going over the cells, one cell at a time.
-    void drag(const Word& cells, bool lift = true) {
-        Word path;
-        for (Cell c : cells) {
-            path.push_back(c);
-            board->gridInputUpdate(path, nullptr);
-        }
-        if (lift) board->gridInputEnd(path);
-    }
     json saved(const char* key) {
         auto v = FillPuzzle::saver().get(key);
         return v.is_object() && v.contains("t1") ? v["t1"] : json();
-    }
-    int sounds(const std::string& label) {
-        int n = 0;
-        for (const auto& p : engine::audio::plays())
-            n += p.label == label;
-        return n;
     }
     std::vector<std::string> toasts() {
         std::vector<std::string> out;
@@ -175,10 +110,6 @@ class FillWordTest : public vendrix::testing::DeviceStageTest {
         return d.getCardIndex2ClueIndex(d.getCurCardIndex()).value_or(0);
     }
 
-    std::unique_ptr<testing_support::TempDocs> docs;
-    RecordingScene scene;
-    std::unique_ptr<FillPuzzle> puzzle;
-    std::shared_ptr<FillWord> board;
     board_harness::DeckDouble* deck = nullptr;
     bool followDeck = false; // the board's side on the test's own clock
 };

@@ -3,8 +3,7 @@
 // stop and on a suspend, and the level reopened from that map.
 #include <gtest/gtest.h>
 
-#include "device_stage.h"
-#include "test_docs.h"
+#include "board_fixture.h"
 
 #include "board/BravoText.h"
 #include "board/FillWord.h"
@@ -22,29 +21,16 @@
 using namespace vendrix;
 using dailyStat::TimerMap;
 using nlohmann::json;
+using vendrix::testing::cellsOf;
 
 namespace {
 
-// Three rows of four cells (index = (row - 1) * 4 + col):
-//   card 1 "باب" on 1 2 3; card 2 "نور" on 5 6 7 and "دار" on 9 10 11; card 3 "سم" on 4 8.
-// Timers: 30 s on cell 2, 3 s on cell 7, 12 s on cell 10.
+// The small level ("باب" on 1 2 3, "نور" on 5 6 7 and "دار" on 9 10 11, "سم" on 4 8) with
+// timers of 30 s on cell 2, 3 s on cell 7 and 12 s on cell 10.
 json fixture() {
-    return json::parse(R"({
-        "id": "t1", "rows": 3, "cols": 4,
-        "timers": {"2": 30, "7": 3, "10": 12},
-        "clues": [
-            {"q": "مدخل البيت", "a": "باب", "p": [1, 2, 3]},
-            {"q": "ضوء", "a": "نور", "p": [5, 6, 7]},
-            {"a": "دار", "p": [9, 10, 11]},
-            {"q": "خطر", "a": "سم", "p": [4, 8]}
-        ]})");
-}
-
-Word cellsOf(std::initializer_list<int> indexes) {
-    Word w;
-    for (int i : indexes)
-        w.push_back(indexToCell(i, 4));
-    return w;
+    auto r = vendrix::testing::smallLevel();
+    r["timers"] = {{"2", 30}, {"7", 3}, {"10", 12}};
+    return r;
 }
 
 class StarScene : public BoardScene {
@@ -63,82 +49,30 @@ class StarScene : public BoardScene {
     std::optional<int> finishedStars;
 };
 
-class BoardTimersTest : public vendrix::testing::DeviceStageTest {
+class BoardTimersTest : public vendrix::testing::BoardTest<StarScene> {
   public:
     void SetUp() override {
-        DeviceStageTest::SetUp();
-        docs = std::make_unique<testing_support::TempDocs>();
+        BoardTest::SetUp();
         dailyStat::reload();
-        engine::audio::clearPlays();
-        engine::Composer::get().backDisabled = false;
-        BravoText::resetForNewRun();
-        FillWord::resetLimitedToast();
-        Toast::reset();
-        NotificationManager::resetForNewRun();
-        board_harness::HarnessScene::deckAnswerMs() = 900;
-        board_harness::HarnessScene::deckHold() = false;
-    }
-    void TearDown() override {
-        if (board) board->clearPuzzle();
-        board.reset();
-        puzzle.reset();
-        docs.reset();
-        DeviceStageTest::TearDown();
-    }
-    // The level left, as the scene leaves it (its timers are stored by then).
-    void leave() {
-        if (!board) return;
-        board->clearPuzzle();
-        board->removeSelf();
-        board.reset();
     }
     // Opens the level afresh, as the scene does on each visit (the old board is left first).
     void open(const json& record = fixture()) {
         leave();
         scene = StarScene();
-        FillPuzzle::reloadSaver();
         dailyStat::reload();
-        auto built = Puzzle::create(record);
-        ASSERT_TRUE(built.puzzle) << built.error;
-        puzzle = std::move(built.puzzle);
-        FillWord::BoardOptions o;
-        o.parent = stage.get();
-        o.sceneController = &scene;
-        o.puzzle = puzzle.get();
-        o.puzzleIndex = 20;
-        o.top = 200;
-        o.bottom = 1700;
+        if (!load(record)) return;
+        auto o = boardOptions(20);
         o.deckFactory = [](const BoardDeck::Options& d) {
             return board_harness::DeckDouble::create(d);
         };
         board = FillWord::create(o);
-    }
-    void wait(double ms) { engine::Runtime::get().runVirtualFor(ms); }
-    void drag(const Word& cells, bool lift = true) {
-        Word path;
-        for (Cell c : cells) {
-            path.push_back(c);
-            board->gridInputUpdate(path, nullptr);
-        }
-        if (lift) board->gridInputEnd(path);
     }
     LetterTilePtr tile(int index) { return board->tileAt(indexToCell(index, 4)); }
     std::string badgeText(int index) {
         auto t = tile(index);
         return t && t->timerGroup ? t->timerGroup->text->text() : "<no badge>";
     }
-    int sounds(const std::string& label) {
-        int n = 0;
-        for (const auto& p : engine::audio::plays())
-            n += p.label == label;
-        return n;
-    }
     std::optional<TimerMap> stored() { return dailyStat::getTimers("t1"); }
-
-    std::unique_ptr<testing_support::TempDocs> docs;
-    StarScene scene;
-    std::unique_ptr<FillPuzzle> puzzle;
-    std::shared_ptr<FillWord> board;
 };
 
 } // namespace

@@ -5,16 +5,13 @@
 // "daily_stat", the stars and the wallet are read through the runner's dump after each phase.
 #include <gtest/gtest.h>
 
-#include "app/app.h"
-#include "app/runner.h"
 #include "board/FillPuzzle.h"
 #include "board/board_timers.h"
 #include "core/app_settings.h"
 #include "core/coinsManager.h"
 #include "engine/composer.h"
 #include "screens/scene_board.h"
-#include "support/remote_values.h"
-#include "support/scenario.h"
+#include "support/level_play.h"
 #include "ui/countDown.h"
 
 using namespace vendrix;
@@ -23,46 +20,11 @@ using nlohmann::json;
 
 namespace {
 
-class LevelRewards : public ::testing::Test {
+class LevelRewards : public vendrix::testing::LevelPlay {
   protected:
-    void start() {
-        dir = vendrix::testing::outDir(
-            std::string("rewards_") +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        boot();
-    }
-    // The game started (again) on the same documents folder.
-    void boot() {
-        runner.reset();
-        game.reset();
-        remote.reset();
-        game = std::make_unique<app::App>(vendrix::testing::headlessOptions(dir, 540, 960));
-        ASSERT_TRUE(game->init());
-        remote = std::make_unique<testing_support::RemoteValues>();
-        runner = std::make_unique<app::Runner>(*game);
-    }
-    void TearDown() override {
-        runner.reset();
-        game.reset();
-        remote.reset();
-    }
-    void wait(double ms) { ASSERT_TRUE(runner->waitMs(ms)) << runner->takeErrors(); }
-    void run(const json& steps) { ASSERT_TRUE(runner->run(steps)) << runner->error(); }
+    void start() { LevelPlay::start("rewards_" + testName()); }
     scene_board::SceneBoard* open(int level, double waitMs = 2500) {
-        SceneOptions o;
-        o.effect = "slideLeft";
-        o.params = {{"puzzleIndex", level}};
-        EXPECT_TRUE(Composer::get().gotoScene("scene_board", o));
-        wait(waitMs);
-        return scene_board::current();
-    }
-    json dump(const std::string& name) {
-        auto path = dir / (name + ".json");
-        run(json::array({{{"dump", path.string()}}}));
-        return vendrix::testing::readJson(path);
-    }
-    void shot(const std::string& name) {
-        run(json::array({{{"shot", (dir / (name + ".png")).string()}}}));
+        return LevelPlay::open({{"puzzleIndex", level}}, waitMs);
     }
     // A finger over the k-th answer's cells, cell centre to cell centre.
     void dragAnswer(scene_board::SceneBoard& s, int k) {
@@ -100,11 +62,6 @@ class LevelRewards : public ::testing::Test {
             n += e.value("src", "") == "coinTile";
         return n;
     }
-
-    std::filesystem::path dir;
-    std::unique_ptr<testing_support::RemoteValues> remote;
-    std::unique_ptr<app::App> game;
-    std::unique_ptr<app::Runner> runner;
 };
 
 // Level 16 (id "r9") has timers of 40 s on cell 10 and 60 s on cell 11.

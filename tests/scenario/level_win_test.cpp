@@ -5,8 +5,6 @@
 // replay recorded as one, and a level whose save is already complete ending by itself.
 #include <gtest/gtest.h>
 
-#include "app/app.h"
-#include "app/runner.h"
 #include "board/FillPuzzle.h"
 #include "core/NetworkClock.h"
 #include "core/app_settings.h"
@@ -22,8 +20,7 @@
 #include "screens/scene_page.h"
 #include "social/CurrentUserData.h"
 #include "social/Leaderboard.h"
-#include "support/remote_values.h"
-#include "support/scenario.h"
+#include "support/level_play.h"
 
 using namespace vendrix;
 using namespace vendrix::engine;
@@ -31,47 +28,16 @@ using nlohmann::json;
 
 namespace {
 
-class LevelWin : public ::testing::Test {
+class LevelWin : public vendrix::testing::LevelPlay {
   protected:
     void start(const char* device = "android-phone", int w = 540, int h = 960) {
-        dir = vendrix::testing::outDir(
-            std::string("win_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        auto o = vendrix::testing::headlessOptions(dir, w, h);
-        o.device = device;
-        game = std::make_unique<app::App>(o);
-        ASSERT_TRUE(game->init());
-        remote = std::make_unique<testing_support::RemoteValues>();
-        runner = std::make_unique<app::Runner>(*game);
-        // The analytics record and the friends board outlive a game in this process.
-        platform::resetReportRecord();
+        LevelPlay::start("win_" + testName(), device, w, h);
+        // The friends board outlives a game in this process, as the analytics record does.
         Leaderboard::getInstance().reset();
         scene_board::clearWinCalls();
     }
-    void TearDown() override {
-        runner.reset();
-        game.reset();
-        remote.reset();
-    }
-    void wait(double ms) { ASSERT_TRUE(runner->waitMs(ms)) << runner->takeErrors(); }
-    void run(const json& steps) { ASSERT_TRUE(runner->run(steps)) << runner->error(); }
     scene_board::SceneBoard* open(int level, double waitMs = 1500) {
-        SceneOptions o;
-        o.effect = "slideLeft";
-        o.params = {{"puzzleIndex", level}};
-        EXPECT_TRUE(Composer::get().gotoScene("scene_board", o));
-        wait(waitMs);
-        return scene_board::current();
-    }
-    json dump(const std::string& name) {
-        auto path = dir / (name + ".json");
-        run(json::array({{{"dump", path.string()}}}));
-        return vendrix::testing::readJson(path);
-    }
-    void tapObject(const std::string& name) {
-        auto o = runner->findObject(name);
-        ASSERT_TRUE(o) << name;
-        auto b = o->contentBounds();
-        run(json::array({{{"tap", {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2}}}}));
+        return LevelPlay::open({{"puzzleIndex", level}}, waitMs);
     }
     // Drags every answer of the open level in turn, waiting for each to fill its card, and
     // stops on the frame the board reports the level finished.
@@ -81,9 +47,7 @@ class LevelWin : public ::testing::Test {
             run(json::array({{{"drag_answer", k}}}));
             if (k < n) wait(3000);
         }
-        for (int i = 0; i < 400 && !s.winRecorded; ++i)
-            ASSERT_TRUE(runner->frame());
-        ASSERT_TRUE(s.winRecorded) << "the board never reported the win";
+        awaitWin(s);
     }
     static int count(const json& calls, const std::string& call, const json& key = nullptr) {
         int c = 0;
@@ -104,10 +68,6 @@ class LevelWin : public ::testing::Test {
         }
         return c;
     }
-    std::filesystem::path dir;
-    std::unique_ptr<testing_support::RemoteValues> remote;
-    std::unique_ptr<app::App> game;
-    std::unique_ptr<app::Runner> runner;
 };
 
 std::optional<long long> intSetting(std::string_view key) {

@@ -4,8 +4,6 @@
 // bare menu, and delayed steps that outlive a menu the player has already left.
 #include <gtest/gtest.h>
 
-#include "app/app.h"
-#include "app/runner.h"
 #include "core/app_settings.h"
 #include "core/comm/comm_eventRecorder.h"
 #include "engine/audio.h"
@@ -20,8 +18,7 @@
 #include "screens/DrazzPanel.h"
 #include "screens/logoPromotion.h"
 #include "screens/scene_main_menu.h"
-#include "support/remote_values.h"
-#include "support/scenario.h"
+#include "support/level_play.h"
 
 using namespace vendrix;
 using namespace vendrix::engine;
@@ -31,29 +28,17 @@ namespace {
 
 using scene_main_menu::Menu;
 
-class MainMenu : public ::testing::Test {
+class MainMenu : public vendrix::testing::LevelPlay {
   protected:
     // A fresh game with these settings and remote values, entered at the menu.
     void start(const std::string& name, const json& settings = json::object(),
-               const json& remote = json::object(), std::pair<int, int> size = {540, 960}) {
-        dir = vendrix::testing::outDir(name);
-        game = std::make_unique<app::App>(
-            vendrix::testing::headlessOptions(dir, size.first, size.second));
-        ASSERT_TRUE(game->init());
-        remoteValues = std::make_unique<testing_support::RemoteValues>();
-        for (const auto& [k, v] : remote.items())
-            remoteValues->set(k, v);
+               const json& remoteKeys = json::object(), std::pair<int, int> size = {540, 960}) {
+        LevelPlay::start(name, "android-phone", size.first, size.second);
+        for (const auto& [k, v] : remoteKeys.items())
+            remote->set(k, v);
         for (const auto& [k, v] : settings.items())
             app_settings::set(k, v);
-        runner = std::make_unique<app::Runner>(*game);
-        // The reports of this game only, also when one process runs several.
-        platform::resetReportRecord();
         ASSERT_TRUE(game->enterGame());
-    }
-    void TearDown() override {
-        runner.reset();
-        game.reset();
-        remoteValues.reset();
     }
     Menu* menu() const {
         return dynamic_cast<Menu*>(Composer::get().getScene(scene_main_menu::kName).get());
@@ -73,10 +58,6 @@ class MainMenu : public ::testing::Test {
             if (p.label == "gameIntro") ++n;
         return n;
     }
-    std::filesystem::path dir;
-    std::unique_ptr<testing_support::RemoteValues> remoteValues;
-    std::unique_ptr<app::App> game;
-    std::unique_ptr<app::Runner> runner;
 };
 
 TEST_F(MainMenu, LaunchIsAnEntryAndComingBackFromTheShelfIsNot) {

@@ -4,8 +4,6 @@
 // map, and the rule that nothing of the page runs once it has left.
 #include <gtest/gtest.h>
 
-#include "app/app.h"
-#include "app/runner.h"
 #include "core/app_configuration.h"
 #include "core/app_settings.h"
 #include "engine/clock.h"
@@ -15,8 +13,7 @@
 #include "screens/bookData.h"
 #include "screens/scene_board.h"
 #include "screens/scene_page.h"
-#include "support/remote_values.h"
-#include "support/scenario.h"
+#include "support/level_play.h"
 #include "ui/colors.h"
 #include "ui/popup_scene.h"
 
@@ -27,22 +24,14 @@ using scene_page::ScenePage;
 
 namespace {
 
-class MapPage : public ::testing::Test {
+class MapPage : public vendrix::testing::LevelPlay {
   protected:
     void SetUp() override {
         scene_page::forgetUpdateRule();
-        dir = vendrix::testing::outDir(
-            std::string("map_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        game = std::make_unique<app::App>(vendrix::testing::headlessOptions(dir, 540, 960));
-        ASSERT_TRUE(game->init());
-        // After the start-up, which puts the game's own remote service in place on a first run.
-        remote = std::make_unique<testing_support::RemoteValues>();
-        runner = std::make_unique<app::Runner>(*game);
+        start("map_" + testName());
     }
     void TearDown() override {
-        runner.reset();
-        game.reset();
-        remote.reset();
+        LevelPlay::TearDown();
         scene_page::forgetUpdateRule();
     }
     // Progress as the board leaves it; null keys are removed.
@@ -62,8 +51,6 @@ class MapPage : public ::testing::Test {
         wait(waitMs);
         return scene_page::current();
     }
-    void wait(double ms) { ASSERT_TRUE(runner->waitMs(ms)) << runner->takeErrors(); }
-    void run(const json& steps) { ASSERT_TRUE(runner->run(steps)) << runner->error(); }
     // Taps the spot's tap area, on its side away from an arrow that stands over part of it.
     void tapLevel(long long level) {
         auto area = runner->findObject("tapArea_" + std::to_string(level));
@@ -94,10 +81,6 @@ class MapPage : public ::testing::Test {
         if (!s.pathFill) return "none";
         return s.walking ? "walking" : "still";
     }
-    std::filesystem::path dir;
-    std::unique_ptr<testing_support::RemoteValues> remote;
-    std::unique_ptr<app::App> game;
-    std::unique_ptr<app::Runner> runner;
 };
 
 const json kNoKeys = {{"justCompletePage", nullptr}, {"justCompleteBook", nullptr}};
@@ -696,9 +679,6 @@ TEST_F(MapPage, NothingOfThePageRunsAfterItHides) {
 }
 
 TEST_F(MapPage, Screenshots) {
-    auto shot = [&](const std::string& name) {
-        run(json::array({{{"shot", (dir / (name + ".png")).string()}}}));
-    };
     // Each shot is taken when the current spot's pulse is back at its plain colour.
     progress({{"maxSolvedLevelKey", 0}});
     enter({}, 2100);

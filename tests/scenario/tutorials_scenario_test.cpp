@@ -6,8 +6,6 @@
 // Pictures of the walkthrough's steps and of the golden card land in the scenario's folder.
 #include <gtest/gtest.h>
 
-#include "app/app.h"
-#include "app/runner.h"
 #include "board/FillPuzzle.h"
 #include "board/Puzzle.h"
 #include "cards/CardSlider.h"
@@ -15,8 +13,7 @@
 #include "core/coinsManager.h"
 #include "engine/composer.h"
 #include "screens/scene_board.h"
-#include "support/remote_values.h"
-#include "support/scenario.h"
+#include "support/level_play.h"
 #include "ui/ContinueScreen.h"
 #include "ui/GameMessage.h"
 #include "ui/HowToPlay.h"
@@ -28,51 +25,26 @@ using nlohmann::json;
 
 namespace {
 
-class Tutorials : public ::testing::Test {
+class Tutorials : public vendrix::testing::LevelPlay {
   protected:
     void start(int w = 540, int h = 960, const char* device = "android-phone") {
-        dir = vendrix::testing::outDir(
-            std::string("tutorials_") +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        auto o = vendrix::testing::headlessOptions(dir, w, h);
-        o.device = device;
-        game = std::make_unique<app::App>(o);
-        ASSERT_TRUE(game->init());
-        remote = std::make_unique<testing_support::RemoteValues>();
-        runner = std::make_unique<app::Runner>(*game);
+        LevelPlay::start("tutorials_" + testName(), device, w, h);
     }
-    void TearDown() override {
-        runner.reset();
-        game.reset();
-        remote.reset();
-    }
-    void wait(double ms) { ASSERT_TRUE(runner->waitMs(ms)) << runner->takeErrors(); }
-    void run(const json& steps) { ASSERT_TRUE(runner->run(steps)) << runner->error(); }
     void waitFor(const std::string& name, double timeout = 8000) {
         run(json::array({{{"wait_until", {{"object", name}}}, {"timeout", timeout}}}));
     }
     void tap(const std::string& name) { run(json::array({{{"tap", name}}})); }
     void drag(int answer) { run(json::array({{{"drag_answer", answer}}})); }
-    void shot(const std::string& name) {
-        run(json::array({{{"shot", (dir / (name + ".png")).string()}}}));
-    }
+    // Opens the level without an effect between the scenes.
     scene_board::SceneBoard* open(int level, double waitMs = 300) {
-        SceneOptions o;
-        o.params = {{"puzzleIndex", level}};
-        EXPECT_TRUE(Composer::get().gotoScene("scene_board", o));
-        wait(waitMs);
-        return scene_board::current();
+        return LevelPlay::open({{"puzzleIndex", level}}, waitMs, "");
     }
     // Leaves the level for the map page and waits until it shows.
     void leave() {
         run(json::array({{{"key", "back"}}}));
         run(json::array({{{"wait_until", {{"scene", "scene_page"}}}, {"timeout", 3000}}}));
     }
-    json settings() {
-        auto path = dir / "dump.json";
-        run(json::array({{{"dump", path.string()}}}));
-        return vendrix::testing::readJson(path)["settings"];
-    }
+    json settings() { return dump("dump")["settings"]; }
     bool showing(const std::string& name) {
         auto o = runner->findObject(name);
         return o && !o->isRemoved() && o->isVisible && o->alpha > 0.01;
@@ -101,10 +73,6 @@ class Tutorials : public ::testing::Test {
             if (auto c = deck.getCardAtIndex(p); c && c->clue && c->clue->answer == answer)
                 deck.scrollToCardIndex(p, nullptr, 0, 300);
     }
-    std::filesystem::path dir;
-    std::unique_ptr<testing_support::RemoteValues> remote;
-    std::unique_ptr<app::App> game;
-    std::unique_ptr<app::Runner> runner;
 };
 
 // Level 1 from a fresh install, step by step, to the last answer.

@@ -1,10 +1,12 @@
 // A headless game for scenario tests that play levels: a fresh output folder, the runner, remote
-// values the test sets, and the player's moves (waiting, taps on named objects, opening a level
-// as the map page does, dragging every answer to the win) with dumps and pictures on the way.
+// values the test sets, a restart on the same documents, and the player's moves (waiting, taps on
+// named objects, opening a level as the map page does, dragging every answer to the win) with
+// dumps and pictures on the way.
 #pragma once
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -28,14 +30,24 @@ class LevelPlay : public ::testing::Test {
     void start(const std::string& folder, const char* device = "android-phone", int w = 540,
                int h = 960) {
         dir = outDir(folder);
-        auto o = headlessOptions(dir, w, h);
-        o.device = device;
-        game = std::make_unique<app::App>(o);
-        ASSERT_TRUE(game->init());
-        remote = std::make_unique<testing_support::RemoteValues>();
-        runner = std::make_unique<app::Runner>(*game);
+        deviceName = device;
+        screenSize = {w, h};
+        boot();
         // The analytics record outlives a game in this process.
         platform::resetReportRecord();
+    }
+    // The game started (again) on the same documents folder and device, as after a kill.
+    void boot() {
+        runner.reset();
+        game.reset();
+        remote.reset();
+        auto o = headlessOptions(dir, screenSize.first, screenSize.second);
+        o.device = deviceName;
+        game = std::make_unique<app::App>(o);
+        ASSERT_TRUE(game->init());
+        // After the start-up, which puts the game's own remote service in place on a first run.
+        remote = std::make_unique<testing_support::RemoteValues>();
+        runner = std::make_unique<app::Runner>(*game);
     }
     void TearDown() override {
         runner.reset();
@@ -59,9 +71,10 @@ class LevelPlay : public ::testing::Test {
         run(nlohmann::json::array({{{"tap", {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2}}}}));
     }
     // Opens the level straight, as the map page does.
-    scene_board::SceneBoard* open(const nlohmann::json& params, double waitMs = 1500) {
+    scene_board::SceneBoard* open(const nlohmann::json& params, double waitMs = 1500,
+                                  const std::string& effect = "slideLeft") {
         engine::SceneOptions o;
-        o.effect = "slideLeft";
+        o.effect = effect;
         o.params = params;
         EXPECT_TRUE(engine::Composer::get().gotoScene("scene_board", o));
         wait(waitMs);
@@ -80,6 +93,10 @@ class LevelPlay : public ::testing::Test {
     // reports the level finished.
     void playToWin(scene_board::SceneBoard& s) {
         run(nlohmann::json::array({{{"play_level", nlohmann::json::object()}}}));
+        awaitWin(s);
+    }
+    // Runs frames until the board reports the level finished.
+    void awaitWin(scene_board::SceneBoard& s) {
         for (int i = 0; i < 400 && !s.winRecorded; ++i)
             ASSERT_TRUE(runner->frame());
         ASSERT_TRUE(s.winRecorded) << "the board never reported the win";
@@ -89,6 +106,8 @@ class LevelPlay : public ::testing::Test {
     }
 
     std::filesystem::path dir;
+    std::string deviceName = "android-phone";
+    std::pair<int, int> screenSize{540, 960};
     std::unique_ptr<testing_support::RemoteValues> remote;
     std::unique_ptr<app::App> game;
     std::unique_ptr<app::Runner> runner;
