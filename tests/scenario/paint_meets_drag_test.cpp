@@ -16,6 +16,7 @@
 #include "core/coinsManager.h"
 #include "engine/clock.h"
 #include "engine/composer.h"
+#include "rewards/dailyStat.h"
 #include "screens/scene_board.h"
 #include "social/NotificationManager.h"
 #include "support/level_play.h"
@@ -183,6 +184,9 @@ TEST_F(PaintMeetsDrag, ATimerTileCompletedByPaintWinsItsStarOnce) {
     auto d = dump("won");
     EXPECT_EQ(d["stars"]["starsCount"], 1) << d["stars"].dump();
     EXPECT_EQ(d["stars"]["strip"], 1);
+    // The stored timers keep the tile as won, so a replay counts the star at once.
+    EXPECT_EQ(d[dailyStat::kFileName][p.puzzleId][std::to_string(timed)], -1)
+        << d[dailyStat::kFileName].dump();
     int scores = 0;
     for (const auto& c : d["win"])
         scores += c.value("call", "") == "updateUserScore";
