@@ -223,6 +223,11 @@ bool FillPuzzle::isAvailable(Cell c) const {
     return !cellUsed.count(i) && letters.count(i) && !removed.count(i);
 }
 
+bool FillPuzzle::isCellFound(Cell c) const {
+    if (c.row < 1 || c.col < 1 || c.row > rows || c.col > cols) return false;
+    return cellUsed.count(cellToIndex(c)) > 0;
+}
+
 bool FillPuzzle::isFoundWord(const Word& word) const {
     return std::find(foundWords.begin(), foundWords.end(), word) != foundWords.end();
 }

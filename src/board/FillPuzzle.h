@@ -101,6 +101,8 @@ class FillPuzzle {
     std::optional<FoundWord> addFoundWord(const Word& word);
     bool isAvailable(Cell c) const;
     bool isFoundWord(const Word& word) const;
+    // True when the cell belongs to an answer already found.
+    bool isCellFound(Cell c) const;
     std::optional<WordMatch> isWord(const Word& cells) const;
     std::optional<ClueIndex> wordCellsToClueIndex(const Word& cells) const;
     std::optional<ClueIndex> wordToClueIndex(const std::string& normalized) const;

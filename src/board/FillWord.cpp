@@ -296,6 +296,9 @@ void FillWord::makeCellsSolidWithColor(const Word& cells, int colour) {
 void FillWord::removeCellsColor(const Word& cells, bool clearCard) {
     const size_t n = cells.size();
     for (size_t k = 1; k <= n; ++k) {
+        // A cell whose answer was found while the finger was on it (a paint landing) keeps the
+        // answer's colour.
+        if (puzzle->isCellFound(cells[k - 1])) continue;
         auto tile = tileAt(cells[k - 1]);
         if (!tile) continue;
         // The last cell lets go first, the first cell last.
@@ -345,7 +348,8 @@ void FillWord::gridInputUpdate(const Word& path, const Word* removed) {
         const size_t from = std::min(static_cast<size_t>(lastinputupdateSize), cells.size());
         if (currColor && *currColor != colour)
             for (size_t i = 0; i < std::min(from + 1, cells.size()); ++i)
-                if (auto tile = tileAt(cells[i])) tile->changeColor(colour, true);
+                if (auto tile = tileAt(cells[i]); tile && !puzzle->isCellFound(cells[i]))
+                    tile->changeColor(colour, true);
         for (size_t i = from; i < cells.size(); ++i) {
             highlightTile(cells[i], colour);
             addLettersToCardAnswer(cells[i], false);
@@ -579,10 +583,14 @@ bool FillWord::wordFound(const Word& cells, bool solid, int /*cardNumber*/) {
     return true;
 }
 
+void FillWord::releaseBackKey() const {
+    if (!onCorrectAnim && paintsRunning == 0) engine::Composer::get().backDisabled = false;
+}
+
 void FillWord::answerDone(int cardNumber, const std::string& answer, bool allSolved,
                           bool cardSolved) {
     onCorrectAnim = false;
-    engine::Composer::get().backDisabled = false;
+    releaseBackKey();
     if (allSolved) {
         showFinished();
     } else if (!cardSolved) {
@@ -626,9 +634,11 @@ void FillWord::clearPuzzle() {
         trainInfo.prevMessage->removeSelf();
         trainInfo.prevMessage.reset();
     }
-    // The deck's answer animation will not finish now: the back key must not stay locked.
-    if (onCorrectAnim) {
+    // The deck's answer animation and the paint picks will not finish now: the back key must not
+    // stay locked.
+    if (onCorrectAnim || paintsRunning > 0) {
         onCorrectAnim = false;
+        paintsRunning = 0;
         engine::Composer::get().backDisabled = false;
     }
     if (cardsManager) {

@@ -188,12 +188,17 @@ class FillWord : public engine::Group, public userInputHandler::Listener {
     int starsCount = 0;
     int blockedAnswerShown = 0, solveByOrderShown = 0;
     std::shared_ptr<HintPaint> hintPaint;
+    // Paint uses whose picks have not all been handled yet.
+    int paintsRunning = 0;
     // Tiles painted for a card (by card number), which blink while their card shows.
     std::map<int, std::vector<LetterTilePtr>> paintTiles;
     std::vector<std::shared_ptr<Clue>> cards; // the card list, by card number
     std::vector<int> solvedCards;             // card numbers, as the deck keeps them
 
     bool finishedShown() const { return m_finished; }
+    // The back key stays disabled while a found answer animates or a paint use is in flight;
+    // whichever of the two ends last gives it back.
+    void releaseBackKey() const;
     bool cleared() const { return m_cleared; }
     engine::LivenessToken token() const { return m_live.token(); }
 

@@ -14,6 +14,18 @@
 
 namespace vendrix {
 
+namespace {
+
+// One paint use has handled all its picks: the button comes back when no other use is in flight,
+// the back key also waits for an answer still animating on the deck.
+void paintUseEnded(FillWord& board, const std::shared_ptr<SpineButton>& button) {
+    if (board.paintsRunning > 0) --board.paintsRunning;
+    if (board.paintsRunning == 0 && button) button->setEnabled(true);
+    board.releaseBackKey();
+}
+
+} // namespace
+
 bool FillWord::exposeNext(bool free) {
     if (m_cleared || !cardsManager || onCorrectAnim) return false;
     const int count = cardsManager->getCardsCount();
@@ -105,11 +117,9 @@ FillWord::getTilesToPaint(const std::vector<PaintCandidate>& candidates, int cou
 bool FillWord::exposePaints(const engine::DisplayObjectPtr& button, bool free) {
     if (m_cleared || !cardsManager) return false;
     auto spine = std::dynamic_pointer_cast<SpineButton>(button);
-    auto enable = [spine](bool on) {
-        if (spine) spine->setEnabled(on);
-        engine::Composer::get().backDisabled = !on;
-    };
-    enable(false);
+    if (spine) spine->setEnabled(false);
+    engine::Composer::get().backDisabled = true;
+    ++paintsRunning;
 
     std::vector<PaintCandidate> candidates;
     for (int pos = 1; pos <= cardsManager->getCardsCount(); ++pos) {
@@ -134,7 +144,7 @@ bool FillWord::exposePaints(const engine::DisplayObjectPtr& button, bool free) {
     hintPaint = HintPaint::create({.hintButton = button.get(), .layer = nullptr});
     auto picks = getTilesToPaint(candidates, 3, free);
     if (picks.empty()) {
-        enable(true);
+        paintUseEnded(*this, spine);
         return false;
     }
     Sounds::play(Sounds::hintPaint, 150.0);
@@ -146,10 +156,10 @@ bool FillWord::exposePaints(const engine::DisplayObjectPtr& button, bool free) {
     auto run = std::make_shared<Run>();
     run->left = picks.size();
     std::weak_ptr<FillWord> weak = std::static_pointer_cast<FillWord>(shared_from_this());
-    auto finishOne = [weak, run, enable] {
+    auto finishOne = [weak, run, spine] {
         auto b = weak.lock();
         if (!b || b->m_cleared || run->left == 0) return;
-        if (--run->left == 0) enable(true);
+        if (--run->left == 0) paintUseEnded(*b, spine);
     };
     int k = 0;
     for (auto& pick : picks) {

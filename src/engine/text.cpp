@@ -223,6 +223,7 @@ bool followsPrevious(char32_t c) {
 
 struct Paragraph {
     const char32_t* text = nullptr;
+    int baseLevel = 1; // 1: right to left, 0: left to right
     size_t offset = 0; // of text[0] inside the whole layout text
     size_t len = 0;
     std::vector<FriBidiLevel> levels;
@@ -239,17 +240,17 @@ struct Run {
 void analyse(Paragraph& p, FontChain& chain) {
     size_t n = p.len;
     p.types.resize(n);
-    p.levels.assign(n, 1);
+    p.levels.assign(n, static_cast<FriBidiLevel>(p.baseLevel));
     std::vector<FriBidiBracketType> brackets(n);
     const auto* str = reinterpret_cast<const FriBidiChar*>(p.text);
     fribidi_get_bidi_types(str, static_cast<FriBidiStrIndex>(n), p.types.data());
     fribidi_get_bracket_types(str, static_cast<FriBidiStrIndex>(n), p.types.data(),
                               brackets.data());
-    FriBidiParType base = FRIBIDI_PAR_RTL;
+    FriBidiParType base = p.baseLevel == 1 ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
     if (!fribidi_get_par_embedding_levels_ex(p.types.data(), brackets.data(),
                                              static_cast<FriBidiStrIndex>(n), &base,
                                              p.levels.data()))
-        std::fill(p.levels.begin(), p.levels.end(), 1);
+        std::fill(p.levels.begin(), p.levels.end(), static_cast<FriBidiLevel>(p.baseLevel));
     p.font.assign(n, 0);
     for (size_t i = 0; i < n; ++i) {
         char32_t c = p.text[i];
@@ -324,7 +325,7 @@ TextLine buildLine(const Paragraph& p, size_t s, size_t e, FontChain& chain, dou
     for (size_t i = e; i > s; --i) {
         FriBidiCharType t = p.types[i - 1];
         if (!FRIBIDI_IS_EXPLICIT_OR_BN_OR_WS(t)) break;
-        lv[i - 1 - s] = 1;
+        lv[i - 1 - s] = static_cast<FriBidiLevel>(p.baseLevel);
     }
     auto runs = splitRuns(p, s, e, lv);
     // Visual order of runs (rule L2): from the highest level down to the lowest odd one, reverse
@@ -611,6 +612,7 @@ TextLayout layoutText(std::string_view utf8, const TextStyle& style) {
         p.text = L.text.data() + ps;
         p.offset = ps;
         p.len = contentEnd - ps;
+        p.baseLevel = style.direction == TextDirection::LeftToRight ? 0 : 1;
         if (p.len == 0 || chain.empty()) {
             TextLine empty;
             empty.start = empty.end = ps;
@@ -702,6 +704,7 @@ std::shared_ptr<Text> Text::create(const TextOptions& o, Group* parent) {
     t->m_style.size = o.fontSize;
     t->m_style.boxWidth = std::max(0.0, o.width);
     t->m_style.align = o.align;
+    t->m_style.direction = o.direction;
     t->m_boxHeight = std::max(0.0, o.height);
     t->x = o.x;
     t->y = o.y;
@@ -732,6 +735,11 @@ void Text::setFont(std::string font) {
 }
 void Text::setAlign(TextAlign a) {
     m_style.align = a;
+    changed();
+}
+void Text::setDirection(TextDirection d) {
+    if (d == m_style.direction) return;
+    m_style.direction = d;
     changed();
 }
 
@@ -849,7 +857,8 @@ void Text::buildWhole(double k) const {
                       std::to_string(std::lround(L.size * k * 64)) + ' ' +
                       std::to_string(std::lround(m_stroke * k * 64)) + ' ' +
                       std::to_string(std::lround(m_style.boxWidth * k)) + ' ' +
-                      std::to_string(static_cast<int>(m_style.align));
+                      std::to_string(static_cast<int>(m_style.align)) + ' ' +
+                      std::to_string(static_cast<int>(m_style.direction));
     auto& atlas = GlyphAtlas::get();
     AtlasGlyph g;
     if (const AtlasGlyph* found = atlas.findRun(key)) {

@@ -20,6 +20,9 @@
 namespace vendrix::engine {
 
 enum class TextAlign { Left, Center, Right };
+// The paragraph's base direction: right to left for Arabic lines; left to right for a text that is
+// read as a number with signs around it (" - 18" keeps its dash on the left).
+enum class TextDirection { RightToLeft, LeftToRight };
 
 // Fonts are files: an absolute path, or a name inside the resource folder. The default font is used
 // when a text names none (or names one that cannot be opened); the fallback chain is searched, in
@@ -64,6 +67,7 @@ struct TextStyle {
     double size = 24;
     double boxWidth = 0; // > 0 wraps at word boundaries to this width
     TextAlign align = TextAlign::Left;
+    TextDirection direction = TextDirection::RightToLeft;
 };
 
 std::u32string utf8ToUtf32(std::string_view utf8); // bad bytes become U+FFFD
@@ -92,6 +96,7 @@ struct TextOptions {
     std::string font;
     double fontSize = 24;
     TextAlign align = TextAlign::Left;
+    TextDirection direction = TextDirection::RightToLeft;
 };
 
 class Text : public DisplayObject {
@@ -107,6 +112,8 @@ class Text : public DisplayObject {
     void setFont(std::string font);
     TextAlign align() const { return m_style.align; }
     void setAlign(TextAlign a);
+    TextDirection direction() const { return m_style.direction; }
+    void setDirection(TextDirection d);
 
     Color fillColor{1, 1, 1, 1};
     void setFillColor(float r, float g, float b, float a = 1) { fillColor = {r, g, b, a}; }

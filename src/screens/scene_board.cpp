@@ -369,6 +369,8 @@ void SceneBoard::createHeader(FillPuzzle&) {
     levelTitle->name = "levelTitle";
     levelTitleNum = makeText(titleGroup.get(), "", 66);
     levelTitleNum->name = "levelTitleNum";
+    // " - 18" reads as a number with its dash on the left, between the title and the number.
+    levelTitleNum->setDirection(TextDirection::LeftToRight);
     subTitle = makeText(titleGroup.get(), "", 54);
     subTitle->name = "subTitle";
 
@@ -875,7 +877,6 @@ void SceneBoard::animateHintButton() {
     const int kind = draw == 1 ? 1 : draw <= 7 ? 0 : draw == 8 ? 2 : 3;
     if (auto b = footer->buttonOf(kind)) playAnim(b, kind == 3 ? "idle2" : "idle");
 }
-
 
 // ----------------------------------------------------------------
 

@@ -90,6 +90,32 @@ TEST_F(TextTest, NumbersAndLatinKeepTheirOrderInsideArabic) {
     }
 }
 
+TEST_F(TextTest, TheBaseDirectionOrdersNeutralsAroundANumber) {
+    struct Case {
+        const char* text;
+        TextDirection direction;
+        const char32_t* leftToRight; // the characters as drawn, left to right
+    };
+    const Case cases[] = {
+        // On a right-to-left base the leading " - " goes to the right of the number.
+        {" - 18", TextDirection::RightToLeft, U"18 - "},
+        {" - 18", TextDirection::LeftToRight, U" - 18"},
+        {"18 - ", TextDirection::LeftToRight, U"18 - "},
+        // Arabic inside a left-to-right line still runs right to left.
+        {"5 بيت", TextDirection::LeftToRight, U"5 تيب"},
+    };
+    for (const auto& c : cases) {
+        TextStyle st;
+        st.font = kNaskh;
+        st.size = 40;
+        st.direction = c.direction;
+        auto L = layoutText(c.text, st);
+        ASSERT_EQ(L.lines.size(), 1u) << c.text;
+        EXPECT_EQ(utf32ToUtf8(visualChars(L, L.lines[0])), utf32ToUtf8(c.leftToRight))
+            << "\"" << c.text << "\" " << static_cast<int>(c.direction);
+    }
+}
+
 TEST_F(TextTest, BracketsAreMirroredInRightToLeftText) {
     auto L = lay("(5 كلمات)");
     const auto& g = L.lines[0].glyphs;
