@@ -33,6 +33,9 @@ class VirtualDisplay {
             std::string display = ":" + std::to_string(number);
             std::string log = (dir / "xvfb.log").string();
             std::freopen(log.c_str(), "w", stderr);
+            // The server and the keymap compiler it runs are system programs: the sanitizer
+            // runtime the tests preload is not theirs.
+            ::unsetenv("LD_PRELOAD");
             ::execl(kXvfb, "Xvfb", display.c_str(), "-screen", "0", "720x1280x24", "-nolisten",
                     "tcp", static_cast<char*>(nullptr));
             ::_exit(127);
