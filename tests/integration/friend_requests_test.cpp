@@ -29,27 +29,10 @@
 using namespace vendrix;
 using json = nlohmann::json;
 namespace vt = vendrix::testing;
+using vt::nowMs;
+using vt::waitReal;
 
 namespace {
-
-int64_t nowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-// Frames for ms of real time at a real pace (with nothing in flight the HTTP poll does not wait,
-// and the frame clock would race ahead); true as soon as `heard` holds.
-bool waitReal(const std::function<bool()>& heard, int ms) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (heard()) return true;
-        engine::http::poll(5);
-        engine::Runtime::get().stepVirtual();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return heard();
-}
 
 // Another player's own backend objects over the same servers.
 struct OtherPlayer {

@@ -45,27 +45,11 @@
 using namespace vendrix;
 using json = nlohmann::json;
 namespace vt = vendrix::testing;
+using vt::nowMs;
+using vt::waitReal;
 namespace dlg = vendrix::DynamicLinkGenerator;
 
 namespace {
-
-int64_t nowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-// Frames at a real pace for ms; true as soon as `heard` holds.
-bool waitReal(const std::function<bool()>& heard, int ms) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (heard()) return true;
-        engine::http::poll(5);
-        engine::Runtime::get().stepVirtual();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return heard();
-}
 
 std::string queryDecode(const std::string& s) {
     std::string out;

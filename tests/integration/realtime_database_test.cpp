@@ -4,18 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/frames.h"
 #include "support/dev_server.h"
 #include "support/peers.h"
 
 using namespace vendrix::testing;
 
 namespace {
-
-int64_t nowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 class RealtimeDatabaseTest : public ::testing::Test {
   protected:
