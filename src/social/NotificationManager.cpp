@@ -300,9 +300,11 @@ void showPrePrompt(const std::string& event) {
         p.title = texts->title;
         p.text = std::string(texts->line1) + "\n" + texts->line2;
     }
-    p.textFontSize = 40;
+    p.textFontSize = 34;
     p.positiveText = "سماح 👍";
     p.negativeText = "لا 👎";
+    p.buttonWidth = 260;
+    p.buttonTxtSize = 48;
     auto answered = std::make_shared<bool>(false);
     const std::string category = "noti_" + event;
     p.onComplete = [event, category, answered](const std::string& id, const engine::Event&) {
