@@ -397,6 +397,27 @@ TEST_F(RemindersTest, SelectiveReplacementTouchesOnlyTheStaleReminders) {
         EXPECT_EQ(std::count(old.begin(), old.end(), id), 0);
 }
 
+TEST_F(RemindersTest, TheSlotsAreWorkedOutAgainOnlyAfterFiveMinutes) {
+    setRemote("NotiActivityThreshold", 1);
+    FillPuzzle& p = level(1);
+    NM::levelStarted(p, 1);
+    ASSERT_EQ(pending().size(), 8u) << "no play counted yet";
+    // A moment of play now makes Monday 10:00 an active hour, but the slots of 140 s ago hold.
+    later(130);
+    NM::solvedQuestion(p, 1, "شمس", false);
+    ASSERT_EQ(noteData()["activityStats"], json({{"m_10", 1}}));
+    later(10);
+    NM::solvedQuestion(p, 1, "ماء", true);
+    EXPECT_EQ(delaysHours().size(), 8u);
+    EXPECT_EQ(pending()[0].seconds, 24 * kHour - 140);
+    // Past five minutes they are worked out anew: nine, the weekly ones on Mondays at 10:00.
+    later(320);
+    NM::solvedQuestion(p, 2, "x", true);
+    ASSERT_EQ(pending().size(), 9u);
+    EXPECT_EQ(NM::weekdayOf(NM::state().slots[3].at), 2);
+    EXPECT_EQ(NM::state().slots[3].at % NM::kDay, 10 * 3600);
+}
+
 TEST_F(RemindersTest, SimpleModePlacesEightGeneralRemindersAtEachStart) {
     setRemote("NotiSimpleMode", true);
     FillPuzzle& p = level(1);
