@@ -60,9 +60,9 @@ std::shared_ptr<ImageRect> spinner(Group* parent) {
     return s;
 }
 
-std::shared_ptr<popup::Popup2> message(const std::string& title, const std::string& text,
-                                       const std::string& button, const std::string& name,
-                                       std::optional<std::optional<Sounds::Entry>> sound = {}) {
+// The restore's popups: in place, so a later one opens over an earlier one that still shows.
+popup::PopupParams params(const std::string& title, const std::string& text,
+                          const std::string& button) {
     popup::PopupParams p;
     p.newMethod = true;
     p.width = 800;
@@ -71,10 +71,20 @@ std::shared_ptr<popup::Popup2> message(const std::string& title, const std::stri
     p.textFontSize = 40;
     p.positiveText = button;
     p.buttonWidth = 260;
-    p.sound = std::move(sound);
+    return p;
+}
+
+std::shared_ptr<popup::Popup2> show(popup::PopupParams p, const std::string& name) {
     auto shown = popup::show(std::move(p));
     if (shown && shown->content) shown->content->name = name;
     return shown;
+}
+
+void message(const std::string& title, const std::string& text, const std::string& button,
+             const std::string& name, std::optional<std::optional<Sounds::Entry>> sound = {}) {
+    auto p = params(title, text, button);
+    p.sound = std::move(sound);
+    show(std::move(p), name);
 }
 
 // ---- the report ----
@@ -132,15 +142,8 @@ void readScore() {
 }
 
 void showWaiting() {
-    popup::PopupParams p;
-    p.newMethod = true;
-    p.width = 800;
+    auto p = params("يرجى الانتظار", "يتم استرجاع تقدمك في اللعبة", "الغاء");
     p.height = 620;
-    p.title = "يرجى الانتظار";
-    p.text = "يتم استرجاع تقدمك في اللعبة";
-    p.textFontSize = 40;
-    p.positiveText = "الغاء";
-    p.buttonWidth = 260;
     p.sound = std::optional<Sounds::Entry>(); // none
     auto content = Group::create();
     auto turning = spinner(content.get());
@@ -151,8 +154,8 @@ void showWaiting() {
     p.onClosed = [weakSpinner] {
         if (auto s = weakSpinner.lock()) s->removeSelf();
     };
-    auto shown = popup::show(std::move(p));
-    if (shown && shown->content) shown->content->name = "restoreWaiting";
+    auto shown = show(std::move(p), "restoreWaiting");
+    // The text stands above the spinner, both between the title and the button.
     if (shown && shown->content && shown->content->textView) shown->content->textView->y -= 110;
 }
 
@@ -174,33 +177,22 @@ void readLeaderboard() {
             loginThenRead();
             return;
         }
-        popup::PopupParams p;
-        p.newMethod = true;
-        p.width = 800;
-        p.title = "إستعد تقدمك في اللعبة";
-        p.text = "لاستعادة تقدمك يتوجب الإتصال بال " + comm_QuibGameCenter::getServiceName();
-        p.textFontSize = 40;
-        p.positiveText = "موافق";
-        p.buttonWidth = 260;
+        auto p = params("إستعد تقدمك في اللعبة",
+                        "لاستعادة تقدمك يتوجب الإتصال بال " + comm_QuibGameCenter::getServiceName(),
+                        "موافق");
         p.onClosed = [] { loginThenRead(); };
-        auto shown = popup::show(std::move(p));
-        if (shown && shown->content) shown->content->name = "restoreLoginRequest";
+        show(std::move(p), "restoreLoginRequest");
     });
 }
 
 // ---- the clock check ----
 
 void showRetry(bool autoRestore) {
-    popup::PopupParams p;
-    p.newMethod = true;
-    p.width = 800;
-    p.title = "إستعادة تقدمك";
-    p.text = std::string("يبدو أنك غير متصل بالنت, رجاء تأكد من إتصالك وحاول ثانية ") +
-             (autoRestore ? "عن طريق الإعدادات بالأعلى" : "");
-    p.textFontSize = 40;
-    p.positiveText = "حاول مجدداً";
+    auto p = params("إستعادة تقدمك",
+                    std::string("يبدو أنك غير متصل بالنت, رجاء تأكد من إتصالك وحاول ثانية ") +
+                        (autoRestore ? "عن طريق الإعدادات بالأعلى" : ""),
+                    "حاول مجدداً");
     p.negativeText = "لاحقاً";
-    p.buttonWidth = 260;
     p.buttonTxtSize = 50;
     p.onPositive = [autoRestore](const Event&) {
         NetworkClock::sync();
@@ -216,8 +208,7 @@ void showRetry(bool autoRestore) {
             restoreProgress(autoRestore);
         });
     };
-    auto shown = popup::show(std::move(p));
-    if (shown && shown->content) shown->content->name = "restoreRetry";
+    show(std::move(p), "restoreRetry");
 }
 
 } // namespace

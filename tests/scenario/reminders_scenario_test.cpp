@@ -35,6 +35,21 @@ class Reminders : public vendrix::testing::LevelPlay {
         return std::make_pair(c->titleText ? c->titleText->text() : "",
                               c->textView ? c->textView->text() : "");
     }
+    // The game started for a player at that level, and the start-up's pre-prompt over the
+    // menu, photographed.
+    void startWithThePrePrompt(const std::string& folder, const char* device, int w, int h,
+                               long long maxSolved) {
+        start(folder, device, w, h);
+        playerAt(maxSolved);
+        ASSERT_TRUE(game->enterGame());
+        wait(3500);
+        shot("preprompt");
+        auto texts = popupTexts("pushPrePrompt");
+        ASSERT_TRUE(texts);
+        EXPECT_EQ(texts->first, "العب مع الأصدقاء 👫");
+        EXPECT_EQ(texts->second,
+                  "لأفضل تجربة ولتتمتع باللعبة بشكل أفضل\nإضغط سماح/Allow لتلعب مع الأصدقاء!");
+    }
     // From the menu through the shelf and the first book's map to the level's spot, played out,
     // and back on the map by the level-done popup's button.
     void playFromTheMap(int level) {
@@ -57,17 +72,8 @@ class Reminders : public vendrix::testing::LevelPlay {
 };
 
 TEST_F(Reminders, AllowedAtStartThenALevelFromTheMapLeavesEightNamedReminders) {
-    start("reminders_road");
-    playerAt(1);
-    ASSERT_TRUE(game->enterGame());
     // Level 2 is a threshold of the start-up's ask: its pre-prompt stands over the menu.
-    wait(3500);
-    shot("preprompt");
-    auto texts = popupTexts("pushPrePrompt");
-    ASSERT_TRUE(texts);
-    EXPECT_EQ(texts->first, "العب مع الأصدقاء 👫");
-    EXPECT_EQ(texts->second,
-              "لأفضل تجربة ولتتمتع باللعبة بشكل أفضل\nإضغط سماح/Allow لتلعب مع الأصدقاء!");
+    startWithThePrePrompt("reminders_road", "android-phone", 540, 960, 1);
     auto* noti = platform::scriptedNotifications();
     ASSERT_TRUE(noti);
     EXPECT_TRUE(noti->permissionRequests().empty()) << "the system waits for the player";
@@ -126,14 +132,7 @@ TEST_F(Reminders, InSimpleModeTheLevelsStartPlacesEightPlainReminders) {
 }
 
 TEST_F(Reminders, ThePrePromptOnATablet) {
-    start("reminders_tablet", "ipad", 1536, 2048);
-    playerAt(9);
-    ASSERT_TRUE(game->enterGame());
-    wait(3500);
-    shot("preprompt");
-    auto texts = popupTexts("pushPrePrompt");
-    ASSERT_TRUE(texts);
-    EXPECT_EQ(texts->first, "العب مع الأصدقاء 👫");
+    startWithThePrePrompt("reminders_tablet", "ipad", 1536, 2048, 9);
 }
 
 // Offline the network clock never syncs: the restore asks to try again; a retry turns the spinner
