@@ -49,7 +49,8 @@ std::vector<std::string>& fallbackPaths() {
     static std::vector<std::string> p = [] {
         std::vector<std::string> v, emoji;
         for (auto& f : fontMapFallbacks())
-            if (shippedFontExists(f)) (f.find("Emoji") == std::string::npos ? v : emoji).push_back(f);
+            if (shippedFontExists(f))
+                (f.find("Emoji") == std::string::npos ? v : emoji).push_back(f);
         for (const char* sys : {"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
                                 "/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf",
                                 "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})
@@ -735,8 +736,7 @@ TextBitmap rasterize(const TextLayout& L, double ppu, double strokeUnits, int pa
                      bool skipColor = false) {
     // The placed glyphs hold their atlas pages, so a page made room for meanwhile stays readable.
     std::vector<PlacedGlyph> placed = placeGlyphs(L, ppu, strokeUnits);
-    if (skipColor)
-        std::erase_if(placed, [](const PlacedGlyph& pl) { return pl.glyph.color; });
+    if (skipColor) std::erase_if(placed, [](const PlacedGlyph& pl) { return pl.glyph.color; });
     int x0 = 0, y0 = 0;
     int x1 = static_cast<int>(std::ceil(L.width * ppu));
     int y1 = static_cast<int>(std::ceil(L.height * ppu));

@@ -207,7 +207,8 @@ TEST_F(AtlasRenderTest, EmojiKeepTheirColoursBesideArabicAlsoWhenFaded) {
             }
         return n;
     };
-    EXPECT_GT(colouredPixels(), 150) << "the puzzle piece shows in colour, not as a box or in black";
+    EXPECT_GT(colouredPixels(), 150)
+        << "the puzzle piece shows in colour, not as a box or in black";
     double withEmoji = text->width();
     text->setText("مستحيل");
     EXPECT_EQ(colouredPixels(), 0) << "the black word alone has no colour";
