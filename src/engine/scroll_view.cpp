@@ -5,24 +5,12 @@
 
 #include "engine/clock.h"
 #include "engine/runtime.h"
+#include "engine/scroll_motion.h"
 #include "engine/shapes.h"
 
 namespace vendrix::engine {
 
-namespace {
-
-constexpr double kVelocityWindowMs = 100;   // the finger's last moves that set the momentum
-constexpr double kMinFlingSpeed = 0.05;     // units per ms below which a release just stops
-constexpr double kMaxOvershootShare = 0.15; // of the view's width, past a limit before bouncing
-constexpr double kEps = 1e-6;
-
-// Decelerating glide: covers the whole change c over d with speed falling off exponentially.
-double glide(double t, double d, double b, double c) {
-    if (d <= 0) return b + c;
-    return b + c * (1 - std::exp(-3 * t / d)) / (1 - std::exp(-3.0));
-}
-
-} // namespace
+using namespace scroll_motion;
 
 std::shared_ptr<ScrollView> ScrollView::create(const ScrollViewOptions& options, Group* parent) {
     std::shared_ptr<ScrollView> v(new ScrollView());
@@ -200,15 +188,10 @@ bool ScrollView::onTouch(Event& e) {
         if (!m_locked) {
             if (!m_dragging || e.id != m_touchId) beginDrag(e);
             grabFocus(e.id);
-            double o = m_dragStartOffset + (toLocalX(e) - m_dragStartLocalX);
-            double maxX = maxContentX(), minX = minContentX();
-            // Past a limit the content follows the finger at half speed, or not at all.
-            if (o > maxX) o = m_opts.isBounceEnabled ? maxX + (o - maxX) * 0.5 : maxX;
-            if (o < minX) o = m_opts.isBounceEnabled ? minX + (o - minX) * 0.5 : minX;
+            double o = rubberBand(m_dragStartOffset + (toLocalX(e) - m_dragStartLocalX),
+                                  minContentX(), maxContentX(), m_opts.isBounceEnabled);
             m_content->x = o;
-            m_samples.push_back({e.time, o});
-            while (m_samples.size() > 2 && e.time - m_samples.front().timeMs > kVelocityWindowMs)
-                m_samples.erase(m_samples.begin());
+            addSample(m_samples, e.time, o);
         }
         bool heard = callListener(e);
         return m_focused || heard;
@@ -240,38 +223,17 @@ void ScrollView::release(const Event& e) {
     if (o > maxX + kEps) return bounceTo(maxX);
     if (o < minX - kEps) return bounceTo(minX);
 
-    // Speed over the finger's last moves; a finger that rested before lifting has none.
-    double v = 0;
-    auto recent = std::find_if(m_samples.begin(), m_samples.end(), [&](const Sample& s) {
-        return e.time - s.timeMs <= kVelocityWindowMs + kEps;
-    });
-    if (recent != m_samples.end() && e.time - recent->timeMs > kEps)
-        v = (o - recent->x) / (e.time - recent->timeMs);
-    if (std::abs(v) < kMinFlingSpeed) return;
-
-    // Friction per frame becomes a time constant; the glide covers 95% of v * tau in 3 tau.
-    double friction = std::clamp(m_opts.friction, 0.5, 0.999);
-    double tau = Clock::kVirtualFrameMs / -std::log(friction);
-    double time = 3 * tau;
-    double distance = v * tau * (1 - std::exp(-3.0));
-    double target = o + distance;
-    bool overshoots = target > maxX || target < minX;
-    double limit = target > maxX ? maxX : minX;
-    if (overshoots) {
-        double room = m_opts.isBounceEnabled ? m_w * kMaxOvershootShare : 0;
-        double past = std::min(std::abs(target - limit), room);
-        double end = limit + (target > maxX ? past : -past);
-        time *= std::clamp(std::abs(end - o) / std::abs(distance), 0.1, 1.0);
-        target = end;
-    }
+    auto f = fling(o, releaseSpeed(m_samples, o, e.time), minX, maxX, m_opts.friction,
+                   m_opts.isBounceEnabled, m_w);
+    if (!f) return;
     TransitionParams p;
-    p.props = {{"x", target}};
-    p.time = time;
+    p.props = {{"x", f->target}};
+    p.time = f->time;
     p.easing = EasingRef(glide);
     m_motionCancel = nullptr;
-    if (overshoots && m_opts.isBounceEnabled) {
+    if (f->bouncesBack) {
         std::weak_ptr<ScrollView> weak = std::static_pointer_cast<ScrollView>(shared_from_this());
-        p.onComplete = [weak, limit] {
+        p.onComplete = [weak, limit = f->limit] {
             if (auto self = weak.lock(); self && !self->isRemoved()) self->bounceTo(limit);
         };
     }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/display_object.h"
+#include "engine/scroll_motion.h"
 #include "engine/transition.h"
 
 namespace vendrix::engine {
@@ -126,10 +127,7 @@ class ScrollView : public Group {
     bool m_dragging = false, m_focused = false;
     int m_touchId = 0;
     double m_dragStartLocalX = 0, m_dragStartOffset = 0;
-    struct Sample {
-        double timeMs, x;
-    };
-    std::vector<Sample> m_samples;
+    std::vector<scroll_motion::Sample> m_samples;
 };
 
 using ScrollViewPtr = std::shared_ptr<ScrollView>;

@@ -95,4 +95,28 @@ HeadPtr create(const PlayerInfo& player, const Options& options,
     return head;
 }
 
+LevelFit levelFit(long long level) {
+    if (level < 10) {
+        if (level == 5) return {76, 0.67, 2.5, 1.5};
+        return {76, 0.67, 0, 1};
+    }
+    if (level < 100) return {76, 0.55, 2, 2};
+    if (level <= 1000) return {72, 0.65, 0, 1};
+    return {72, 0.71, 0, 1};
+}
+
+std::optional<Picture> pictureOf(const PlayerImageHandler::File& file) {
+    if (file.isError || file.filename.empty()) return std::nullopt;
+    if (file.baseDirectory.empty()) return Picture{file.filename, BaseDir::Resource};
+    const auto full = (file.baseDirectory / file.filename).lexically_normal();
+    for (auto dir : {BaseDir::Resource, BaseDir::Documents}) {
+        const auto& base = baseDir(dir);
+        if (base.empty()) continue;
+        auto rel = full.lexically_relative(base.lexically_normal());
+        if (rel.empty() || *rel.begin() == "..") continue;
+        return Picture{rel.generic_string(), dir};
+    }
+    return std::nullopt;
+}
+
 } // namespace vendrix::PlayerHead

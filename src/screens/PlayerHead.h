@@ -8,8 +8,10 @@
 #include <string>
 
 #include "engine/display_object.h"
+#include "engine/files.h"
 #include "engine/image.h"
 #include "engine/text.h"
+#include "social/PlayerImageHandler.h"
 
 namespace vendrix::PlayerHead {
 
@@ -56,5 +58,25 @@ double nameX(double dx, double labelWidth);
 // text is taken as a table name, else as a table code; anything else (it may come from another
 // player's downloaded record) gives no flag, so it never becomes a path of its own.
 std::optional<std::string> flagFile(std::string_view country);
+
+// How the level is written on its badge: the largest text size, the share of the badge's width
+// the text may take, and its offset on the badge.
+struct LevelFit {
+    double maxSize;
+    double widthShare;
+    double dx, dy;
+    bool operator==(const LevelFit&) const = default;
+};
+LevelFit levelFit(long long level);
+
+// A picture file as the engine loads it.
+struct Picture {
+    std::string file;
+    engine::BaseDir dir = engine::BaseDir::Resource;
+};
+
+// The picture file of an image handler's answer, when it lies in the resources or the documents
+// folder; nothing for a failed answer or a file elsewhere.
+std::optional<Picture> pictureOf(const PlayerImageHandler::File& file);
 
 } // namespace vendrix::PlayerHead

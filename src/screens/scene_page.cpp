@@ -20,6 +20,8 @@
 #include "screens/DrazzPanel.h"
 #include "screens/bookData.h"
 #include "screens/pathFill.h"
+#include "social/CurrentUserData.h"
+#include "social/FriendsUI.h"
 #include "ui/Sounds.h"
 #include "ui/SpineUtils.h"
 #include "ui/colors.h"
@@ -323,9 +325,12 @@ void ScenePage::createHeader() {
     o.noSound = true;
     o.scale = 0.8;
     o.parent = view().get();
-    // Signed in it opens the friends list, else the login popup; both belong to the friends
-    // screens, so the button stays quiet until they exist.
-    o.onTap = [](Event&) { return true; };
+    // Signed in it opens the friends list; the login popup of a signed-out player is not built
+    // yet, so then the button stays quiet.
+    o.onTap = [](Event&) {
+        if (CurrentUserData::isValid() && !FriendsUI::current()) FriendsUI::create();
+        return true;
+    };
     friends = SpineButton::create(o);
     if (friends) {
         friends->name = "friendsButton";

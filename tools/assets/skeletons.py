@@ -830,6 +830,10 @@ def files():
     F["chest.json"] = Chest()
     F["bookComplete.json"] = Badge()
     F["buttonFriends.json"] = round_button("purple", "friends", 100)
+    # The friends dialog's invite button: the widest blue face, its label laid on by the game.
+    invite = Button(CLASS_WIDTHS[3], STOCK_H, "stock4_blue_face", "stock4_blue_base", 34)
+    invite.animations["idle"] = breathe()
+    F["buttonInviteFriend.json"] = invite
     F["buttonWeeklyMap.json"] = round_button("magenta", "calendar", 100)
     for word, (colour, icon) in MENU_BUTTONS.items():
         F[f"buttonSide{word}.json"] = round_button(colour, icon, 96)
