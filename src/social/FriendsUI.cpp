@@ -44,6 +44,9 @@ constexpr double kPanelHeight = 400;
 constexpr double kFoldedPadding = 50, kUnfoldedPadding = 300;
 constexpr double kButtonScale = 0.86;
 constexpr double kTileSpacing = 250;
+// A request tile is drawn smaller than the grid's, a little below the panel's middle, so that it
+// stands clear of the panel's title above and of the buttons on the panel's lower edge.
+constexpr double kRequestTileScale = 0.72, kSliderDrop = -10;
 
 struct ModuleState {
     int counter = 0;                        // outstanding steps of the request being handled
@@ -818,6 +821,7 @@ void Dialog::buildSlider(const std::optional<std::vector<json>>& requests) {
     o.height = kPanelHeight;
     o.top = 0;
     o.minScale = 0.4;
+    o.baseScale = kRequestTileScale;
     o.distStartScale = Display::get().contentWidth() / 2;
     o.width = panelW - 2;
     o.reportAllChanges = true;
@@ -842,7 +846,7 @@ void Dialog::buildSlider(const std::optional<std::vector<json>>& requests) {
     itemsSlider = ItemsSlider::create(std::move(o));
     itemsSlider->name = "requestSlider";
     itemsSlider->x = -panelW / 2;
-    itemsSlider->y = -kPanelHeight / 2 - 60;
+    itemsSlider->y = -kPanelHeight / 2 + kSliderDrop;
     itemsSlider->alpha = 0;
     // The buttons stay in front of the slider.
     if (acceptButton) acceptButton->toFront();

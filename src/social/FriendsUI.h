@@ -36,9 +36,9 @@ namespace vendrix::FriendsUI {
 
 struct Options {
     // Called when the dialog starts to close: true when a friend was added or removed meanwhile.
-    std::function<void(bool friendsModified)> onClosed;
+    std::function<void(bool friendsModified)> onClosed{};
     // The player whose friends are shown; default the current user's id.
-    std::optional<std::string> localPlayerId;
+    std::optional<std::string> localPlayerId{};
 };
 
 // The sizes of the dialog on the current screen.

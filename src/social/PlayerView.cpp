@@ -22,6 +22,12 @@ constexpr double kBadgeW = 93, kBadgeH = 99; // when a badge picture is missing
 constexpr double kCoverSize = 95;
 constexpr double kNameSize = 58;
 
+// The name a tile shows: the player's, or the guest name while it has none.
+std::string shownName(const Player& p) {
+    auto n = p.getName();
+    return n.empty() ? std::string(Player::kGuestName) : n;
+}
+
 std::weak_ptr<Tile> weakOf(Tile& t) {
     return std::static_pointer_cast<Tile>(t.shared_from_this());
 }
@@ -92,7 +98,7 @@ void Tile::build(const Options& o) {
 
     if (!o.skipName) {
         TextOptions t;
-        t.text = player->getName();
+        t.text = shownName(*player);
         t.font = kit_text::fontOf(look.font);
         t.fontSize = kNameSize;
         t.align = TextAlign::Center;
@@ -259,7 +265,7 @@ void Tile::showName() {
 void Tile::update(const json& data) {
     if (isRemoved() || !data.is_object()) return;
     if (data.contains("name") && nameText) {
-        nameText->setText(player->getName());
+        nameText->setText(shownName(*player));
         comm_utils::fixTextSize(*nameText, kNameSize, circlesGroup->localBounds().width() + 15,
                                 100);
     }

@@ -28,8 +28,8 @@ namespace vendrix::PlayerView {
 
 struct Options {
     double scaleRatio = 1;
-    std::optional<int> rank;        // default the player's rank, else 4
-    std::optional<long long> level; // default the player's level, else 1
+    std::optional<int> rank{};        // default the player's rank, else 4
+    std::optional<long long> level{}; // default the player's level, else 1
     bool skipName = false;
 };
 

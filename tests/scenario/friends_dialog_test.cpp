@@ -3,8 +3,12 @@
 // removals, the request panel with acceptance, rejection and the banner's actions, and closing.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "engine/clock.h"
 #include "engine/display.h"
 #include "engine/runtime.h"
+#include "ui/Toast.h"
 #include "social/Player.h"
 #include "support/friends_play.h"
 
@@ -23,6 +27,58 @@ class FriendsDialog : public FriendsPlay {
         auto p = players::getPlayer(id, true);
         return p->group.lock();
     }
+    FriendsUI::DialogPtr dialog() { return FriendsUI::current(); }
+    // A point of the grid below its last row.
+    std::pair<double, double> freeGrid() {
+        auto b = dialog()->grid->contentBounds();
+        return {(b.xMin + b.xMax) / 2, b.yMax - 40};
+    }
+    // Waits until the device clock has just begun a new whole second.
+    void nextSecond() {
+        double now = engine::Clock::get().deviceUnixSeconds();
+        wait((std::floor(now) + 1 - now) * 1000 + 20);
+    }
+    void tapNamed(const std::string& name) {
+        auto o = runner->findObject(name);
+        ASSERT_TRUE(o) << name;
+        tapAt(centreOf(o));
+    }
+    // The arrow folds or unfolds the request panel.
+    void tapArrow() { tapNamed("requestArrowArea"); }
+    void unfold() {
+        tapArrow();
+        wait(1500);
+        ASSERT_TRUE(dialog()->expanded);
+    }
+    std::vector<std::string> requestIds() {
+        std::vector<std::string> out;
+        for (const auto& t : dialog()->requestTiles())
+            out.push_back(t->player->getId());
+        return out;
+    }
+    int count(const std::string& kind) const {
+        return static_cast<int>(std::count(backend.calls.begin(), backend.calls.end(), kind));
+    }
+    bool showsText(const std::string& text) {
+        std::function<bool(const engine::DisplayObject&)> has =
+            [&](const engine::DisplayObject& o) {
+                if (auto* t = dynamic_cast<const engine::Text*>(&o);
+                    t && t->text() == text && !o.isRemoved())
+                    return true;
+                if (auto* g = dynamic_cast<const engine::Group*>(&o))
+                    for (const auto& c : g->children())
+                        if (has(*c)) return true;
+                return false;
+            };
+        return has(engine::Display::get().root());
+    }
+    void friends(std::initializer_list<std::tuple<const char*, const char*, long long>> list) {
+        for (auto& [id, name, level] : list) {
+            backend.player(id, name, level);
+            backend.befriend("me", id);
+        }
+    }
+
     // Where the tile's frame stands on the screen (its centre; the beat leaves it in place).
     std::pair<double, double> screenOf(const std::string& id) {
         auto t = tileOf(id);
@@ -63,6 +119,161 @@ TEST_F(FriendsDialog, FivePlayersStandInPodiumOrder) {
     EXPECT_NEAR(y4, y5, 1);
     EXPECT_GT(y4, y2);
     shot("podium");
+}
+
+TEST_F(FriendsDialog, TwoFriendsOnThePlayersLevelComeAfterThePlayerOnAFreshBoard) {
+    friends({{"f1", "سارة", 12}, {"f2", "علي", 12}, {"f3", "منى", 30}});
+    toMap();
+    ASSERT_TRUE(openDialog());
+    std::vector<std::string> order;
+    for (const auto& row : dialog()->rows())
+        for (const auto& p : row)
+            order.push_back(p.id + ":" + std::to_string(p.rank));
+    EXPECT_EQ(order, (std::vector<std::string>{"f3:1", "me:2", "f1:3", "f2:4"}));
+}
+
+TEST_F(FriendsDialog, DeleteModeComesWithARowTouchNotTwiceInASecondAndGoesOnFreeGrid) {
+    friends({{"f1", "سارة", 20}, {"f2", "علي", 5}});
+    toMap();
+    ASSERT_TRUE(openDialog());
+    auto f1 = players::getPlayer("f1", true), me = players::getPlayer("me", true);
+    nextSecond();
+    auto at = screenOf("f2");
+    run(json::array({{{"touch", {{"phase", "began"}, {"at", {at.first, at.second}}}}}}));
+    wait(450);
+    EXPECT_FALSE(dialog()->inDeleteMode) << "nothing before the row-touch delay";
+    wait(100);
+    ASSERT_TRUE(dialog()->inDeleteMode) << "a press held for 500 ms";
+    run(json::array({{{"touch", {{"phase", "ended"}, {"at", {at.first, at.second}}}}}}));
+    EXPECT_TRUE(f1->inDeleteMode);
+    EXPECT_TRUE(tileOf("f1")->findByName("removeIcon"));
+    EXPECT_FALSE(me->inDeleteMode) << "the own tile has no remove icon";
+    EXPECT_DOUBLE_EQ(tileOf("me")->alpha, 0.85);
+    tapAt(freeGrid());
+    EXPECT_TRUE(dialog()->inDeleteMode) << "the same second as the change";
+    wait(400);
+    EXPECT_NE(tileOf("f1")->rotation, 0) << "it jiggles";
+    nextSecond();
+    tapAt(freeGrid());
+    EXPECT_FALSE(dialog()->inDeleteMode);
+    wait(400);
+    ASSERT_TRUE(tileOf("f1"));
+    EXPECT_FALSE(tileOf("f1")->findByName("removeIcon"));
+    EXPECT_DOUBLE_EQ(tileOf("f1")->rotation, 0);
+    EXPECT_FALSE(f1->inDeleteMode);
+    EXPECT_DOUBLE_EQ(tileOf("me")->alpha, 1);
+    tapAt(screenOf("f2"));
+    EXPECT_FALSE(dialog()->inDeleteMode) << "a row tap in the same second as leaving";
+    nextSecond();
+    tapAt(screenOf("f2"));
+    EXPECT_TRUE(dialog()->inDeleteMode) << "a quick tap on a row";
+}
+
+TEST_F(FriendsDialog, ARemovalIsConfirmedOnceAndClosingInDeleteModeReportsTheChange) {
+    friends({{"f1", "سارة", 20}, {"f2", "علي", 5}});
+    toMap();
+    std::vector<bool> closed;
+    // The map page opens it the same way; this opener records what closing reports.
+    FriendsUI::Options o;
+    o.onClosed = [&](bool modified) { closed.push_back(modified); };
+    FriendsUI::create(o);
+    wait(800);
+    nextSecond();
+    hold(screenOf("f1"), 600);
+    ASSERT_TRUE(dialog()->inDeleteMode);
+    wait(500);
+    backend.holding.insert("remove");
+    tapAt(centreOf(tileOf("f1")->findByName("removeIcon")));
+    wait(500);
+    ASSERT_TRUE(runner->findObject("popupButton_positive"));
+    EXPECT_TRUE(showsText("هل تريد حذف سارة من قائمة الأصدقاء؟"));
+    tapNamed("popupButton_positive");
+    wait(800);
+    EXPECT_TRUE(players::getPlayer("f1", true)->deleting);
+    EXPECT_EQ(count("remove"), 1);
+    tapAt(centreOf(tileOf("f1")->findByName("removeIcon")));
+    wait(500);
+    EXPECT_FALSE(runner->findObject("popupButton_positive")) << "no second question";
+    ASSERT_TRUE(backend.release("remove"));
+    EXPECT_FALSE(players::getPlayer("f1", true)->deleting);
+    wait(400);
+    auto drawn = dialog()->drawnPlayers();
+    for (const auto& row : drawn)
+        for (const auto& p : row)
+            EXPECT_NE(p->getId(), "f1");
+    EXPECT_FALSE(backend.lists["me"].contains("f1"));
+    EXPECT_FALSE(backend.lists["f1"].contains("me")) << "both lists lose each other";
+    EXPECT_TRUE(dialog()->friendsModified);
+    auto f2 = players::getPlayer("f2", true);
+    ASSERT_TRUE(f2->inDeleteMode);
+    tapNamed("friendsDialog"); // nothing: the dialog's frame swallows taps
+    run(json::array({{{"key", "back"}}}));
+    EXPECT_EQ(closed, std::vector<bool>{true});
+    EXPECT_FALSE(dialog());
+    wait(1500);
+    EXPECT_FALSE(f2->inDeleteMode) << "closing takes every tile out of delete mode";
+    EXPECT_FALSE(runner->findObject("friendsDialog"));
+}
+
+TEST_F(FriendsDialog, RequestsFromThePlayerOrAFriendAreLeftOut) {
+    friends({{"f1", "سارة", 20}});
+    backend.player("s1", "ليلى", 4);
+    backend.request("me", "me", 1);
+    backend.request("me", "f1", 2);
+    backend.request("me", "s1", 3, true);
+    toMap();
+    ASSERT_TRUE(openDialog());
+    unfold();
+    EXPECT_EQ(requestIds(), std::vector<std::string>{"s1"});
+    EXPECT_TRUE(dialog()->requestTiles().front()->byLink);
+    EXPECT_TRUE(dialog()->acceptButton->isVisible);
+}
+
+TEST_F(FriendsDialog, AcceptingTheOnlyRequestLandsTheFriendAndEmptiesThePanel) {
+    friends({{"f1", "سارة", 20}});
+    backend.player("s1", "ليلى", 4);
+    backend.request("me", "s1", 3);
+    toMap();
+    ASSERT_TRUE(openDialog());
+    unfold();
+    ASSERT_EQ(requestIds(), std::vector<std::string>{"s1"});
+    auto request = dialog()->requestTiles().front();
+    tapNamed("requestAccept");
+    EXPECT_EQ(FriendsUI::handlingCounter(), 1) << "the new friend's tile is still landing";
+    EXPECT_TRUE(dialog()->requestTiles().empty());
+    EXPECT_FALSE(request->isRemoved()) << "the request tile flies";
+    auto landed = tileOf("s1");
+    ASSERT_TRUE(landed);
+    EXPECT_NE(landed, request);
+    EXPECT_DOUBLE_EQ(landed->alpha, 0);
+    auto target = centreOf(landed);
+    wait(300);
+    EXPECT_GT(landed->xScale, 0.99 * dialog()->grid->xScale * FriendsUI::sizes().tileScale);
+    wait(200);
+    EXPECT_EQ(FriendsUI::handlingCounter(), 0);
+    EXPECT_TRUE(request->isRemoved()) << "the flying tile is gone once it reached its place";
+    EXPECT_DOUBLE_EQ(landed->alpha, 1);
+    wait(150);
+    EXPECT_GT(landed->xScale, FriendsUI::sizes().tileScale * 1.02) << "one beat";
+    wait(600);
+    EXPECT_DOUBLE_EQ(landed->xScale, FriendsUI::sizes().tileScale);
+    EXPECT_EQ(dialog()->requestsText(), "لا يوجد طلبات!");
+    EXPECT_FALSE(dialog()->acceptButton->isVisible);
+    EXPECT_TRUE(dialog()->friendsModified);
+    EXPECT_FALSE(dialog()->newFriendId);
+    EXPECT_TRUE(backend.lists["me"].contains("s1"));
+    EXPECT_FALSE(backend.hasRequest("me", "s1"));
+    (void)target;
+
+    // A later layout draws the friend like any other: no second landing, no counter below 0.
+    nextSecond();
+    hold(screenOf("f1"), 600);
+    nextSecond();
+    tapAt(freeGrid());
+    wait(600);
+    EXPECT_EQ(FriendsUI::handlingCounter(), 0);
+    ASSERT_TRUE(tileOf("s1"));
+    EXPECT_DOUBLE_EQ(tileOf("s1")->alpha, 1);
 }
 
 } // namespace
