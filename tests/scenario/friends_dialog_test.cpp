@@ -9,6 +9,7 @@
 #include "engine/display.h"
 #include "engine/runtime.h"
 #include "ui/Toast.h"
+#include "social/NotificationCenter.h"
 #include "social/Player.h"
 #include "support/friends_play.h"
 
@@ -274,6 +275,236 @@ TEST_F(FriendsDialog, AcceptingTheOnlyRequestLandsTheFriendAndEmptiesThePanel) {
     EXPECT_EQ(FriendsUI::handlingCounter(), 0);
     ASSERT_TRUE(tileOf("s1"));
     EXPECT_DOUBLE_EQ(tileOf("s1")->alpha, 1);
+}
+
+
+TEST_F(FriendsDialog, TheButtonsStayInertUntilTheNewFriendsRowHasBeenDrawn) {
+    // Twenty friends above the sender: the new friend lands in the eighth row, out of view.
+    for (int i = 1; i <= 20; ++i)
+        friends({{("f" + std::to_string(i)).c_str(), "صديق", 100 + i}});
+    backend.player("s1", "ليلى", 2);
+    backend.player("s2", "ريم", 3);
+    backend.request("me", "s1", 1);
+    backend.request("me", "s2", 2);
+    toMap();
+    ASSERT_TRUE(openDialog());
+    unfold();
+    ASSERT_EQ(requestIds().size(), 2u);
+    const std::string accepting =
+        requestIds()[dialog()->itemsSlider->getCurrentItemIndex() - 1];
+    tapNamed("requestAccept");
+    wait(800);
+    EXPECT_EQ(FriendsUI::handlingCounter(), 1);
+    for (const auto& row : dialog()->drawnPlayers())
+        for (const auto& p : row)
+            EXPECT_NE(p->getId(), accepting) << "its row is not drawn yet";
+    ASSERT_GE(dialog()->rows().size(), 8u);
+    EXPECT_EQ(dialog()->rows()[7].front().id, accepting);
+    const auto accepted = count("accept");
+    tapNamed("requestAccept");
+    tapNamed("requestReject");
+    wait(300);
+    EXPECT_EQ(count("accept"), accepted) << "the buttons do nothing meanwhile";
+    EXPECT_EQ(count("reject"), 0);
+    // Scrolling the grid down draws the row, and the friend lands.
+    auto b = dialog()->grid->contentBounds();
+    const double x = (b.xMin + b.xMax) / 2;
+    for (int k = 0; k < 4 && FriendsUI::handlingCounter() > 0; ++k) {
+        run(json::array({{{"drag", {{x, b.yMax - 60}, {x, b.yMin + 60}}}, {"ms", 400}}}));
+        wait(900);
+    }
+    EXPECT_EQ(FriendsUI::handlingCounter(), 0);
+    tapNamed("requestReject");
+    wait(100);
+    EXPECT_EQ(count("reject"), 1) << "free again";
+}
+
+TEST_F(FriendsDialog, AFailedRequestListShowsItsErrorAndIsNotFetchedAgainOnUnfolding) {
+    friends({{"f1", "سارة", 20}});
+    backend.request("me", "s1", 1);
+    backend.failing.insert("requests");
+    toMap();
+    ASSERT_TRUE(openDialog());
+    unfold();
+    EXPECT_EQ(dialog()->requestsText(), "حدث خطأ في جلب الطلبات!\n حاول لاحقاً");
+    EXPECT_FALSE(dialog()->acceptButton->isVisible);
+    EXPECT_FALSE(dialog()->rejectButton->isVisible);
+    EXPECT_EQ(count("requests"), 1);
+    tapArrow();
+    wait(800);
+    EXPECT_FALSE(dialog()->expanded);
+    backend.failing.clear();
+    unfold();
+    EXPECT_EQ(count("requests"), 1) << "the error state is the slider until it is rebuilt";
+    EXPECT_NE(dialog()->requestsText(), "");
+}
+
+TEST_F(FriendsDialog, TheArrowIsRefusedWhileThePanelMoves) {
+    toMap();
+    ASSERT_TRUE(openDialog());
+    tapArrow();
+    EXPECT_TRUE(dialog()->inMovement);
+    tapArrow();
+    wait(1500);
+    EXPECT_TRUE(dialog()->expanded) << "the second tap came while it unfolded";
+    tapArrow();
+    tapArrow();
+    wait(1500);
+    EXPECT_FALSE(dialog()->expanded);
+    EXPECT_FALSE(dialog()->inMovement);
+    EXPECT_EQ(dialog()->grid->height(), FriendsUI::sizes().dialogHeight - 324);
+    EXPECT_EQ(dialog()->grid->topPadding(), 50);
+}
+
+TEST_F(FriendsDialog, AnAcceptanceWhoseRecordReadFailedStillCountsAsAccepted) {
+    friends({{"f1", "سارة", 20}});
+    backend.player("s1", "ليلى", 4);
+    backend.request("me", "s1", 3);
+    toMap();
+    ASSERT_TRUE(openDialog());
+    unfold();
+    Toast::reset();
+    backend.failing.insert("records");
+    tapNamed("requestAccept");
+    wait(1500);
+    EXPECT_EQ(FriendsUI::handlingCounter(), 0);
+    EXPECT_TRUE(dialog()->requestTiles().empty()) << "the tile left the slider";
+    EXPECT_EQ(Toast::showing(), 0) << "no connection toast";
+    EXPECT_EQ(dialog()->requestsText(), "لا يوجد طلبات!");
+    EXPECT_TRUE(backend.lists["me"].contains("s1"));
+    EXPECT_TRUE(FriendsManager::getInstance().friends().contains("s1"));
+    EXPECT_FALSE(dialog()->newFriendId);
+    EXPECT_TRUE(dialog()->friendsModified);
+    // The next full fetch draws the friend.
+    backend.failing.clear();
+    run(json::array({{{"key", "back"}}}));
+    wait(1500);
+    engine::Clock::get().shiftDevice(24 * 3600);
+    ASSERT_TRUE(openDialog(1500));
+    EXPECT_TRUE(tileOf("s1"));
+    EXPECT_EQ(FriendsUI::handlingCounter(), 0);
+}
+
+TEST_F(FriendsDialog, RejectingEmptiesThePanelAndItsNewTextScrollsIn) {
+    for (auto id : {"s1", "s2"})
+        backend.player(id, "ضيف جديد", 4);
+    backend.request("me", "s1", 1);
+    backend.request("me", "s2", 2, true);
+    toMap();
+    ASSERT_TRUE(openDialog());
+    unfold();
+    ASSERT_EQ(requestIds(), (std::vector<std::string>{"s2", "s1"}));
+    const int first = dialog()->itemsSlider->getCurrentItemIndex();
+    EXPECT_EQ(first, 2) << "two tiles: the second comes to the middle";
+    tapNamed("requestReject");
+    EXPECT_EQ(FriendsUI::handlingCounter(), 0) << "the answer came at once";
+    EXPECT_EQ(requestIds(), std::vector<std::string>{"s2"});
+    EXPECT_FALSE(backend.hasRequest("me", "s1"));
+    wait(700);
+    backend.holding.insert("reject");
+    tapNamed("requestReject");
+    EXPECT_EQ(FriendsUI::handlingCounter(), 1);
+    EXPECT_EQ(dialog()->requestsText(), "لا يوجد طلبات!");
+    auto text = runner->findObject("requestsEmpty");
+    ASSERT_TRUE(text);
+    const double centre = engine::Display::get().contentCenterX();
+    wait(400);
+    EXPECT_GT(std::abs(centreOf(text).first - centre), 5) << "still scrolling in";
+    wait(600);
+    EXPECT_NEAR(centreOf(text).first, centre, 3);
+    ASSERT_TRUE(backend.release("reject"));
+    EXPECT_EQ(FriendsUI::handlingCounter(), 0);
+}
+
+TEST_F(FriendsDialog, AVanishedSenderIsRejectedAndAFailedAcceptanceKeepsTheRequest) {
+    backend.player("s1", "ليلى", 4);
+    backend.request("me", "ghost", 1);
+    backend.request("me", "s1", 2);
+    backend.records.erase("ghost");
+    toMap();
+    ASSERT_TRUE(openDialog());
+    unfold();
+    ASSERT_EQ(requestIds(), (std::vector<std::string>{"s1", "ghost"}));
+    ASSERT_EQ(dialog()->itemsSlider->getCurrentItemIndex(), 2);
+    tapNamed("requestAccept");
+    EXPECT_TRUE(showsText("مستخدم لم يعد موجود"));
+    EXPECT_EQ(FriendsUI::handlingCounter(), 0);
+    EXPECT_EQ(requestIds(), std::vector<std::string>{"s1"});
+    EXPECT_EQ(count("reject"), 1) << "the vanished sender's request is rejected";
+    EXPECT_FALSE(backend.hasRequest("me", "ghost"));
+    wait(2500);
+
+    backend.failing.insert("accept");
+    tapNamed("requestAccept");
+    EXPECT_TRUE(showsText("تأكد من إتصالك بالنت, وحاول لاحقاً"));
+    EXPECT_EQ(FriendsUI::handlingCounter(), 0);
+    EXPECT_EQ(requestIds(), std::vector<std::string>{"s1"});
+    EXPECT_TRUE(backend.hasRequest("me", "s1"));
+}
+
+TEST_F(FriendsDialog, TheBannersChoicesReachTheOpenDialog) {
+    friends({{"f1", "سارة", 20}});
+    for (auto id : {"s1", "s2", "s3"})
+        backend.player(id, std::string("لاعب ") + id, 4);
+    backend.request("me", "s1", 1);
+    backend.request("me", "s2", 2);
+    backend.request("me", "s3", 3);
+    toMap();
+    ASSERT_TRUE(openDialog());
+    unfold();
+    ASSERT_EQ(requestIds().size(), 3u);
+    // The inbox shows a banner for s2 over the dialog; the player accepts it there.
+    NotificationCenter::create(
+        {NotificationCenter::FriendRequest, players::getPlayer("s2", true), false, 0});
+    wait(900);
+    run(json::array({{{"friend_banner", "accept"}}}));
+    wait(1500);
+    EXPECT_EQ(requestIds(), (std::vector<std::string>{"s3", "s1"}));
+    EXPECT_TRUE(dialog()->friendsModified);
+    EXPECT_TRUE(tileOf("s2")) << "the grid was refreshed";
+    NotificationCenter::create(
+        {NotificationCenter::FriendRequest, players::getPlayer("s1", true), false, 0});
+    wait(900);
+    run(json::array({{{"friend_banner", "reject"}}}));
+    wait(1500);
+    EXPECT_EQ(requestIds(), std::vector<std::string>{"s3"});
+}
+
+TEST_F(FriendsDialog, AnswersAfterTheDialogClosedChangeNothing) {
+    friends({{"f1", "سارة", 20}});
+    backend.player("s1", "ليلى", 4);
+    backend.request("me", "s1", 3);
+    toMap();
+    ASSERT_TRUE(openDialog());
+    unfold();
+    backend.holding.insert("accept");
+    tapNamed("requestAccept");
+    EXPECT_EQ(FriendsUI::handlingCounter(), 2);
+    run(json::array({{{"key", "back"}}}));
+    wait(1500);
+    EXPECT_FALSE(runner->findObject("friendsDialog"));
+    Toast::reset();
+    ASSERT_TRUE(backend.release("accept"));
+    wait(500);
+    EXPECT_EQ(Toast::showing(), 0);
+    EXPECT_TRUE(FriendsManager::getInstance().friends().contains("s1"));
+    // A failed removal after closing still tells the player.
+    ASSERT_TRUE(openDialog());
+    EXPECT_EQ(FriendsUI::handlingCounter(), 0) << "a new dialog starts free";
+    nextSecond();
+    hold(screenOf("f1"), 600);
+    wait(400);
+    backend.holding = {"remove"};
+    backend.failing.insert("remove");
+    tapAt(centreOf(tileOf("f1")->findByName("removeIcon")));
+    wait(500);
+    tapNamed("popupButton_positive");
+    wait(600);
+    run(json::array({{{"key", "back"}}}));
+    wait(1500);
+    ASSERT_TRUE(backend.release("remove"));
+    wait(600);
+    EXPECT_TRUE(showsText("تعذّر الإتصال"));
 }
 
 } // namespace
