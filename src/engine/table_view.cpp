@@ -169,8 +169,8 @@ void TableView::updateRows() {
         TableRow& r = m_rows[i - 1];
         const double rTop = r.top, rBottom = r.top + r.height;
         if (r.view) {
-            if (rBottom < top - dm || rTop > bottom + dm) dropRow(r);
-        } else if (rBottom >= top - rm && rTop <= bottom + rm) {
+            if (rBottom <= top - dm || rTop >= bottom + dm) dropRow(r);
+        } else if (rBottom > top - rm && rTop < bottom + rm) {
             drawRow(r);
         }
     }

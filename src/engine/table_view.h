@@ -85,17 +85,18 @@ struct TableViewOptions {
     double friction = 0.972;
     // Rows are drawn once they come within renderMargin of the box and dropped once they lie
     // further than dropMargin from it (content units; defaults half and one box height).
-    std::optional<double> renderMargin, dropMargin;
-    std::function<void(TableRowView& row)> onRowRender;
-    std::function<void(const TableRowTouchEvent& event)> onRowTouch;
+    std::optional<double> renderMargin{}, dropMargin{};
+    std::function<void(TableRowView& row)> onRowRender{};
+    std::function<void(const TableRowTouchEvent& event)> onRowTouch{};
     // Hears the phases of touches that began on no row (target is the view).
-    Listener listener;
+    Listener listener{};
 };
 
 struct TableRowOptions {
     double rowHeight = 40;
-    std::optional<Color> defaultColor, overColor, lineColor; // default: white, a light blue-grey
-    nlohmann::json params;
+    // Default: white, a light blue-grey, the view's line colour.
+    std::optional<Color> defaultColor{}, overColor{}, lineColor{};
+    nlohmann::json params{};
 };
 
 struct TableScrollOptions {
