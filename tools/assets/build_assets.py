@@ -152,13 +152,22 @@ class Builder:
         return n + self.run_all(packs, "sheet packs")
 
     def clue_pictures(self):
-        entries = []
+        entries, drawings = [], []
         with open(os.path.join(self.src, "x2", "pictures.txt"), encoding="utf-8") as f:
             for line in f:
                 line = line.strip()
                 if not line or line.startswith("#"):
                     continue
+                line, eq, names = line.partition(" = ")
                 name, _, emoji = line.partition(" ")
+                if not eq or not names.strip():
+                    fail(f"x2/pictures.txt: {name} has no Arabic name (\"{name} ... = <name>\")")
+                if emoji.startswith("art:"):
+                    drawing = emoji[4:].strip()
+                    if not os.path.exists(os.path.join(self.src, "art", "clues", drawing + ".svg")):
+                        fail(f"x2/pictures.txt: {name}: no drawing art/clues/{drawing}.svg")
+                    drawings.append((name, drawing))
+                    continue
                 emoji, _, place = emoji.partition("@")
                 if not emoji.strip():
                     fail(f"x2/pictures.txt: no emoji for {name}")
@@ -192,6 +201,12 @@ class Builder:
                 y = m + (CLUE_SIZE - 2 * m) * at[1] - size / 2
             p = catalog.pic(f"x2/{name}.png", "emoji", (CLUE_SIZE, CLUE_SIZE), x=x, y=y,
                             iw=size, ih=size, href=href)
+            cmd = self.render_job(p, os.path.join(self.out, p["out"]))
+            if cmd:
+                jobs.append(cmd)
+        # Drawn pictures: a drawing of the same 256-unit square, in the emoji's manner.
+        for name, drawing in drawings:
+            p = catalog.pic(f"x2/{name}.png", "clues/" + drawing, (CLUE_SIZE, CLUE_SIZE))
             cmd = self.render_job(p, os.path.join(self.out, p["out"]))
             if cmd:
                 jobs.append(cmd)
