@@ -225,8 +225,10 @@ std::set<std::u32string> rootPatterns(std::string_view word) {
         const bool stripped = f.prefixOff || f.suffixOff;
         for (const auto& three : threeLetterCandidates(f)) {
             auto p = pattern(three);
-            // A pattern of one strong letter only stands for the word as written (يوم، أيام).
-            if (strongLetters(p) >= 2 || (strongLetters(p) == 1 && !stripped)) out.insert(p);
+            // A pattern of one strong letter only stands for the word as written, and only when
+            // that letter closes it (يوم، أيام): one opening letter matches too many words.
+            if (strongLetters(p) >= 2 || (strongLetters(p) == 1 && !stripped && p[0] == U'*'))
+                out.insert(p);
         }
     }
     return out;
