@@ -340,6 +340,28 @@ class Builder:
         return n
 
 
+    def trivia(self):
+        """The first-run copy of the map items' facts, checked for the form the game reads."""
+        src = os.path.join(self.src, "trivia", "triv.json")
+        dest = os.path.join(self.out, "trivia", "triv.json")
+        with open(src, encoding="utf-8") as f:
+            doc = json.load(f)
+        books = doc.get("books") if isinstance(doc, dict) else None
+        if not isinstance(books, dict) or not books:
+            fail("trivia/triv.json: no books")
+        for key, book in books.items():
+            items = book.get("items") if isinstance(book, dict) else None
+            if not isinstance(items, list) or len(items) != 20 or not all(
+                    isinstance(i, dict) and isinstance(i.get("text"), str) and i["text"].strip()
+                    for i in items):
+                fail(f"trivia/triv.json: book {key} needs 20 facts, each with a text")
+        if newer(dest, src):
+            os.makedirs(os.path.dirname(dest), exist_ok=True)
+            shutil.copyfile(src, dest)
+            return 1
+        return 0
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--src", required=True)
@@ -355,7 +377,7 @@ def main():
     made = {"pictures": b.pictures(), "sheet steps": b.sheets(), "clue steps": b.clue_pictures(),
             "emoji picture steps": b.emoji_pictures(), "lettering steps": b.text_pictures(),
             "sounds": b.sounds(), "fonts": b.fonts(), "particle files": b.particles(),
-            "skeleton files": b.skeleton_files()}
+            "skeleton files": b.skeleton_files(), "trivia files": b.trivia()}
     print("assets: " + ", ".join(f"{v} {k}" for k, v in made.items()))
     if args.stamp:
         with open(args.stamp, "w") as f:
