@@ -183,6 +183,13 @@ void checkRoots(const std::vector<Level>& levels, const ContentTables& tables,
     auto bare = [](const std::string& w) {
         return w.rfind("ال", 0) == 0 && w.size() > 6 ? w.substr(4) : w;
     };
+    // Each word's candidate roots, worked out once.
+    std::map<std::string, bool> shared; // "word|answer part" -> whether they share a root
+    auto shareRoot = [&](const std::string& w, const std::string& part) {
+        auto [it, fresh] = shared.emplace(w + "|" + part, false);
+        if (fresh) it->second = words::shareRoot(w, part);
+        return it->second;
+    };
     for (const auto& l : levels) {
         const auto& entries = (*l.record)["clues"];
         // Texts: (entry, own answer or empty, text).
@@ -205,7 +212,7 @@ void checkRoots(const std::vector<Level>& levels, const ContentTables& tables,
                 for (const auto& [_, a] : l.answers) {
                     for (const auto& part : words::clueWords(a)) {
                         if (bare(part) == bare(w)) continue; // the answer itself: another rule
-                        if (!words::shareRoot(w, part)) continue;
+                        if (!shareRoot(w, part)) continue;
                         if (!reported.insert({entry, a, w}).second) continue;
                         if (accepted(l, a, w)) continue;
                         bool isOwn = a == own;
@@ -329,8 +336,7 @@ void checkPictures(const std::vector<Level>& levels, const ContentTables& tables
                 std::vector<std::string> shown;
                 if (!diff.empty())
                     shown = diff;
-                else if (has(e, "ex") && e["ex"].is_object() && e["ex"].value("two", false) &&
-                         !isBack)
+                else if (has(e, "ex") && flag(e["ex"], "two") && !isBack)
                     shown = imgs;
                 else if (imgs.size() == 1)
                     shown = imgs;

@@ -12,6 +12,7 @@ namespace {
 constexpr char32_t kAlef = U'\u0627', kWaw = U'\u0648', kYaa = U'\u064A', kHaa = U'\u0647';
 constexpr char32_t kTaaMarbuta = U'\u0629', kAlefMaqsura = U'\u0649', kTaa = U'\u062A';
 constexpr char32_t kTah = U'\u0637';
+constexpr size_t kLongestWord = 14;
 
 bool isDiacriticOrTatweel(char32_t c) {
     return (c >= U'\u064B' && c <= U'\u0652') || c == U'\u0670' || c == U'\u0640';
@@ -181,13 +182,21 @@ std::string stem(std::string_view answer) {
 }
 
 std::vector<std::string> clueWords(std::string_view text) {
-    static const std::vector<std::string> breaks = {"،", "؛", "؟", "«", "»", "\xE2\x80\xA6"};
-    std::string t(text);
-    for (const auto& b : breaks)
-        for (size_t at; (at = t.find(b)) != std::string::npos;)
-            t.replace(at, b.size(), " ");
-    for (char& c : t)
-        if (std::string_view(".,;:!?\"'()[]-^/\n\t\r").find(c) != std::string_view::npos) c = ' ';
+    static const std::string_view breaks[] = {"،", "؛", "؟", "«", "»", "\xE2\x80\xA6"};
+    std::string t;
+    t.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        size_t skip = 0;
+        for (auto b : breaks)
+            if (text.substr(i, b.size()) == b) skip = b.size();
+        if (skip) {
+            t += ' ';
+            i += skip;
+            continue;
+        }
+        char c = text[i++];
+        t += std::string_view(".,;:!?\"'()[]-^/\n\t\r").find(c) != std::string_view::npos ? ' ' : c;
+    }
     std::vector<std::string> words;
     std::string cur;
     for (char c : t + " ") {
@@ -221,6 +230,8 @@ bool isFunctionWord(std::string_view plainWord) {
 std::set<std::u32string> rootPatterns(std::string_view word) {
     std::set<std::u32string> out;
     const auto letters = rootLetters(word);
+    // No word of three root letters runs longer, clitics and endings included.
+    if (letters.size() > kLongestWord) return out;
     for (const auto& f : formsOf(letters)) {
         const bool stripped = f.prefixOff || f.suffixOff;
         for (const auto& three : threeLetterCandidates(f)) {
