@@ -260,6 +260,8 @@ void ScenePage::show(SceneEvent& e) {
         pageGroup = newPageGroup();
         pageTurn = SpineUtils::loadSkeleton(SpineUtils::kMainAtlas, "bookPage_Page.json");
         pageTurn->name = "pageTurn";
+        pageTurn->x = pageCentre.x;
+        pageTurn->y = pageCentre.y;
         bookGroup->insert(pageTurn);
         pageTurn->speedUp(kTurnSpeed);
         buildArrows();
@@ -347,9 +349,14 @@ void ScenePage::buildBook() {
     book->name = "book";
     bookGroup->insert(book);
     double bw = 1124, bh = 1502;
+    pageCentre = {};
     if (book->skeleton) {
         bw = book->skeleton->data().width;
         bh = book->skeleton->data().height;
+        // The map's page units have their origin at the centre of the book's page, which the
+        // skeleton marks with its "page" bone (y up in the file).
+        if (auto* page = book->skeleton->findBone("page"))
+            pageCentre = {page->worldX, -page->worldY};
     }
     pageWidth = bw;
     bookScale = std::min(W / (0.825 * bw), 0.9 * (H - 166) / bh);
@@ -390,6 +397,8 @@ void ScenePage::buildArrows() {
 PageGroupPtr ScenePage::newPageGroup() {
     auto g = std::shared_ptr<PageGroup>(new PageGroup());
     g->name = "pageGroup";
+    g->x = pageCentre.x;
+    g->y = pageCentre.y;
     if (pageTurn && pageTurn->parent() == bookGroup.get()) {
         // New pages go under the page-turn skeleton.
         bookGroup->insert(bookGroup->numChildren(), g);
