@@ -24,6 +24,7 @@
 #include "engine/native.h"
 #include "engine/runtime.h"
 #include "engine/shapes.h"
+#include "platform/ad_sdk.h"
 #include "platform/platform_script.h"
 #include "platform/share_service.h"
 #include "platform/store_review.h"
@@ -143,6 +144,19 @@ void App::setUpPhoneServices() {
     // review ready); the deployment settings and the {"platform": ...} step script them.
     platform::share_service::reset();
     platform::store_review::reset();
+    // A player in a window sees the ads the stand-in shows: each stays for its length and can be
+    // closed after its skip time. Headless runs end them at once, and an ads script (the
+    // deployment's or a step's "platform" settings) says how they end.
+    if (!m_options.headless) {
+        const auto lengths = deployment::get("adPlaceholderSec");
+        auto seconds = [&](const char* key, double fallback) {
+            const auto& v = lengths.is_object() ? lengths.value(key, nlohmann::json()) : nullptr;
+            return v.is_number() && v.get<double>() >= 0 && v.get<double>() <= 120 ? v.get<double>()
+                                                                                   : fallback;
+        };
+        platform::ad_sdk::setTimedLengths(1000 * seconds("show", 5), 1000 * seconds("skip", 2));
+        platform::ad_sdk::setWatch(platform::ad_sdk::Watch::Timed);
+    }
     if (auto s = deployment::get("platform"); s.is_object()) {
         std::string why;
         if (!platform::applyPlatformSettings(s, &why)) logLine("deployment: " + why);

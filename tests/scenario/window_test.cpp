@@ -137,4 +137,60 @@ TEST(Window, StartLeadsToALevelAndTheBackKeyLeavesTheGame) {
     EXPECT_GT(bright, 20);
 }
 
+// A player in a window sees an ad the stand-in shows: with no ads script it stays for the
+// deployment's length, offers its close after the skip time and then ends watched (a rewarded
+// video pays).
+TEST(Window, AnAdStaysItsLengthThenClosesWatched) {
+    if (!fs::exists(VirtualDisplay::kXvfb)) GTEST_SKIP() << "Xvfb is not installed";
+    auto dir = vendrix::testing::outDir("window_ad");
+    VirtualDisplay x(dir);
+    ASSERT_TRUE(x.ready()) << "Xvfb did not start";
+    auto config = dir / "deployment.json";
+    ASSERT_TRUE(vendrix::engine::writeFileAtomic(
+        config, R"({"adPlaceholderSec": {"show": 3, "skip": 1.5}})"));
+    auto at = [&](const char* name) { return (dir / name).string(); };
+    json script = json::array({
+        {{"wait_until", {{"object", "startButton"}}}, {"timeout", 30000}},
+        {{"set", {{"VidwatchedFor", "coins"}}}},
+        {{"wait", 3000}},
+        {{"dump", at("before.json")}},
+        {{"ads", {{"show", "video"}}}},
+        {{"wait", 700}},
+        {{"dump", at("early.json")}},
+        {{"wait", 1500}},
+        {{"dump", at("skippable.json")}},
+        {{"wait", 2300}},
+        {{"dump", at("after.json")}},
+        // The bare menu: the back key closes the game.
+        {{"key", "back"}},
+    });
+    auto scriptFile = dir / "script.json";
+    ASSERT_TRUE(vendrix::engine::writeFileAtomic(scriptFile, script.dump(2)));
+    std::string cmd = "env DISPLAY=:" + std::to_string(x.number) +
+                      " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy timeout 120 " +
+                      std::string(VENDRIX_BIN) + " --size 540x960 --data-dir " +
+                      (dir / "data").string() + " --config " + config.string() + " --script " +
+                      scriptFile.string() + " > " + (dir / "game.log").string() + " 2>&1";
+    int rc = std::system(cmd.c_str());
+    auto log = vendrix::engine::readFile(dir / "game.log").value_or("");
+    ASSERT_TRUE(WIFEXITED(rc)) << log;
+    ASSERT_EQ(WEXITSTATUS(rc), 0) << log;
+
+    auto read = [&](const char* name) { return vendrix::testing::readJson(dir / name); };
+    auto before = read("before.json"), early = read("early.json"),
+         skippable = read("skippable.json"), after = read("after.json");
+    ASSERT_TRUE(before.is_object() && early.is_object() && skippable.is_object() &&
+                after.is_object());
+    EXPECT_EQ(early["platform"]["ads"]["open"]["kind"], "rewardedVideo") << "it stays";
+    EXPECT_TRUE(vendrix::testing::findNamed(early["tree"], "adPlaceholder"));
+    EXPECT_FALSE(vendrix::testing::findNamed(early["tree"], "adClose"));
+    EXPECT_EQ(skippable["platform"]["ads"]["open"]["kind"], "rewardedVideo");
+    EXPECT_TRUE(vendrix::testing::findNamed(skippable["tree"], "adClose"));
+    EXPECT_TRUE(after["platform"]["ads"]["open"].is_null()) << "closed after its 3 s";
+    EXPECT_EQ(before["wallet"]["events"], json::array());
+    ASSERT_EQ(after["wallet"]["events"].size(), 1u);
+    EXPECT_EQ(after["wallet"]["events"][0]["src"], "video") << "watched to the end: it paid";
+    EXPECT_EQ(after["wallet"]["events"][0]["change"], json({{"coins", 10}}));
+}
+
 } // namespace
