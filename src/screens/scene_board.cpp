@@ -427,7 +427,8 @@ void SceneBoard::layoutTitle(FillPuzzle& p) {
     subTitle->x = c - (wT + wN) / 2;
     levelTitle->x += wS / 2 + 8;
     levelTitleNum->x += wS / 2 + 8;
-    const double limit = coinText->x - std::max(coinText->width(), 60.0) / 2 - 10;
+    // The coin text's left end: the words give way from the right as they would pass it.
+    const double limit = coinText->x - coinText->width() / 2;
     if (levelTitle->x + wT / 2 > limit) {
         levelTitle->setText("");
         for (auto& t : {levelTitle, levelTitleNum, subTitle})

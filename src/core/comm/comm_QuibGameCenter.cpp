@@ -255,8 +255,8 @@ void comm_QuibGameCenter::signedOut() {
     _isConnected = false;
 }
 
-platform::GameServiceListener comm_QuibGameCenter::followingFailures(
-    std::function<void(const json&)> listener) {
+platform::GameServiceListener
+comm_QuibGameCenter::followingFailures(std::function<void(const json&)> listener) {
     std::weak_ptr<int> alive = m_alive;
     return [this, alive, listener = std::move(listener)](const json& answer) {
         // A call that failed finds the player signed out: what follows waits for a sign-in.
@@ -299,7 +299,8 @@ void comm_QuibGameCenter::loadLocalPlayerScore(const std::string& leaderboardId,
         *once = true;
         if (reply) reply(r);
     };
-    const json failure = {{"errorType", "فشل في تسجيل الدخول لل" + getServiceName() + "\nحاول لاحقاً"}};
+    const json failure = {
+        {"errorType", "فشل في تسجيل الدخول لل" + getServiceName() + "\nحاول لاحقاً"}};
     engine::performWithDelay(kScoreTimeoutMs, [alive, callback, failure] {
         if (alive.expired()) return;
         logLine("QuibGameCentre: no answer to the score load");
@@ -320,25 +321,25 @@ void comm_QuibGameCenter::loadLocalPlayerScore(const std::string& leaderboardId,
                      {"timeScope", TimeScope::AllTime},
                      {"range", {1, 1}}}},
                    {"category", leaderboardId}};
-    plugin().request("loadScores", params, [alive, leaderboardId, callback,
-                                            failure](const json& answer) {
-        if (alive.expired()) return;
-        const json mine = field(answer, "localPlayerScore", json());
-        if (mine.is_object() && mine.contains("value")) {
-            callback({{"leaderBoardId", leaderboardId},
-                      {"score", mine["value"]},
-                      {"rank", field(mine, "rank", json())}});
-            return;
-        }
-        long long code = field(answer, "errorCode", 0LL);
-        if (code == 17) {
-            callback({{"leaderBoardId", leaderboardId}, {"score", 0}});
-            return;
-        }
-        // Code 6 is a failed sign-in; any other failure is reported the same way rather than
-        // leaving the caller waiting for an answer that never comes.
-        callback(failure);
-    });
+    plugin().request("loadScores", params,
+                     [alive, leaderboardId, callback, failure](const json& answer) {
+                         if (alive.expired()) return;
+                         const json mine = field(answer, "localPlayerScore", json());
+                         if (mine.is_object() && mine.contains("value")) {
+                             callback({{"leaderBoardId", leaderboardId},
+                                       {"score", mine["value"]},
+                                       {"rank", field(mine, "rank", json())}});
+                             return;
+                         }
+                         long long code = field(answer, "errorCode", 0LL);
+                         if (code == 17) {
+                             callback({{"leaderBoardId", leaderboardId}, {"score", 0}});
+                             return;
+                         }
+                         // Code 6 is a failed sign-in; any other failure is reported the same way
+                         // rather than leaving the caller waiting for an answer that never comes.
+                         callback(failure);
+                     });
 }
 
 void comm_QuibGameCenter::loadLocalPlayer() {
