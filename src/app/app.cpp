@@ -27,6 +27,7 @@
 #include "platform/ad_sdk.h"
 #include "platform/platform_script.h"
 #include "platform/share_service.h"
+#include "screens/scene_main_menu.h"
 #include "platform/store_review.h"
 #include "social/NotificationManager.h"
 #include "ui/popup_scene.h"
@@ -226,7 +227,14 @@ int App::run() {
             while (!m_quit && frame()) {
             }
     } else if (m_options.headless) {
-        for (int i = 0; i < m_options.frames && frame(); ++i) {
+        if (m_options.frames) {
+            for (int i = 0; i < *m_options.frames && frame(); ++i) {
+            }
+        } else {
+            // The first picture of the game is the menu as it stands once its intro is over, not
+            // a frame of its fade-in; 30 s of virtual time at most.
+            for (int i = 0; i < 30 * 60 && !scene_main_menu::introDone() && frame(); ++i) {
+            }
         }
         if (auto errs = Runtime::get().takeUnhandledErrors(); !errs.empty()) rc = 1;
     } else {

@@ -523,6 +523,11 @@ void Menu::hide(SceneEvent& e) {
 
 void Menu::destroy(SceneEvent&) {}
 
+bool introDone() {
+    auto* m = dynamic_cast<Menu*>(Composer::get().currentScene().get());
+    return m && !Composer::get().isChanging() && Clock::get().nowMs() >= m->buildMs + m->introMs();
+}
+
 void registerScene() {
     Composer::get().registerScene(kName, [] { return std::make_shared<Menu>(); });
 }
