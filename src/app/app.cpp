@@ -20,6 +20,7 @@
 #include "engine/clock.h"
 #include "engine/composer.h"
 #include "engine/files.h"
+#include "engine/json_text.h"
 #include "engine/log.h"
 #include "engine/native.h"
 #include "engine/runtime.h"
@@ -133,8 +134,13 @@ bool App::init() {
     startup::resetForNewRun();
     startup::Launch launch;
     launch.seed = m_options.seed;
-    if (!m_options.launchNotification.empty())
-        launch.notification = nlohmann::json::parse(m_options.launchNotification, nullptr, false);
+    if (!m_options.launchNotification.empty()) {
+        launch.notification = parseJson(m_options.launchNotification);
+        if (launch.notification.is_discarded()) {
+            logLine("launch notification: not JSON of a readable depth, ignored");
+            launch.notification = nullptr;
+        }
+    }
     startup::runFirstSteps(launch);
     setUpPhoneServices();
     return true;
