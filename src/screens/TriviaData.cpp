@@ -10,6 +10,7 @@
 #include "engine/files.h"
 #include "engine/http.h"
 #include "engine/log.h"
+#include "engine/json_text.h"
 
 namespace vendrix::TriviaData {
 
@@ -52,7 +53,7 @@ void report(json fields) {
 void loadStoredFile() {
     auto text = engine::readFile(engine::pathForFile(kFile, engine::BaseDir::Documents));
     if (!text) return;
-    auto doc = json::parse(*text, nullptr, false);
+    auto doc = engine::parseJson(*text);
     if (!isValidDocument(doc)) {
         engine::logLine("TriviaData: the stored trivia file is not valid; ignored");
         return;
@@ -70,7 +71,7 @@ void onDownloaded(const HttpReply& reply) {
         report({{"success", false}, {"error", "network_error"}});
         return;
     }
-    auto doc = json::parse(reply.body, nullptr, false);
+    auto doc = engine::parseJson(reply.body);
     if (!isValidDocument(doc)) {
         s.isDownloading = false;
         s.isReady = false;

@@ -6,6 +6,7 @@
 #include "core/deployment.h"
 #include "engine/http.h"
 #include "engine/log.h"
+#include "engine/json_text.h"
 
 namespace vendrix::DynamicLinksRest {
 
@@ -122,7 +123,7 @@ void shortenUrl(const std::string& link,
     engine::http::request(std::move(req), [cb](const engine::http::Response& res) {
         std::optional<std::string> shortLink;
         if (!res.isError && !res.response.empty()) {
-            auto j = json::parse(res.response, nullptr, false);
+            auto j = engine::parseJson(res.response);
             if (j.is_object() && j.contains("shortLink") && j["shortLink"].is_string() &&
                 !j["shortLink"].get<std::string>().empty())
                 shortLink = j["shortLink"].get<std::string>();
