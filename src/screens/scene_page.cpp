@@ -13,6 +13,7 @@
 #include "engine/clock.h"
 #include "engine/display.h"
 #include "engine/effects.h"
+#include "engine/numbers.h"
 #include "engine/log.h"
 #include "engine/native.h"
 #include "engine/runtime.h"
@@ -49,17 +50,17 @@ long long solvedLevel() {
 
 std::optional<long long> intKey(std::string_view key) {
     auto v = app_settings::get(key);
-    if (v.is_number_integer()) return v.get<long long>();
-    if (v.is_number_float() && std::isfinite(v.get<double>())) return std::llround(v.get<double>());
+    if (v.is_number_integer()) return engine::jsonInteger<long long>(v);
+    if (v.is_number_float()) return engine::roundTo<long long>(v.get<double>());
     return std::nullopt;
 }
 
 // A number, or a text that holds only a number.
 std::optional<long long> readsAsLevel(const json& v) {
-    if (v.is_number_integer()) return v.get<long long>();
+    if (v.is_number_integer()) return engine::jsonInteger<long long>(v);
     if (v.is_number_float()) {
         double d = v.get<double>();
-        if (std::isfinite(d) && d == std::floor(d)) return static_cast<long long>(d);
+        if (std::isfinite(d) && d == std::floor(d)) return engine::truncateTo<long long>(d);
         return std::nullopt;
     }
     if (!v.is_string()) return std::nullopt;
@@ -71,7 +72,7 @@ std::optional<long long> readsAsLevel(const json& v) {
     auto [p, ec] = std::from_chars(s.data() + b, s.data() + e + 1, d);
     if (ec != std::errc() || p != s.data() + e + 1 || !std::isfinite(d) || d != std::floor(d))
         return std::nullopt;
-    return static_cast<long long>(d);
+    return engine::truncateTo<long long>(d);
 }
 
 std::set<long long> levelSet(const json& list) {

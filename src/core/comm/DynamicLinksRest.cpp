@@ -6,6 +6,7 @@
 #include "core/deployment.h"
 #include "engine/http.h"
 #include "engine/log.h"
+#include "engine/numbers.h"
 #include "engine/json_text.h"
 
 namespace vendrix::DynamicLinksRest {
@@ -62,8 +63,7 @@ const std::optional<std::string>& endpoint() {
 // null and false write nothing.
 std::optional<std::string> valueText(const json& v) {
     if (v.is_string()) return v.get<std::string>();
-    if (v.is_number_integer()) return std::to_string(v.get<long long>());
-    if (v.is_number()) return v.dump();
+    if (v.is_number()) return v.dump(); // whole numbers in decimal, of any size
     if (v.is_boolean() && v.get<bool>()) return std::string("1");
     return std::nullopt;
 }
