@@ -58,6 +58,24 @@ class VirtualDisplay {
     pid_t m_pid = -1;
 };
 
+// Runs the game in a 540 x 960 window of the display with the script, its documents and log in
+// dir, and expects it to end by itself with 0. The window driver replaces the offscreen one the
+// test environment sets; a stuck game is stopped after a while instead of holding the suite.
+void playInWindow(const VirtualDisplay& x, const fs::path& dir, const json& script,
+                  const std::string& extra = "") {
+    auto scriptFile = dir / "script.json";
+    ASSERT_TRUE(vendrix::engine::writeFileAtomic(scriptFile, script.dump(2)));
+    std::string cmd = "env DISPLAY=:" + std::to_string(x.number) +
+                      " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy timeout 120 " +
+                      std::string(VENDRIX_BIN) + " --size 540x960 --data-dir " +
+                      (dir / "data").string() + " " + extra + " --script " + scriptFile.string() +
+                      " > " + (dir / "game.log").string() + " 2>&1";
+    int rc = std::system(cmd.c_str());
+    auto log = vendrix::engine::readFile(dir / "game.log").value_or("");
+    ASSERT_TRUE(WIFEXITED(rc)) << log;
+    ASSERT_EQ(WEXITSTATUS(rc), 0) << log;
+}
+
 TEST(Window, StartLeadsToALevelAndTheBackKeyLeavesTheGame) {
     if (!fs::exists(VirtualDisplay::kXvfb)) GTEST_SKIP() << "Xvfb is not installed";
     auto dir = vendrix::testing::outDir("window");
@@ -94,20 +112,7 @@ TEST(Window, StartLeadsToALevelAndTheBackKeyLeavesTheGame) {
         {{"wait", 1500}},
         {{"key", "back"}},
     });
-    auto scriptFile = dir / "script.json";
-    ASSERT_TRUE(vendrix::engine::writeFileAtomic(scriptFile, script.dump(2)));
-
-    // The window driver replaces the offscreen one the test environment sets; a stuck game is
-    // stopped after a while instead of holding the suite.
-    std::string cmd = "env DISPLAY=:" + std::to_string(x.number) +
-                      " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy timeout 120 " +
-                      std::string(VENDRIX_BIN) + " --size 540x960 --data-dir " +
-                      (dir / "data").string() + " --script " + scriptFile.string() + " > " +
-                      (dir / "game.log").string() + " 2>&1";
-    int rc = std::system(cmd.c_str());
-    auto log = vendrix::engine::readFile(dir / "game.log").value_or("");
-    ASSERT_TRUE(WIFEXITED(rc)) << log;
-    ASSERT_EQ(WEXITSTATUS(rc), 0) << log;
+    playInWindow(x, dir, script);
 
     // The level was showing when the picture was taken, in a window, not headless.
     auto facts = vendrix::testing::readJson(dump);
@@ -164,17 +169,7 @@ TEST(Window, AnAdStaysItsLengthThenClosesWatched) {
         // The bare menu: the back key closes the game.
         {{"key", "back"}},
     });
-    auto scriptFile = dir / "script.json";
-    ASSERT_TRUE(vendrix::engine::writeFileAtomic(scriptFile, script.dump(2)));
-    std::string cmd = "env DISPLAY=:" + std::to_string(x.number) +
-                      " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy timeout 120 " +
-                      std::string(VENDRIX_BIN) + " --size 540x960 --data-dir " +
-                      (dir / "data").string() + " --config " + config.string() + " --script " +
-                      scriptFile.string() + " > " + (dir / "game.log").string() + " 2>&1";
-    int rc = std::system(cmd.c_str());
-    auto log = vendrix::engine::readFile(dir / "game.log").value_or("");
-    ASSERT_TRUE(WIFEXITED(rc)) << log;
-    ASSERT_EQ(WEXITSTATUS(rc), 0) << log;
+    playInWindow(x, dir, script, "--config " + config.string());
 
     auto read = [&](const char* name) { return vendrix::testing::readJson(dir / name); };
     auto before = read("before.json"), early = read("early.json"),
