@@ -112,7 +112,7 @@ TEST(Window, StartLeadsToALevelAndTheBackKeyLeavesTheGame) {
         {{"wait", 1500}},
         {{"key", "back"}},
     });
-    playInWindow(x, dir, script);
+    ASSERT_NO_FATAL_FAILURE(playInWindow(x, dir, script));
 
     // The level was showing when the picture was taken, in a window, not headless.
     auto facts = vendrix::testing::readJson(dump);
@@ -169,7 +169,7 @@ TEST(Window, AnAdStaysItsLengthThenClosesWatched) {
         // The bare menu: the back key closes the game.
         {{"key", "back"}},
     });
-    playInWindow(x, dir, script, "--config " + config.string());
+    ASSERT_NO_FATAL_FAILURE(playInWindow(x, dir, script, "--config " + config.string()));
 
     auto read = [&](const char* name) { return vendrix::testing::readJson(dir / name); };
     auto before = read("before.json"), early = read("early.json"),
