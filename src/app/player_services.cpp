@@ -18,6 +18,7 @@
 #include "core/comm/firebase_DynamicLinks.h"
 #include "platform/dynamic_links.h"
 #include "social/CurrentUserData.h"
+#include "social/DBs.h"
 #include "social/DynamicLinkGenerator.h"
 #include "social/InviteLinkHandler.h"
 #include "social/NotificationCenter.h"
@@ -157,6 +158,9 @@ void resetPlayerServices() {
 }
 
 void startPlayerServices() {
+    // The signed-in player's inbox is listened to from the first time the current user loads the
+    // saved player on; it raises "invite" for the friend-request banner.
+    setInboxListener(DBs::facadeInboxListener());
     // Wallet changes are weighed for upload from the first one on.
     UserDataSyncManager::getInstance();
     // The own photo goes up as the profile picture, and once it is on the device every player
@@ -206,6 +210,8 @@ void startPlayerServices() {
 
 void stopPlayerServices() {
     platform::notificationService().setListener(nullptr);
+    inboxListener().stopInvitesListener();
+    setInboxListener(nullptr);
     // The start-up's last step installed the link and invite listeners.
     InviteLinkHandler::uninstall();
     for (const char* s : {"notifications", "device_cloud", "user", "friend_banner", "signin"})

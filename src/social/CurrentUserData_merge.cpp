@@ -29,6 +29,7 @@ using json = nlohmann::json;
 namespace {
 
 constexpr const char* kFailedToFetch = "failedToFetch";
+constexpr const char* kMergePending = "mergePending";
 constexpr const char* kFailedSaveEmail = "failedSaveEmail";
 
 struct Flight {
@@ -62,6 +63,11 @@ MergeAnswer failureAnswer() {
 
 void setFailedToFetch(bool value) {
     if (auto* store = userStore()) store->set(kFailedToFetch, value);
+}
+
+void setMergePending(bool value) {
+    if (auto* store = userStore(); store && store->get(kMergePending, false) != json(value))
+        store->set(kMergePending, value);
 }
 
 // The flight whose answer this is, when it is still the one running for this user.
@@ -114,6 +120,7 @@ bool resetsGuestBackup(MergeReason reason) {
 }
 
 void takeCloud(const CloudRow& row, long long cloudLevel) {
+    setMergePending(false);
     app_settings::set(app_settings::maxSolvedLevelKey, cloudLevel - 1);
     coinsManager::Values v;
     v.flash = row.h1;
@@ -126,6 +133,7 @@ void takeCloud(const CloudRow& row, long long cloudLevel) {
 }
 
 void keepLocal(MergeReason reason) {
+    setMergePending(false);
     endWithSync(true, true, resetsGuestBackup(reason));
 }
 
@@ -155,6 +163,7 @@ void onRow(const json& data) {
     case MergeDecision::TakeCloud:
         return takeCloud(row, R);
     case MergeDecision::Equal:
+        setMergePending(false);
         return endWithSync(false, false, false);
     case MergeDecision::KeepLocal:
         return keepLocal(reason);
@@ -186,6 +195,7 @@ void onNoRow() {
 // which is the one that follows at once.
 void continueWithCurrent() {
     setFailedToFetch(true);
+    setMergePending(false);
     auto done = std::move(ms().flight->done);
     ms().flight.reset();
     syncDetailed(
@@ -202,6 +212,7 @@ void continueWithCurrent() {
 
 void cancelSignIn() {
     setFailedToFetch(false);
+    setMergePending(false);
     // The login's completion is dropped: no "signedIn" follows a cancelled sign-in.
     ms().flight.reset();
     // The account was never taken on: it goes at once, before anything waiting on the merge
@@ -340,6 +351,8 @@ void merge(MergeReason reason, MergeCallback done) {
         return;
     }
     ms().flight = Flight{reason, getId(), {std::move(done)}};
+    // Until the decision is applied, a quit must not leave the device free to upload over the row.
+    setMergePending(true);
     fetch(1);
 }
 
@@ -358,6 +371,27 @@ void afterMerge(std::function<void()> fn) {
 bool failedToFetch() {
     auto* store = userStore();
     return store && store->get(kFailedToFetch, false) == true;
+}
+
+bool mergePending() {
+    auto* store = userStore();
+    return store && store->get(kMergePending, false) == true;
+}
+
+bool needsMerge() {
+    return failedToFetch() || mergePending();
+}
+
+void resumePendingMerge() {
+    if (!isValid() || !mergePending() || isMerging()) return;
+    engine::logLine("merge: the last sign-in ended before its merge; merging now");
+    const std::string uid = getId();
+    merge(MergeReason::Login, [uid](const MergeAnswer& a) {
+        if (a.fetchFailed || getId() != uid) return;
+        dispatchSignEvent(
+            SignPhase::SignedIn,
+            {{"userId", uid}, {"userData", getData().value_or(LocalUserRecord{}).toJson()}});
+    });
 }
 
 void onLogin(const std::string& userId, const json& signData, std::function<void(bool)> cb) {

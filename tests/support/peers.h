@@ -215,6 +215,17 @@ class Peers {
                          {"X-Parse-Application-Id: " + setting("parseAppId"),
                           "X-Parse-REST-API-Key: " + setting("parseRestKey")});
     }
+    // The same as a signed-in player does it: with the account's ID token.
+    HttpReply parseAs(const Account& who, const std::string& method, const std::string& path,
+                      const json& body = nullptr) const {
+        return parseWith(method, path, body,
+                         {"X-Parse-Application-Id: " + setting("parseAppId"),
+                          "X-Parse-REST-API-Key: " + setting("parseRestKey"),
+                          "X-Id-Token: " + who.idToken});
+    }
+    HttpReply cloudAs(const Account& who, const std::string& name, const json& params) const {
+        return parseAs(who, "POST", "/functions/" + name, params);
+    }
     // The same with the master key, for setting up and checking what the game may not see.
     HttpReply parseMaster(const std::string& method, const std::string& path,
                           const json& body = nullptr) const {
