@@ -81,6 +81,28 @@ const RULES = {
   },
 };
 
+// True when the value holds an object no row has (a pointer without an id, deeper than 32
+// levels counts as one too). Parse cannot even log such an object: its trigger runner turns it
+// into JSON after the trigger and stops the whole server on it.
+function holdsUnsaved(value, depth = 0) {
+  if (depth > 32) return true;
+  if (value instanceof Parse.Object) return !value.id;
+  if (Array.isArray(value)) return value.some((v) => holdsUnsaved(v, depth + 1));
+  if (value && typeof value === 'object' && !(value instanceof Date) && !(value instanceof Parse.ACL)) {
+    return Object.values(value).some((v) => holdsUnsaved(v, depth + 1));
+  }
+  return false;
+}
+
+// Fields holding such objects are refused, and dropped from the object first so that the
+// refusal can be reported.
+function refuseUnsavedObjects(object) {
+  const bad = object.dirtyKeys().filter((k) => holdsUnsaved(object.get(k)));
+  if (bad.length === 0) return;
+  for (const k of bad) object.unset(k);
+  throw refuse(`${bad.join(', ')} holds a pointer to no row`);
+}
+
 // Every field the write touches must hold a valid value afterwards.
 function checkFields(className, object) {
   const rules = RULES[className];
@@ -147,4 +169,4 @@ async function checkWrite(req, caller) {
   throw forbidden(caller ? "another player's row" : 'sign-in required');
 }
 
-module.exports = { RULES, checkWrite, pointerId };
+module.exports = { RULES, checkWrite, pointerId, refuseUnsavedObjects };

@@ -5,7 +5,9 @@
 #include "app/dump_sections.h"
 #include "app/runner.h"
 #include "app/player_services.h"
+#include "backend/comm_parse.h"
 #include "core/app_configuration.h"
+#include "core/comm/remoteConfSetup.h"
 #include "core/coinsManager.h"
 #include "core/app_settings.h"
 #include "engine/audio.h"
@@ -48,6 +50,9 @@ void resetAds() {
 } // namespace
 
 void resetCoreServices() {
+    // A new run reads the deployment's remote configuration and backend connection afresh.
+    remoteConfSetup::resetForNewRun();
+    comm_parse::resetForNewRun();
     resetPlayerServices();
     resetAds();
 }

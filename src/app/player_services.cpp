@@ -7,6 +7,7 @@
 #include "platform/device_cloud.h"
 #include "platform/notifications.h"
 #include "platform/auth_service.h"
+#include "platform/realtime_database.h"
 #include "platform/signin_providers.h"
 #include "engine/runtime.h"
 #include "engine/timer.h"
@@ -137,6 +138,9 @@ json userSection() {
 
 void resetPlayerServices() {
     platform::setNotificationService(nullptr);
+    // The backend objects are made anew from this run's deployment settings.
+    DBs::resetForNewRun();
+    platform::rtdb::resetForNewRun();
     platform::setDeviceCloud(nullptr);
     CurrentUserData::resetForNewRun();
     PlayerImageHandler::resetForNewRun();

@@ -98,10 +98,10 @@ StepResult stepWaitUntil(Runner& r, const json& s) {
 }
 
 constexpr double kDefaultNetworkWaitMs = 15000;
-constexpr double kDefaultQuietMs = 300;
+constexpr double kDefaultQuietMs = 500;
 
 // {"wait_network": {}} waits in real time until no request other than an open event stream has
-// been in flight for "quietMs" (300); {"wait_network": {"route": "/classes/QZ_User"}} until a
+// been in flight for "quietMs" (500); {"wait_network": {"route": "/classes/QZ_User"}} until a
 // request whose address holds the text has answered since the previous network wait (or the
 // script's start). Frames run meanwhile with the virtual clock kept at the real pace, so the
 // game's own timers do not race ahead of the network. "timeout" (15000 ms of real time) bounds

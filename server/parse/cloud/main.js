@@ -6,7 +6,7 @@
 const { playerClasses, publicUserFields } = require('../schema');
 const settings = require('../settings');
 const { callerOf, requireCaller } = require('../identity');
-const { checkWrite, pointerId } = require('../rows');
+const { checkWrite, pointerId, refuseUnsavedObjects } = require('../rows');
 
 const master = { useMasterKey: true };
 const MAX_USER_ID = 128;
@@ -28,6 +28,7 @@ function requireUserId(value, name) {
 // its owner writes it (checkWrite).
 for (const className of playerClasses) {
   Parse.Cloud.beforeSave(className, async (req) => {
+    refuseUnsavedObjects(req.object);
     if (req.master) return;
     if (req.original && req.object.dirtyKeys().includes('userId') &&
         req.object.get('userId') !== req.original.get('userId')) {
