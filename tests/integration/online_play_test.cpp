@@ -19,6 +19,7 @@
 #include "engine/device_profile.h"
 #include "engine/files.h"
 #include "engine/http.h"
+#include "engine/log.h"
 #include "engine/runtime.h"
 #include "engine/text.h"
 #include "platform/auth_service.h"
@@ -399,6 +400,94 @@ TEST_F(OnlinePlay, TheNetworkWaitStepWaitsInRealTimeForTheReplies) {
               std::string::npos)
         << failing.error();
     EXPECT_FALSE(failing.run({{{"wait_network", "soon"}}}));
+}
+
+// A stream server that sends what no database sends: each such event is dropped with a log
+// line, and the listener goes on to hear the good one that follows.
+TEST_F(OnlinePlay, AHostileStreamServersEventsAreDroppedAndTheListenerGoesOn) {
+    auto b = peers().signIn(vt::uniqueId("sender"));
+    ASSERT_EQ(peers()
+                  .parseAs(b, "POST", "/classes/QZ_User",
+                           {{"userId", b.uid}, {"name", "بدر"}, {"level", 3}})
+                  .status,
+              201);
+    const std::string deep(100000, '[');
+    const std::string shut(100000, ']');
+    std::string deepPath;
+    for (int i = 0; i < 100000; ++i)
+        deepPath += "/a";
+    std::string deepKey;
+    for (int i = 0; i < 100000; ++i)
+        deepKey += "a/";
+    struct Event {
+        const char* what;
+        const char* name;
+        std::string data;
+    };
+    const std::vector<Event> hostile = {
+        {"a path that is a number", "put", R"({"path": 5, "data": {}})"},
+        {"no path", "put", R"({"data": {"x": {"t": 1}}})"},
+        {"not JSON", "put", "{{{not json"},
+        {"data 100,000 deep", "put", R"({"path": "/", "data": )" + deep + shut + "}"},
+        {"a path 100,000 deep", "put", R"({"path": ")" + deepPath + R"(", "data": 1})"},
+        {"a patch key 100,000 deep", "patch",
+         R"({"path": "/", "data": {")" + deepKey + R"(": 1}})"},
+    };
+    json events = json::array();
+    for (const auto& e : hostile)
+        events.push_back({{"event", e.name}, {"data", e.data}});
+    events.push_back(
+        {{"event", "put"},
+         {"data", json{{"path", "/"}, {"data", {{b.uid, {{"t", vt::nowMs()}}}}}}.dump()}});
+    std::string rtdb = peers().setting("realtimeDatabaseUrl");
+    std::string dev = rtdb.substr(0, rtdb.rfind("/rtdb"));
+    auto scripted =
+        vt::httpRequest("POST", dev + "/test/sse/script", {"Content-Type: application/json"},
+                        json{{"events", events}}.dump());
+    ASSERT_EQ(scripted.status, 200) << scripted.body;
+
+    std::vector<std::string> lines;
+    auto dir = device("a", 3, 100);
+    start(dir, "android-phone", {{"realtimeDatabaseUrl", dev + "/test/sse"}});
+    auto previous = engine::setLogSink([&](std::string_view l) { lines.emplace_back(l); });
+    steps(signInSteps(vt::uniqueId("listener")));
+    ASSERT_TRUE(bannerShows(5000)) << "the good event after the hostile ones is heard";
+    EXPECT_EQ(NotificationCenter::current()->player->getId(), b.uid);
+    EXPECT_TRUE(platform::rtdb::isListening());
+    EXPECT_TRUE(platform::rtdb::streamOpen());
+    EXPECT_EQ(platform::rtdb::streamConnects(), 1) << "one stream, never dropped";
+    engine::setLogSink(previous);
+    int dropped = 0;
+    for (auto& l : lines)
+        dropped += l.find("rtdb: dropped a malformed") != std::string::npos;
+    EXPECT_EQ(dropped, static_cast<int>(hostile.size()));
+    steps({{{"wait", 500}}});
+}
+
+// A deployment value holding CR LF would end its header and start another one: the request is
+// refused, with a log line, and nothing of it reaches the server.
+TEST_F(OnlinePlay, ADeploymentValueWithALineBreakSendsNoRequestAndNoExtraHeader) {
+    vt::Recorder rec;
+    ASSERT_TRUE(rec.ok());
+    rec.clear();
+    rec.target(peers().setting("parseUrl"));
+    auto dir = device("a", 3, 100);
+    start(dir, "android-phone",
+          {{"parseUrl", rec.base()}, {"parseRestKey", "k\r\nX-Evil: injected"}});
+    std::vector<std::string> lines;
+    auto previous = engine::setLogSink([&](std::string_view l) { lines.emplace_back(l); });
+    steps(signInSteps(vt::uniqueId("crlf")));
+    // The account's row cannot be read: the game asks, as for any failed read.
+    steps({{{"wait_until", {{"object", "popupButton_positive"}}}, {"timeout", 3000}}});
+    engine::setLogSink(previous);
+    EXPECT_TRUE(rec.requests().empty()) << rec.requests().dump();
+    bool refused = false;
+    for (auto& l : lines) {
+        refused = refused || l.find("http: refused: a header name or value holds control "
+                                    "characters") != std::string::npos;
+        EXPECT_EQ(l.find("injected"), std::string::npos) << "the value stays out of the log";
+    }
+    EXPECT_TRUE(refused);
 }
 
 } // namespace
