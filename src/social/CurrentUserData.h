@@ -102,6 +102,9 @@ struct MergeAnswer {
     std::optional<Status> dataStatus;
 };
 using MergeCallback = std::function<void(const MergeAnswer&)>;
+// The merge's answer as an upload's reply: its failure record when the row could not be read,
+// else SUCCESS, or the upload's status when the upload after the decision failed.
+ParseReply uploadReplyOf(const MergeAnswer& answer);
 
 // What the merge does with local level L and cloud level R (thresholds "maxLevelAutoSync" and
 // "maxDiffAutoSync"). snapshotLevel is the row's level as this device last wrote or read it: a

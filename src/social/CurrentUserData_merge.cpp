@@ -373,6 +373,19 @@ bool failedToFetch() {
     return store && store->get(kFailedToFetch, false) == true;
 }
 
+ParseReply uploadReplyOf(const MergeAnswer& a) {
+    if (a.fetchFailed) return a.failure;
+    ParseReply r;
+    if (a.uploadOk) {
+        r.status = Status::SUCCESS;
+    } else {
+        r.isError = true;
+        r.status = a.dataStatus.value_or(Status::UNKNOWN_ERROR);
+        r.msg = "the upload after the merge failed";
+    }
+    return r;
+}
+
 bool mergePending() {
     auto* store = userStore();
     return store && store->get(kMergePending, false) == true;

@@ -152,18 +152,7 @@ void syncProgress(json changes, ReplyCallback cb) {
         return;
     }
     if (needsMerge()) {
-        merge(MergeReason::Sync, [cb](const MergeAnswer& a) {
-            if (a.fetchFailed) return cb(a.failure);
-            ParseReply r;
-            if (a.uploadOk) {
-                r.status = Status::SUCCESS;
-            } else {
-                r.isError = true;
-                r.status = a.dataStatus.value_or(Status::UNKNOWN_ERROR);
-                r.msg = "the upload after the merge failed";
-            }
-            cb(r);
-        });
+        merge(MergeReason::Sync, [cb](const MergeAnswer& a) { cb(uploadReplyOf(a)); });
         return;
     }
     if (!changes.is_object()) changes = json::object();
@@ -367,17 +356,7 @@ void syncWithServer(ReplyCallback cb) {
                 SignPhase::ImageChanged,
                 {{"userId", uid}, {"userData", getPublicData().value_or(json::object())}});
         }
-        ParseReply r;
-        if (ok) {
-            r.status = Status::SUCCESS;
-        } else if (a.fetchFailed) {
-            r = a.failure;
-        } else {
-            r.isError = true;
-            r.status = a.dataStatus.value_or(Status::UNKNOWN_ERROR);
-            r.msg = "the upload after the merge failed";
-        }
-        cb(r);
+        cb(uploadReplyOf(a));
     });
 }
 

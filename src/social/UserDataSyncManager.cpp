@@ -108,19 +108,6 @@ std::optional<long long> rowLevel(const ParseReply& r) {
     return DataSaver::wholeNumber(*it);
 }
 
-ParseReply mergeAnswer(const CurrentUserData::MergeAnswer& a) {
-    if (a.fetchFailed) return a.failure;
-    ParseReply r;
-    if (a.uploadOk) {
-        r.status = Status::SUCCESS;
-    } else {
-        r.isError = true;
-        r.status = a.dataStatus.value_or(Status::UNKNOWN_ERROR);
-        r.msg = "the upload after the merge failed";
-    }
-    return r;
-}
-
 // Progress goes up only over the row this device last saw: another device may have written
 // since, and then the merge decides what both keep, so a device never lowers the row's level
 // on its own. One read of the row's level comes first.
@@ -133,8 +120,9 @@ void commitOverRow(json changes, ReplyCallback cb) {
         if (!level) return cb(r.isError ? r : refusal("Cannot sync with server yet"));
         if (level == snapshotLevel()) return commitChangesToServer(changes, cb);
         engine::logLine("sync: another device wrote the row since; merging first");
-        CurrentUserData::merge(CurrentUserData::MergeReason::Sync,
-                               [cb](const CurrentUserData::MergeAnswer& a) { cb(mergeAnswer(a)); });
+        CurrentUserData::merge(
+            CurrentUserData::MergeReason::Sync,
+            [cb](const CurrentUserData::MergeAnswer& a) { cb(CurrentUserData::uploadReplyOf(a)); });
     });
 }
 

@@ -129,14 +129,7 @@ class BackendTestBase : public test::CoreTest {
     }
     // The account ids in a player's friend list, as the server holds it.
     static std::vector<std::string> friendsOf(const std::string& uid) {
-        auto r = peers().cloud("getFriends", {{"userId", uid}, {"returnFields", {"userId"}}});
-        std::vector<std::string> ids;
-        auto j = r.json();
-        if (j.is_object() && j.contains("result"))
-            for (auto& f : j["result"]["friends"])
-                ids.push_back(f.value("userId", ""));
-        std::sort(ids.begin(), ids.end());
-        return ids;
+        return peers().friendsOf(uid);
     }
     // A player's inbox as the server holds it (null when empty).
     static json inboxOf(const vt::Account& owner) {

@@ -21,6 +21,8 @@
 using namespace vendrix;
 using json = nlohmann::json;
 namespace vt = vendrix::testing;
+using vt::friendPointer;
+using vt::friendsOp;
 
 namespace {
 
@@ -53,15 +55,7 @@ class HostileClientTest : public test::CoreTest {
         EXPECT_EQ(r.status, 201) << cls << " " << r.body;
         return r.json().value("objectId", "");
     }
-    static json pointer(const std::string& objectId) {
-        return {{"__type", "Pointer"}, {"className", "QZ_User"}, {"objectId", objectId}};
-    }
-    static json friendsOp(const std::string& op, const std::vector<std::string>& ids) {
-        json objects = json::array();
-        for (auto& id : ids)
-            objects.push_back(pointer(id));
-        return {{"friends", {{"__op", op}, {"objects", objects}}}};
-    }
+    static json pointer(const std::string& objectId) { return friendPointer(objectId); }
     static json master(const std::string& path) { return peers().parseMaster("GET", path).json(); }
 };
 

@@ -183,14 +183,7 @@ class InviteLinkFlowTest : public test::CoreTest, public ::testing::WithParamInt
         ASSERT_EQ(r.status, Status::SUCCESS) << r.msg;
     }
     static std::vector<std::string> friendsOf(const std::string& uid) {
-        auto r = peers().cloud("getFriends", {{"userId", uid}, {"returnFields", {"userId"}}});
-        std::vector<std::string> ids;
-        auto j = r.json();
-        if (j.is_object() && j.contains("result"))
-            for (auto& f : j["result"]["friends"])
-                ids.push_back(f.value("userId", ""));
-        std::sort(ids.begin(), ids.end());
-        return ids;
+        return peers().friendsOf(uid);
     }
     static json inboxOf(const vt::Account& owner) {
         return peers().rtdb("GET", "requests/" + owner.uid, owner.idToken).json();

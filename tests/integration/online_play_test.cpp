@@ -84,7 +84,8 @@ class OnlinePlay : public ::testing::Test {
     void start(const std::filesystem::path& dir, const std::string& profile = "android-phone",
                const json& changes = json::object()) {
         close();
-        auto o = vt::headlessOptions(dir, 540, 960);
+        const bool tablet = profile == "android-tablet" || profile == "ipad";
+        auto o = vt::headlessOptions(dir, tablet ? 768 : 540, tablet ? 1024 : 960);
         o.device = profile;
         json settings = peers().deployment();
         for (const auto& [k, v] : changes.items())
@@ -148,13 +149,7 @@ class OnlinePlay : public ::testing::Test {
         return rows.empty() ? json::object() : rows[0];
     }
     static std::vector<std::string> friendsOf(const std::string& uid) {
-        auto r = peers().cloud("getFriends", {{"userId", uid}, {"returnFields", {"userId"}}});
-        std::vector<std::string> ids;
-        json answer = r.json();
-        if (answer.is_object() && answer.contains("result"))
-            for (auto& f : answer["result"]["friends"])
-                ids.push_back(f.value("userId", ""));
-        return ids;
+        return peers().friendsOf(uid);
     }
     json stored(const std::filesystem::path& dir, const std::string& file) const {
         return vt::readJson(dir / "data" / file);
@@ -318,7 +313,8 @@ TEST_P(FriendRequestInGame, TheRequestIsHeardByTheRunningGameAndAcceptedOnItsBan
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, FriendRequestInGame,
-                         ::testing::Values("android-phone", "ios-phone", "simulator"),
+                         ::testing::Values("android-phone", "ios-phone", "android-tablet",
+                                           "simulator"),
                          [](const auto& info) {
                              std::string n = info.param;
                              std::replace(n.begin(), n.end(), '-', '_');

@@ -39,15 +39,7 @@ class ParseServerTest : public ::testing::Test {
         EXPECT_EQ(r.status, 201) << className << " " << r.body;
         return r.json().value("objectId", "");
     }
-    static json pointer(const std::string& objectId) {
-        return {{"__type", "Pointer"}, {"className", "QZ_User"}, {"objectId", objectId}};
-    }
-    static json friendsOp(const std::string& op, const std::vector<std::string>& ids) {
-        json objects = json::array();
-        for (auto& id : ids)
-            objects.push_back(pointer(id));
-        return {{"friends", {{"__op", op}, {"objects", objects}}}};
-    }
+    static json pointer(const std::string& objectId) { return friendPointer(objectId); }
 };
 
 TEST_F(ParseServerTest, PlayerRowIsCreatedQueriedFetchedAndUpdatedAsTheGameDoesIt) {
