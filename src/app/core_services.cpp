@@ -7,7 +7,6 @@
 #include "app/player_services.h"
 #include "backend/comm_parse.h"
 #include "core/app_configuration.h"
-#include "core/comm/remoteConfSetup.h"
 #include "core/coinsManager.h"
 #include "core/app_settings.h"
 #include "engine/audio.h"
@@ -50,8 +49,7 @@ void resetAds() {
 } // namespace
 
 void resetCoreServices() {
-    // A new run reads the deployment's remote configuration and backend connection afresh.
-    remoteConfSetup::resetForNewRun();
+    // A new run connects to the backend its deployment names.
     comm_parse::resetForNewRun();
     resetPlayerServices();
     resetAds();

@@ -97,6 +97,8 @@ class OnlinePlay : public ::testing::Test {
         // Every level won is worth an upload, whatever the player's friends and country.
         remote = std::make_unique<testing_support::RemoteValues>();
         remote->set("forcedPolicy", 1);
+        // The notification pre-prompt of the start stays away: the scripts sign in on the menu.
+        remote->set("notiAskOpenLevels", json::array());
         runner = std::make_unique<app::Runner>(*game);
         ASSERT_TRUE(game->enterGame());
         engine::Runtime::get().dispatchSystem("applicationStart");
