@@ -303,7 +303,8 @@ TEST_P(FriendRequestInGame, TheRequestIsHeardByTheRunningGameAndAcceptedOnItsBan
     }
     ASSERT_TRUE(bannerShows(5000)) << "no banner within 5 s";
     EXPECT_EQ(NotificationCenter::current()->player->getId(), b.uid);
-    steps({{{"shot", (root / "banner.png").string()}},
+    steps({{{"wait", 1000}}, // the banner slides in
+           {{"shot", (root / "banner.png").string()}},
            {{"friend_banner", "accept"}},
            {{"wait_network", json::object()}}});
     EXPECT_EQ(friendsOf(me), std::vector<std::string>{b.uid});
