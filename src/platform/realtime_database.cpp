@@ -129,7 +129,7 @@ void send(const std::string& method, const std::string& path, std::optional<json
                 e.isError = true;
                 e.error = "HTTP " + std::to_string(res.status);
             } else {
-                auto j = json::parse(res.response, nullptr, false);
+                auto j = engine::parseJson(res.response);
                 if (j.is_discarded()) {
                     e.isError = true;
                     e.error = "unreadable answer";
