@@ -150,7 +150,7 @@ TEST_F(MapPage, WhereTheMapOpensAndWhatItsSpotsShow) {
          1,
          10,
          10,
-         T::Board,
+         T::None,
          {1, nullptr}},
         {"a completed page is kept when the shelf opens its own book",
          {{"maxSolvedLevelKey", 20}, {"justCompletePage", 2}},
@@ -159,7 +159,7 @@ TEST_F(MapPage, WhereTheMapOpensAndWhatItsSpotsShow) {
          2,
          20,
          20,
-         T::Board,
+         T::None,
          {2, nullptr}},
         {"a book just completed",
          {{"maxSolvedLevelKey", 100}, {"justCompleteBook", 1}},
@@ -168,7 +168,7 @@ TEST_F(MapPage, WhereTheMapOpensAndWhatItsSpotsShow) {
          10,
          100,
          100,
-         T::Board,
+         T::None,
          {nullptr, 1}},
         {"a stale page key is cleared",
          {{"maxSolvedLevelKey", 24}, {"justCompletePage", 2}},
@@ -268,6 +268,10 @@ TEST_F(MapPage, WhereTheMapOpensAndWhatItsSpotsShow) {
         if (c.tap == T::Board) {
             EXPECT_TRUE(boardOpened());
             EXPECT_EQ(scene_board::lastParams(), json({{"puzzleIndex", c.tapLevel}}));
+        } else if (c.tap == T::None) {
+            // A completion still to be shown: its popup came 500 ms in and holds the page.
+            EXPECT_EQ(Composer::get().currentSceneName(), "scene_page");
+            EXPECT_TRUE(p->completionPopup);
         } else {
             EXPECT_EQ(Composer::get().currentSceneName(), "scene_page");
             ASSERT_TRUE(p->comingSoon);
