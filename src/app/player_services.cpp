@@ -11,6 +11,10 @@
 #include "engine/runtime.h"
 #include "engine/timer.h"
 #include "social/SignIn.h"
+#include "social/FriendsManager.h"
+#include "social/Leaderboard.h"
+#include "social/UserDataCache.h"
+#include "social/UserData.h"
 #include "social/popup_PlayerProfile.h"
 #include "backend/facebookUtils.h"
 #include "platform/facebook_sdk.h"
@@ -154,6 +158,11 @@ void resetPlayerServices() {
     platform::auth::resetForNewRun();
     platform::signin::resetForNewRun();
     popup_PlayerProfile::resetForNewRun();
+    // The friends board and the other players' records are read afresh by a new run.
+    FriendsManager::resetForNewRun();
+    Leaderboard::getInstance().reset();
+    UserDataCache::resetForNewRun();
+    UserData::resetForNewRun();
 }
 
 void startPlayerServices() {

@@ -37,7 +37,7 @@ GroupPtr pageNumber(Group* parent, int page, double y, std::shared_ptr<Text>& nu
     auto shadow = text(g.get(), std::to_string(page), app_consts::numFont, 140, 4);
     shadow->setFillColor(0, 0, 0, 0.4f);
     number = text(g.get(), std::to_string(page), app_consts::numFont, 140, 0);
-    number->setFillColor(colors::toRGB(colors::white));
+    number->setFillColor(colors::toRGB(colors::light2Blue));
     return g;
 }
 

@@ -86,8 +86,9 @@ bool announces(long long n, long long start, long long freq);
 const std::vector<nlohmann::json>& pushes();
 void forgetPushes();
 
-// The made-up players a signed-out player is shown: on the page's base level (the greatest
-// multiple of 10 not above the current level) plus the offset.
+// The made-up players a signed-out player is shown: on the base level of the page that holds the
+// current level plus the offset. Their names end with an emoji that has a plain (text) form, which
+// the game's fallback faces draw.
 struct FakePlayer {
     const char* id;
     const char* name;
@@ -96,9 +97,9 @@ struct FakePlayer {
     const char* avatar;
 };
 inline constexpr FakePlayer kFakePlayers[] = {
-    {"LOCAL_SARA_ID", "سارة 🌸", 2, "palestine", "a32.png"},
-    {"LOCAL_OMAR_ID", "عمر ⚽", 7, "egypt", "b24.png"},
-    {"LOCAL_LAYLA_ID", "ليلى 🌙", 9, "saudia", "a1.png"},
+    {"LOCAL_SARA_ID", "سارة ☀", 2, "palestine", "a32.png"},
+    {"LOCAL_OMAR_ID", "عمر ☺", 7, "egypt", "b24.png"},
+    {"LOCAL_LAYLA_ID", "ليلى ♥", 9, "saudia", "a1.png"},
 };
 // Drops the made-up players' records from the user data cache.
 void forgetFakePlayers();

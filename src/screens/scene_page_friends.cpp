@@ -75,9 +75,8 @@ bool isFake(const std::string& id) {
 // A player as the overtake popup shows it: from the cached record, expiry ignored, else the id
 // and an empty name.
 PlayerPtr playerFromCache(const std::string& id) {
-    json record = UserData::getUserData(id, true).value_or(json::object());
-    if (!record.is_object()) record = json::object();
-    if (!record.contains("name")) record["name"] = "";
+    auto cached = UserData::getUserData(id, true);
+    json record = cached && cached->is_object() ? *cached : json{{"name", ""}};
     record["id"] = id;
     return std::make_shared<Player>(record);
 }
@@ -380,7 +379,9 @@ void ScenePage::checkOvertaken() {
 void ScenePage::fillFakeFriends(Leaderboard& board) {
     // Records a cut-off show may have left behind go first.
     forgetFakePlayers();
-    const long long base = (curLevel / bookData::levelsOnPage) * bookData::levelsOnPage;
+    // The base of the page that holds the current level, so the made-up players stand on the page
+    // the player sees also when the current level is its last spot.
+    const long long base = ((curLevel - 1) / bookData::levelsOnPage) * bookData::levelsOnPage;
     board.reset();
     auto& cache = UserDataCache::getInstance();
     for (const auto& f : kFakePlayers) {
@@ -420,8 +421,12 @@ void ScenePage::runFakeFriends(const HeadsView::ViewPtr& view) {
             });
         }
         Sounds::play(Sounds::fakeFriends, at + 600);
-        comm_utils::oneBeatTransition(head, at + 2000, 250, 1.1);
-        comm_utils::oneBeatTransition(head, at + 2700, 250, 1.1);
+        // Each bump starts from the scale the head has then (it is still growing in now).
+        std::weak_ptr<PlayerHead::Head> bumped = head;
+        for (double bumpAt : {at + 2000, at + 2700})
+            later(bumpAt, [bumped] {
+                if (auto h = bumped.lock()) comm_utils::oneBeatTransition(h, 0, 250, 1.1);
+            });
         if (!head->player || !isFake(head->player->getId())) continue;
         ++falling;
         std::weak_ptr<PlayerHead::Head> wh = head;
@@ -477,6 +482,8 @@ void ScenePage::afterFakeFriends(const HeadsView::ViewPtr& view) {
     p.height = 500;
     p.title = "لا تتركني وحيداً";
     p.text = "\n\n\nسجل الدخول وأضف أصدقاءك لتلعب معهم وتتحداهم!";
+    // Our Arabic faces run taller than the popup's standard text size allows for these lines.
+    p.textFontSize = 40;
     p.contentGroup = picture;
     p.positiveText = "حسناً";
     p.closeable = false;

@@ -47,11 +47,12 @@ PopupPtr create(const Params& p) {
     auto bg = Image::create("res2/popup/popup_red.png", 0, 0, inner);
     const double h = bg ? bg->height() : 1000, w = bg ? bg->width() : 760;
     line(inner, "إجتزت صديقك", 85, -0.38 * h);
-    popup->myLine = line(inner, std::to_string(p.myRank) + ". " + nameOf(p.me), 62, -0.2 * h,
-                         colors::simiWhite);
+    popup->myLine = line(inner, "المركز " + std::to_string(p.myRank) + " - " + nameOf(p.me), 62,
+                         -0.2 * h, colors::simiWhite);
     popup->myLine->name = "myRankLine";
-    popup->loserLine = line(inner, std::to_string(p.loserRank) + ". " + nameOf(p.loser), 62,
-                            -0.2 * h + 90, colors::simiWhite);
+    popup->loserLine =
+        line(inner, "المركز " + std::to_string(p.loserRank) + " - " + nameOf(p.loser), 62,
+             -0.2 * h + 90, colors::simiWhite);
     popup->loserLine->name = "loserRankLine";
     line(inner, "مبروك !", 70, 0.05 * h);
     line(inner, "لقد إجتزت", 62, 0.05 * h + 95);
