@@ -166,9 +166,9 @@ void Head::placeLabel(Point namePos) {
 void Head::unfocus(double delay) {
     transition::cancel(m_focusTile);
     transition::cancel(m_focusName);
-    if (imgGroup)
+    if (tile)
         m_focusTile =
-            transition::to(imgGroup, {.props = {{"alpha", 0.8}}, .time = 250, .delay = delay});
+            transition::to(tile, {.props = {{"alpha", 0.8}}, .time = 250, .delay = delay});
     if (nameLabel)
         m_focusName =
             transition::to(nameLabel, {.props = {{"alpha", 0.4}}, .time = 250, .delay = delay});
@@ -177,12 +177,29 @@ void Head::unfocus(double delay) {
 void Head::focus(double delay) {
     transition::cancel(m_focusTile);
     transition::cancel(m_focusName);
-    if (imgGroup)
-        m_focusTile =
-            transition::to(imgGroup, {.props = {{"alpha", 1}}, .time = 80, .delay = delay});
+    if (tile)
+        m_focusTile = transition::to(tile, {.props = {{"alpha", 1}}, .time = 80, .delay = delay});
     if (nameLabel)
         m_focusName =
             transition::to(nameLabel, {.props = {{"alpha", 1}}, .time = 80, .delay = delay});
+}
+
+void Head::redrawTile(double forMs) {
+    if (!tile) return;
+    tile->invalidate();
+    if (forMs <= 0) return;
+    // While the tile's content moves, it is drawn again on every step.
+    std::weak_ptr<Snapshot> wt = tile;
+    auto proxy = TweenProxy::create({{"t", 0.0}}, [wt](const TweenProxy&) {
+        if (auto t = wt.lock()) t->invalidate();
+    });
+    transition::to(proxy, {.props = {{"t", 1.0}},
+                           .time = forMs,
+                           .onComplete =
+                               [wt] {
+                                   if (auto t = wt.lock()) t->invalidate();
+                               },
+                           .owner = Owner(tile)});
 }
 
 void Head::showUserImage(const Picture& image, bool replace) {
@@ -203,13 +220,12 @@ void Head::showUserImage(const Picture& image, bool replace) {
                              }});
         transition::from(fresh, {.props = {{"alpha", 0.3}}, .time = 300, .delay = 50});
         imgFill = fresh;
+        redrawTile(350);
         return;
     }
-    if (imgGroup) imgGroup->removeSelf();
+    if (tile) tile->removeSelf();
     imgGroup = Group::create();
     imgGroup->name = "imgGroup";
-    // Under the name label.
-    insert(1, imgGroup);
     if (!big) {
         Image::create("res2/map/playerTileShadow.png", 0, 0, imgGroup.get());
         Image::create("res2/map/lvl_bg.png", 0, -5, imgGroup.get());
@@ -220,6 +236,15 @@ void Head::showUserImage(const Picture& image, bool replace) {
                                 imgGroup.get());
     frame = Image::create(isMe() ? s.frameMe : s.frameOther, 0, 0, imgGroup.get());
     if (frame) frame->name = "frame";
+    // The snapshot covers everything the tile draws (the shadow reaches past the frame).
+    auto b = imgGroup->localBounds();
+    const double w = b.empty() ? s.pictureW : 2 * std::max(-b.xMin, b.xMax);
+    const double h = b.empty() ? s.pictureH : 2 * std::max(-b.yMin, b.yMax);
+    tile = Snapshot::create(w, h);
+    tile->name = "tile";
+    tile->group().insert(imgGroup);
+    // Under the name label.
+    insert(1, tile);
     if (auto ready = std::move(m_onReady)) {
         m_onReady = nullptr;
         ready(std::static_pointer_cast<Head>(shared_from_this()));
@@ -372,13 +397,13 @@ HeadPtr create(const PlayerPtr& player, const Options& options,
             if (!h || h->isRemoved()) return;
             auto picture = pictureOf(file);
             if (!picture) {
-                if (!h->imgGroup) h->showUserImage({getDefaultImagePath(h->isMe(), h->big)}, false);
+                if (!h->tile) h->showUserImage({getDefaultImagePath(h->isMe(), h->big)}, false);
                 return;
             }
             h->showUserImage(*picture, replace);
         });
     // The handler always answers at once; a tile never stays without a picture.
-    if (!head->imgGroup) head->showUserImage({getDefaultImagePath(head->isMe(), head->big)}, false);
+    if (!head->tile) head->showUserImage({getDefaultImagePath(head->isMe(), head->big)}, false);
     return head;
 }
 

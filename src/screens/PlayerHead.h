@@ -15,6 +15,7 @@
 #include "engine/geometry.h"
 #include "engine/image.h"
 #include "engine/shapes.h"
+#include "engine/snapshot.h"
 #include "engine/text.h"
 #include "engine/transition.h"
 #include "social/Player.h"
@@ -43,7 +44,11 @@ class Head : public engine::Group {
     bool big = false;
     // The name as shown: the label beside the tile, or the big name under the badge row.
     std::shared_ptr<engine::Text> nameLabel;
-    engine::GroupPtr imgGroup; // shadow and background (normal size), picture, frame
+    // The tile is drawn once into a snapshot and then costs one quad a frame, however many heads
+    // a page shows; imgGroup, its content, holds the shadow and background (normal size), the
+    // picture and the frame.
+    engine::SnapshotPtr tile;
+    engine::GroupPtr imgGroup;
     std::shared_ptr<engine::Image> imgFill;
     std::shared_ptr<engine::Image> frame;
     engine::GroupPtr circlesGroup;
@@ -86,6 +91,7 @@ class Head : public engine::Group {
                                         engine::Group*);
     Head() = default;
     std::string shownName() const;
+    void redrawTile(double forMs = 0);
     void placeLabel(engine::Point namePos);
     engine::Point m_namePos{};
     std::optional<std::string> m_name; // a name given by setName

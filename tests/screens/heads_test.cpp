@@ -126,7 +126,7 @@ TEST_F(Heads, APileOpensIntoARingAndRestsFannedOut) {
             EXPECT_NEAR(p.turn, HeadsView::restAngle(i, n), 1e-6) << i;
             EXPECT_NEAR(p.turn, (i - 1) * 0.1 * 2 * kPi / n, 1e-6) << i;
             EXPECT_NEAR(p.radius, r, 1e-6) << i;
-            EXPECT_NEAR(g->ring[i - 1]->imgGroup->alpha, i == n ? 1 : 0.8, 1e-6) << i;
+            EXPECT_NEAR(g->ring[i - 1]->tile->alpha, i == n ? 1 : 0.8, 1e-6) << i;
         }
         if (n == 2) {
             EXPECT_NEAR(HeadsView::restAngle(2, 2) * 180 / kPi, 18, 1e-9) << "18 degrees apart";
@@ -139,7 +139,7 @@ TEST_F(Heads, APileOpensIntoARingAndRestsFannedOut) {
         for (int i = 1; i <= n; ++i) {
             auto p = polar(*g->ring[i - 1], 3);
             EXPECT_NEAR(p.turn, (i - 1) * 2 * kPi / n, 1e-6) << i;
-            EXPECT_NEAR(g->ring[i - 1]->imgGroup->alpha, 1, 1e-6) << i;
+            EXPECT_NEAR(g->ring[i - 1]->tile->alpha, 1, 1e-6) << i;
         }
         runTo(t1 + 420 + 1500 + 450);
         for (int i = 1; i <= n; ++i)
