@@ -243,10 +243,12 @@ void ScenePage::showPageCompleted() {
     auto tok = token();
     completionPopup = comm_utils::showPopup(
         content, {.noSound = true, .onTotallyClosed = [this, tok, book, done = pp.pageNumber] {
-                      if (!tok.alive()) return;
-                      completionPopup = nullptr;
+                      // The popup was seen to its end: the completion is not due any more, also
+                      // when the map was left meanwhile.
                       if (settingNumber(app_settings::justCompletePage) != done) return;
                       app_settings::set(app_settings::justCompletePage, nullptr);
+                      if (!tok.alive()) return;
+                      completionPopup = nullptr;
                       // The head is carried on only from the completed page, when it shows.
                       const bool onPage = !isHiding && myCurrBook == book &&
                                           currPageNumber == done && pageGroup &&
@@ -277,11 +279,11 @@ void ScenePage::showBookCompleted() {
     auto tok = token();
     completionPopup = comm_utils::showPopup(
         content, {.noSound = true, .onTotallyClosed = [this, tok, done = *book] {
-                      if (!tok.alive()) return;
-                      completionPopup = nullptr;
                       if (settingNumber(app_settings::justCompleteBook) != done) return;
                       app_settings::set(app_settings::solvedBookAnim, done);
                       app_settings::set(app_settings::justCompleteBook, nullptr);
+                      if (!tok.alive()) return;
+                      completionPopup = nullptr;
                       if (isHiding) return;
                       SceneOptions o;
                       o.effect = "slideUp";

@@ -12,7 +12,7 @@
 #include "screens/scene_board.h"
 #include "screens/scene_books.h"
 #include "screens/scene_page.h"
-#include "support/level_play.h"
+#include "support/map_play.h"
 
 using namespace vendrix;
 using namespace vendrix::engine;
@@ -20,34 +20,9 @@ using nlohmann::json;
 
 namespace {
 
-class FirstBookRoad : public vendrix::testing::LevelPlay {
+class FirstBookRoad : public vendrix::testing::MapPlay {
   protected:
     void SetUp() override { start("first_book_road"); }
-    // Taps a spot's tap area, on its side away from an arrow that stands over part of it (the
-    // previous arrow covers much of some spots on phone screens).
-    void tapSpot(const std::string& name) {
-        auto area = runner->findObject(name);
-        ASSERT_TRUE(area) << name;
-        auto b = area->contentBounds();
-        double x = (b.xMin + b.xMax) / 2, y = (b.yMin + b.yMax) / 2;
-        for (const char* arrowName : {"arrowPrev", "arrowNext"}) {
-            auto arrow = runner->findObject(arrowName);
-            if (!arrow || !arrow->isVisible) continue;
-            auto a = arrow->contentBounds();
-            if (a.xMax < b.xMin || a.xMin > b.xMax || a.yMax < b.yMin || a.yMin > b.yMax) continue;
-            x = (a.xMin + a.xMax) / 2 < x ? b.xMax - 6 : b.xMin + 6;
-        }
-        run(json::array({{{"tap", {x, y}}}}));
-    }
-    // Frames until the condition holds, at most ms of the virtual clock.
-    bool frameUntil(const std::function<bool()>& done, double ms) {
-        const double end = Clock::get().nowMs() + ms;
-        while (!done()) {
-            if (Clock::get().nowMs() > end) return false;
-            if (!runner->frame()) return false;
-        }
-        return true;
-    }
 };
 
 TEST_F(FirstBookRoad, ANewPlayerWinsLevels1To100ThroughTheMap) {

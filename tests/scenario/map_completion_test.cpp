@@ -23,7 +23,7 @@
 #include "social/Leaderboard.h"
 #include "social/UserDataCache.h"
 #include "social/popup_defeatFriend.h"
-#include "support/level_play.h"
+#include "support/map_play.h"
 #include "ui/popup_scene.h"
 
 using namespace vendrix;
@@ -33,7 +33,7 @@ using scene_page::ScenePage;
 
 namespace {
 
-class MapCompletion : public vendrix::testing::LevelPlay {
+class MapCompletion : public vendrix::testing::MapPlay {
   protected:
     void SetUp() override {
         scene_page::forgetUpdateRule();
@@ -46,36 +46,12 @@ class MapCompletion : public vendrix::testing::LevelPlay {
         platform::share_service::reset();
         LevelPlay::TearDown();
     }
-    void progress(const json& keys) {
-        for (auto& [k, v] : keys.items())
-            app_settings::set(k, v);
-    }
     // A signed-in player whose friends the backend answers with these records.
     void signIn(const std::string& uid, const json& friends) {
         run(json::array({{{"user", uid}}}));
         FriendsManager::setBackend(
             [friends](const std::string&, const std::vector<std::string>&,
                       std::function<void(const json&)> done) { done(friends); });
-    }
-    std::shared_ptr<ScenePage> enter(const json& params = json::object(), double waitMs = 50) {
-        if (Composer::get().currentSceneName() == "scene_page") {
-            EXPECT_TRUE(Composer::get().gotoScene("scene_reference", {.time = 0}));
-            wait(20);
-        }
-        SceneOptions o;
-        o.params = params;
-        EXPECT_TRUE(Composer::get().gotoScene("scene_page", o));
-        wait(waitMs);
-        return scene_page::current();
-    }
-    // Frames until the condition holds, at most ms of the virtual clock; false when it never did.
-    bool frameUntil(const std::function<bool()>& done, double ms) {
-        const double end = Clock::get().nowMs() + ms;
-        while (!done()) {
-            if (Clock::get().nowMs() > end) return false;
-            EXPECT_TRUE(runner->frame());
-        }
-        return true;
     }
     // Frames until the clock reaches `at` (ms of the frame clock).
     void stepTo(double at) {
@@ -85,10 +61,11 @@ class MapCompletion : public vendrix::testing::LevelPlay {
     // The map from its spot: the level played on the board to its win, the win popup's button,
     // and the frame the map page is built again. Returns that frame's time.
     double playFromMap(long long level) {
-        auto area = runner->findObject("tapArea_" + std::to_string(level));
-        EXPECT_TRUE(area) << level;
-        if (!area) return 0;
-        tapObject("tapArea_" + std::to_string(level));
+        if (!runner->findObject("tapArea_" + std::to_string(level))) {
+            ADD_FAILURE() << "no tap area on spot " << level;
+            return 0;
+        }
+        tapLevel(level);
         run(json::parse(R"([{"wait_until": {"scene": "scene_board"}, "timeout": 4000},
                              {"wait": 1500}, {"play_level": {"msPerCell": 50}},
                              {"wait_until": {"object": "levelDoneNext"}, "timeout": 4000},
@@ -199,7 +176,7 @@ TEST_F(MapCompletion, Level10TurnsToPage2AndCarriesTheHeadToSpot11) {
         EXPECT_EQ(app_settings::get("justCompletePage"), nullptr);
         EXPECT_EQ(app_settings::get("justStartPage"), nullptr);
         // Spot 11 opens level 11.
-        tapObject("tapArea_11");
+        tapLevel(11);
         wait(300);
         EXPECT_EQ(scene_board::lastParams()["puzzleIndex"], 11);
         run(json::parse(R"([{"wait_until": {"scene": "scene_board"}, "timeout": 4000}])"));
@@ -438,7 +415,7 @@ TEST_F(MapCompletion, ARefreshDuringTheWaitNeitherRepeatsTheNoticeNorThePopup) {
 TEST_F(MapCompletion, ARelaunchWhileTheWinPopupWasOpenShowsTheCompletionNextTime) {
     progress({{"maxSolvedLevelKey", 9}, {"mapShowProg", 9}, {"allBooksShown", 1}});
     enter({}, 1500);
-    tapObject("tapArea_10");
+    tapLevel(10);
     run(json::parse(R"([{"wait_until": {"scene": "scene_board"}, "timeout": 4000},
                         {"wait": 1500}, {"play_level": {"msPerCell": 50}},
                         {"wait_until": {"object": "levelDoneNext"}, "timeout": 4000}])"));

@@ -13,7 +13,7 @@
 #include "screens/bookData.h"
 #include "screens/scene_board.h"
 #include "screens/scene_page.h"
-#include "support/level_play.h"
+#include "support/map_play.h"
 #include "ui/colors.h"
 #include "ui/popup_scene.h"
 
@@ -24,7 +24,7 @@ using scene_page::ScenePage;
 
 namespace {
 
-class MapPage : public vendrix::testing::LevelPlay {
+class MapPage : public vendrix::testing::MapPlay {
   protected:
     void SetUp() override {
         scene_page::forgetUpdateRule();
@@ -33,38 +33,6 @@ class MapPage : public vendrix::testing::LevelPlay {
     void TearDown() override {
         LevelPlay::TearDown();
         scene_page::forgetUpdateRule();
-    }
-    // Progress as the board leaves it; null keys are removed.
-    void progress(const json& keys) {
-        for (auto& [k, v] : keys.items())
-            app_settings::set(k, v);
-    }
-    std::shared_ptr<ScenePage> enter(const json& params = json::object(), double waitMs = 50) {
-        // A page that shows is rebuilt through the empty scene, as the game does.
-        if (Composer::get().currentSceneName() == "scene_page") {
-            EXPECT_TRUE(Composer::get().gotoScene("scene_reference", {.time = 0}));
-            wait(20);
-        }
-        SceneOptions o;
-        o.params = params;
-        EXPECT_TRUE(Composer::get().gotoScene("scene_page", o));
-        wait(waitMs);
-        return scene_page::current();
-    }
-    // Taps the spot's tap area, on its side away from an arrow that stands over part of it.
-    void tapLevel(long long level) {
-        auto area = runner->findObject("tapArea_" + std::to_string(level));
-        ASSERT_TRUE(area) << level;
-        auto b = area->contentBounds();
-        double x = (b.xMin + b.xMax) / 2, y = (b.yMin + b.yMax) / 2;
-        for (const char* name : {"arrowPrev", "arrowNext"}) {
-            auto arrow = runner->findObject(name);
-            if (!arrow || !arrow->isVisible) continue;
-            auto a = arrow->contentBounds();
-            if (a.xMax < b.xMin || a.xMin > b.xMax || a.yMax < b.yMin || a.yMin > b.yMax) continue;
-            x = (a.xMin + a.xMax) / 2 < x ? b.xMax - 6 : b.xMin + 6;
-        }
-        run(json::array({{{"tap", {x, y}}}}));
     }
     scene_page::LevelSpotPtr spot(const ScenePage& p, long long level) {
         for (auto& s : p.pageGroup->levels)
