@@ -87,8 +87,7 @@ const std::vector<nlohmann::json>& pushes();
 void forgetPushes();
 
 // The made-up players a signed-out player is shown: on the base level of the page that holds the
-// current level plus the offset. Their names end with an emoji that has a plain (text) form, which
-// the game's fallback faces draw.
+// current level plus the offset.
 struct FakePlayer {
     const char* id;
     const char* name;
@@ -97,9 +96,9 @@ struct FakePlayer {
     const char* avatar;
 };
 inline constexpr FakePlayer kFakePlayers[] = {
-    {"LOCAL_SARA_ID", "سارة ☀", 2, "palestine", "a32.png"},
-    {"LOCAL_OMAR_ID", "عمر ☺", 7, "egypt", "b24.png"},
-    {"LOCAL_LAYLA_ID", "ليلى ♥", 9, "saudia", "a1.png"},
+    {"LOCAL_SARA_ID", "سارة 🌸", 2, "palestine", "a32.png"},
+    {"LOCAL_OMAR_ID", "عمر ⚽", 7, "egypt", "b24.png"},
+    {"LOCAL_LAYLA_ID", "ليلى 🌙", 9, "saudia", "a1.png"},
 };
 // Drops the made-up players' records from the user data cache.
 void forgetFakePlayers();

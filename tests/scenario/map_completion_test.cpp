@@ -317,7 +317,7 @@ TEST_F(MapCompletion, MadeUpPlayersDropInBumpAndFallAtLevel15) {
     EXPECT_EQ(fakeRecords().size(), 3u);
     auto heads = p->pageGroup->heads;
     auto sara = heads->getPlayers(2)->ring.front();
-    EXPECT_EQ(sara->player->getName(), "سارة ☀");
+    EXPECT_EQ(sara->player->getName(), "سارة 🌸");
     EXPECT_FALSE(sara->nameLabel->isVisible);
     wait(t0 + 2150 - Clock::get().nowMs());
     EXPECT_TRUE(sara->nameLabel->isVisible);
