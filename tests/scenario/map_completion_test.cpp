@@ -423,7 +423,13 @@ TEST_F(MapCompletion, ARelaunchWhileTheWinPopupWasOpenShowsTheCompletionNextTime
     // The game is killed with the win popup on screen and started again: menu, shelf, book 1.
     boot();
     ASSERT_TRUE(game->enterGame());
-    run(json::parse(R"([{"wait": 3500}, {"tap": "startButton"},
+    run(json::parse(R"([{"wait": 3500}])"));
+    // The start may ask for notifications first: the player says no.
+    if (runner->findObject("popupButton_negative")) {
+        tapObject("popupButton_negative");
+        wait(800);
+    }
+    run(json::parse(R"([{"tap": "startButton"},
                         {"wait_until": {"scene": "scene_books"}, "timeout": 8000}, {"wait": 3000},
                         {"tap": "bookTap1"},
                         {"wait_until": {"scene": "scene_page"}, "timeout": 8000}])"));
