@@ -1,8 +1,9 @@
 // The notice a completed page sends to friends, end to end on the loopback peers: a player signs in
 // from the menu's Google strip, goes through the shelf to the map, plays level 10 on the board and
 // returns to the map; the map asks the backend to tell the player's friends, and the server's push
-// log holds a push to the friend, who has a push token. The friendship and the friend's row are
-// set up on the server beforehand, as another device would have left them.
+// log holds a push to the friend, who has a push token. The rows and the friendship are set up on
+// the server beforehand, each written with its owner's ID token as the other devices would have
+// left them; the scripts wait for the replies in real time.
 #include <gtest/gtest.h>
 
 #include "app/app.h"
@@ -10,13 +11,13 @@
 #include "core/app_settings.h"
 #include "engine/composer.h"
 #include "engine/files.h"
-#include "engine/http.h"
+#include "engine/runtime.h"
 #include "platform/auth_service.h"
 #include "platform/signin_providers.h"
 #include "screens/scene_page.h"
 #include "social/CurrentUserData.h"
-#include "support/frames.h"
 #include "support/peers.h"
+#include "support/remote_values.h"
 #include "support/scenario.h"
 
 using namespace vendrix;
@@ -29,9 +30,9 @@ const vt::Peers& peers() {
     return vt::Peers::get();
 }
 
-// A "QZ_User" row written with the master key; its objectId.
-std::string userRow(const json& fields) {
-    auto r = peers().parseMaster("POST", "/classes/QZ_User", fields);
+// The player's "QZ_User" row, written with the player's own ID token; its objectId.
+std::string userRow(const vt::Account& owner, const json& fields) {
+    auto r = peers().parseAs(owner, "POST", "/classes/QZ_User", fields);
     EXPECT_EQ(r.status, 201) << r.body;
     return r.json().value("objectId", "");
 }
@@ -56,13 +57,13 @@ TEST(MapPush, AFriendIsToldOfTheCompletedPage) {
     ASSERT_FALSE(me.uid.empty());
     ASSERT_FALSE(mate.uid.empty());
     const std::string token = "device-token-" + mate.uid;
-    const std::string myRow = userRow({{"userId", me.uid}, {"name", "ليلى"}, {"level", 10}});
+    const std::string myRow = userRow(me, {{"userId", me.uid}, {"name", "ليلى"}, {"level", 10}});
     const std::string mateRow =
-        userRow({{"userId", mate.uid}, {"name", "سامي"}, {"level", 4}, {"pushToken", token}});
-    for (const auto& [owner, other] : {std::pair{me.uid, mateRow}, std::pair{mate.uid, myRow}}) {
+        userRow(mate, {{"userId", mate.uid}, {"name", "سامي"}, {"level", 4}, {"pushToken", token}});
+    for (const auto& [owner, other] : {std::pair{&me, mateRow}, std::pair{&mate, myRow}}) {
         auto r =
-            peers().parseMaster("POST", "/classes/QZ_Friends",
-                                {{"userId", owner}, {"friends", json::array({pointer(other)})}});
+            peers().parseAs(*owner, "POST", "/classes/QZ_Friends",
+                            {{"userId", owner->uid}, {"friends", json::array({pointer(other)})}});
         ASSERT_EQ(r.status, 201) << r.body;
     }
 
@@ -73,6 +74,9 @@ TEST(MapPush, AFriendIsToldOfTheCompletedPage) {
     platform::signin::reset();
     auto game = std::make_unique<app::App>(options);
     ASSERT_TRUE(game->init());
+    // The notification pre-prompt of the start stays away: the script signs in on the menu.
+    testing_support::RemoteValues remote;
+    remote.set("notiAskOpenLevels", json::array());
     app::Runner runner(*game);
     // A player on level 10 who has seen every explanation; no ads on the way.
     const json settings = json::parse(R"({"maxSolvedLevelKey": 9, "mapShowProg": 9,
@@ -87,9 +91,8 @@ TEST(MapPush, AFriendIsToldOfTheCompletedPage) {
                        {{"wait", 6000}},
                        {{"signin", {{"google", {{"subject", subject}, {"name", "ليلى"}}}}}}}));
     ASSERT_NE(runner.findObject("googleSignIn"), nullptr);
-    steps(json::array({{{"tap", "googleSignIn"}}}));
-    ASSERT_TRUE(vt::pumpUntil([] { return CurrentUserData::isValid(); }));
-    vt::pumpUntil([] { return engine::http::pendingCount() == 0; });
+    steps(json::array({{{"tap", "googleSignIn"}}, {{"wait_network", json::object()}}}));
+    ASSERT_TRUE(CurrentUserData::isValid());
     ASSERT_EQ(CurrentUserData::getId(), me.uid);
     ASSERT_EQ(app_settings::get(app_settings::maxSolvedLevelKey), 9);
 
@@ -106,21 +109,13 @@ TEST(MapPush, AFriendIsToldOfTheCompletedPage) {
                           {"wait_until": {"scene": "scene_page"}, "timeout": 4000}])"));
     ASSERT_EQ(app_settings::get(app_settings::justCompletePage), 1);
 
-    // The map asks once it knows the player has a friend; the server writes the push.
-    ASSERT_TRUE(vt::pumpUntil([] { return !scene_page::pushes().empty(); }))
-        << "the map never asked for the notice";
-    ASSERT_EQ(scene_page::pushes().size(), 1u);
+    // The map asks once it knows the player has a friend; the server writes the push before
+    // it answers.
+    steps(json::array({{{"wait_network", {{"route", "/functions/QZ_sendPushToFriends"}}}}}));
+    ASSERT_EQ(scene_page::pushes().size(), 1u) << "the map asks once";
     const std::string island = scene_page::pushes()[0]["data"]["island"];
-    vt::pumpUntil([] { return engine::http::pendingCount() == 0; });
-    json log;
-    EXPECT_TRUE(vt::waitReal(
-        [&] {
-            log = pushLogFor(mate.uid);
-            return !log.empty();
-        },
-        10000))
-        << "no push for the friend in QZ_PushLog";
-    ASSERT_EQ(log.size(), 1u) << log.dump();
+    const json log = pushLogFor(mate.uid);
+    ASSERT_EQ(log.size(), 1u) << "one push for the friend in QZ_PushLog: " << log.dump();
     EXPECT_EQ(log[0]["pushToken"], token);
     EXPECT_NE(log[0].dump().find(island), std::string::npos)
         << "the push carries the page's text: " << log[0].dump();

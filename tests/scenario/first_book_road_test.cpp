@@ -42,9 +42,7 @@ TEST_F(FirstBookRoad, ANewPlayerWinsLevels1To100ThroughTheMap) {
         ASSERT_EQ(page->curLevel, n) << "the map shows the level to play as the current one";
         ASSERT_EQ(page->pageGroup->pulsing ? page->pageGroup->pulsing->level : 0, n);
         // The current spot, tapped as a player taps it.
-        const std::string spot = "tapArea_" + std::to_string(n);
-        ASSERT_TRUE(runner->findObject(spot));
-        tapSpot(spot);
+        tapLevel(n);
         run(json::parse(R"([{"wait_until": {"scene": "scene_board"}, "timeout": 4000},
                             {"wait": 1500}, {"play_level": {"msPerCell": 40}},
                             {"wait_until": {"object": "levelDoneNext"}, "timeout": 6000},

@@ -24,11 +24,12 @@ using scene_page::ScenePage;
 
 namespace {
 
-class MapPage : public vendrix::testing::MapPlay {
+class MapPage : public vendrix::testing::MapPlay,
+                public ::testing::WithParamInterface<std::string> {
   protected:
     void SetUp() override {
         scene_page::forgetUpdateRule();
-        start("map_" + testName());
+        start("map/" + testName(), GetParam().c_str(), 0, 0);
     }
     void TearDown() override {
         LevelPlay::TearDown();
@@ -53,7 +54,7 @@ class MapPage : public vendrix::testing::MapPlay {
 
 const json kNoKeys = {{"justCompletePage", nullptr}, {"justCompleteBook", nullptr}};
 
-TEST_F(MapPage, WhereTheMapOpensAndWhatItsSpotsShow) {
+TEST_P(MapPage, WhereTheMapOpensAndWhatItsSpotsShow) {
     struct Case {
         const char* what;
         json keys;
@@ -253,7 +254,7 @@ TEST_F(MapPage, WhereTheMapOpensAndWhatItsSpotsShow) {
     }
 }
 
-TEST_F(MapPage, TheSpotWritten25OnPage3OfBook2OpensLevel125After200Ms) {
+TEST_P(MapPage, TheSpotWritten25OnPage3OfBook2OpensLevel125After200Ms) {
     progress({{"maxSolvedLevelKey", 130}});
     auto p = enter({{"bookIndex", 2}}, 800);
     ASSERT_TRUE(p);
@@ -272,7 +273,7 @@ TEST_F(MapPage, TheSpotWritten25OnPage3OfBook2OpensLevel125After200Ms) {
     EXPECT_EQ(scene_board::lastParams()["puzzleIndex"], 125);
 }
 
-TEST_F(MapPage, UpdateAsksBlockOrDelayALevel) {
+TEST_P(MapPage, UpdateAsksBlockOrDelayALevel) {
     auto popupTitle = []() -> std::string {
         auto ps = std::dynamic_pointer_cast<popup::PopupScene>(Composer::get().overlay());
         if (!ps || !ps->params().p.title) return "";
@@ -330,7 +331,7 @@ TEST_F(MapPage, UpdateAsksBlockOrDelayALevel) {
     EXPECT_EQ(Composer::get().currentSceneName(), "scene_board") << "asked once, then it opens";
 }
 
-TEST_F(MapPage, ArrowsReachShowPagesAheadAndRefuseDuringATurn) {
+TEST_P(MapPage, ArrowsReachShowPagesAheadAndRefuseDuringATurn) {
     struct Case {
         const char* what;
         long long solved;
@@ -382,7 +383,7 @@ TEST_F(MapPage, ArrowsReachShowPagesAheadAndRefuseDuringATurn) {
     }
 }
 
-TEST_F(MapPage, ATargetTurnsPastADisabledArrow) {
+TEST_P(MapPage, ATargetTurnsPastADisabledArrow) {
     remote->set("showPagesAhead", 0);
     progress({{"maxSolvedLevelKey", 24}});
     auto p = enter({}, 1500);
@@ -398,7 +399,7 @@ TEST_F(MapPage, ATargetTurnsPastADisabledArrow) {
     EXPECT_FALSE(p->prevPage(4));
 }
 
-TEST_F(MapPage, PageTurnsRunOnTheirTimes) {
+TEST_P(MapPage, PageTurnsRunOnTheirTimes) {
     progress({{"maxSolvedLevelKey", 24}});
     auto p = enter({}, 1500);
     const double pw = p->pageWidth;
@@ -455,7 +456,7 @@ TEST_F(MapPage, PageTurnsRunOnTheirTimes) {
     EXPECT_EQ(p->currPageNumber, 3);
 }
 
-TEST_F(MapPage, TheCurrentSpotPulsesInFourStepsWithoutEnd) {
+TEST_P(MapPage, TheCurrentSpotPulsesInFourStepsWithoutEnd) {
     progress({{"maxSolvedLevelKey", 24}});
     double t0 = Clock::get().nowMs();
     auto p = enter({}, 20);
@@ -509,7 +510,7 @@ TEST_F(MapPage, TheCurrentSpotPulsesInFourStepsWithoutEnd) {
     }
 }
 
-TEST_F(MapPage, JumpLevelsOpensThePassedSpotsInPlace) {
+TEST_P(MapPage, JumpLevelsOpensThePassedSpotsInPlace) {
     progress({{"maxSolvedLevelKey", 22}});
     auto p = enter({}, 1500);
     ASSERT_EQ(p->curLevel, 23);
@@ -547,7 +548,7 @@ TEST_F(MapPage, JumpLevelsOpensThePassedSpotsInPlace) {
     EXPECT_EQ(scene_board::lastParams()["puzzleIndex"], 26);
 }
 
-TEST_F(MapPage, ThePlayersHeadWalksInOncePerNewLevel) {
+TEST_P(MapPage, ThePlayersHeadWalksInOncePerNewLevel) {
     // Level 14 just won: the head comes up on spot 4 and walks to spot 5.
     progress({{"maxSolvedLevelKey", 14}, {"mapShowProg", 14}});
     auto p = enter({}, 20);
@@ -588,7 +589,7 @@ TEST_F(MapPage, ThePlayersHeadWalksInOncePerNewLevel) {
     EXPECT_EQ(p->pageGroup->heads->getMyHead(), nullptr);
 }
 
-TEST_F(MapPage, AWonLevelReturnsToTheMapWithTheNextSpotCurrent) {
+TEST_P(MapPage, AWonLevelReturnsToTheMapWithTheNextSpotCurrent) {
     progress({{"maxSolvedLevelKey", 23}, {"mapShowProg", 23}});
     enter({}, 1500);
     tapLevel(24);
@@ -612,7 +613,7 @@ TEST_F(MapPage, AWonLevelReturnsToTheMapWithTheNextSpotCurrent) {
     EXPECT_EQ(Composer::get().getScene("scene_board"), nullptr);
 }
 
-TEST_F(MapPage, NothingOfThePageRunsAfterItHides) {
+TEST_P(MapPage, NothingOfThePageRunsAfterItHides) {
     progress({{"maxSolvedLevelKey", 24}});
     auto p = enter({}, 1500);
     std::weak_ptr<ScenePage> weak = p;
@@ -650,7 +651,7 @@ TEST_F(MapPage, NothingOfThePageRunsAfterItHides) {
     EXPECT_EQ(Composer::get().currentSceneName(), "scene_page");
 }
 
-TEST_F(MapPage, Screenshots) {
+TEST_P(MapPage, Screenshots) {
     // Each shot is taken when the current spot's pulse is back at its plain colour.
     progress({{"maxSolvedLevelKey", 0}});
     enter({}, 2100);
@@ -667,5 +668,8 @@ TEST_F(MapPage, Screenshots) {
     wait(900);
     shot("coming_soon_311");
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryDevice, MapPage, ::testing::ValuesIn(vendrix::testing::everyDevice()),
+                         vendrix::testing::deviceSuffix);
 
 } // namespace

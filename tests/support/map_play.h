@@ -1,6 +1,6 @@
 // Scenario tests on the map page: the progress set as the board leaves it, the page entered (a
-// page that shows is rebuilt through the empty scene, as the game does), a spot tapped where a
-// player can reach it, and frames run until something holds.
+// page that shows is rebuilt through the empty scene, as the game does), a spot tapped in its
+// middle, and frames run until something holds.
 #pragma once
 #include <functional>
 #include <memory>
@@ -34,23 +34,14 @@ class MapPlay : public LevelPlay {
         wait(waitMs);
         return scene_page::current();
     }
-    // Taps a spot's tap area, on its side away from an arrow that stands over part of it (the
-    // previous arrow covers much of some spots on phone screens).
-    void tapSpot(const std::string& name) {
-        auto area = runner->findObject(name);
-        ASSERT_TRUE(area) << name;
-        auto b = area->contentBounds();
-        double x = (b.xMin + b.xMax) / 2, y = (b.yMin + b.yMax) / 2;
-        for (const char* arrowName : {"arrowPrev", "arrowNext"}) {
-            auto arrow = runner->findObject(arrowName);
-            if (!arrow || !arrow->isVisible) continue;
-            auto a = arrow->contentBounds();
-            if (a.xMax < b.xMin || a.xMin > b.xMax || a.yMax < b.yMin || a.yMin > b.yMax) continue;
-            x = (a.xMin + a.xMax) / 2 < x ? b.xMax - 6 : b.xMin + 6;
-        }
-        run(nlohmann::json::array({{{"tap", {x, y}}}}));
+    // Taps the middle of the spot, where a player's finger goes: whatever stands over it there
+    // takes the tap instead.
+    void tapLevel(long long level) {
+        auto spot = runner->findObject("level_" + std::to_string(level));
+        ASSERT_TRUE(spot) << level;
+        auto at = spot->localToContent(0, 0);
+        run(nlohmann::json::array({{{"tap", {at.x, at.y}}}}));
     }
-    void tapLevel(long long level) { tapSpot("tapArea_" + std::to_string(level)); }
     // Frames until the condition holds, at most ms of the virtual clock; false when it never did.
     bool frameUntil(const std::function<bool()>& done, double ms) {
         const double end = engine::Clock::get().nowMs() + ms;
