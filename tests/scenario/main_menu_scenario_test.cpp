@@ -4,7 +4,9 @@
 // bare menu, and delayed steps that outlive a menu the player has already left.
 #include <gtest/gtest.h>
 
+#include "core/NetworkClock.h"
 #include "core/app_settings.h"
+#include "core/deployment.h"
 #include "core/comm/comm_eventRecorder.h"
 #include "engine/audio.h"
 #include "engine/clock.h"
@@ -52,6 +54,17 @@ class MainMenu : public vendrix::testing::LevelPlay {
         }
     }
     void steps(const char* text) { ASSERT_TRUE(runner->run(json::parse(text))) << runner->error(); }
+    // The network clock synced at once, as on a phone with a connection.
+    static void syncClock() {
+        deployment::setAll({{"timeUrl", "http://time.test/now"}});
+        NetworkClock::setHttpGet([](const std::string&, NetworkClock::HttpDone done) {
+            done({.ok = true,
+                  .status = 200,
+                  .headers = {{"Date", "Sun, 01 Mar 2026 09:00:00 GMT"}}});
+        });
+        NetworkClock::sync();
+        NetworkClock::setHttpGet(nullptr);
+    }
     int introSounds() const {
         int n = 0;
         for (const auto& p : audio::plays())
@@ -306,8 +319,13 @@ TEST_F(MainMenu, ReportsItsScreenTheNewsTapAndItsLeaving) {
     for (const auto& [promoUpdates, label] :
          {std::pair<json, std::string>{nullptr, "0"}, {3, "3"}}) {
         json remote = json::object();
-        if (!promoUpdates.is_null()) remote["promoUpdates"] = promoUpdates;
+        // News is opened only over a synced clock; a link news opens at the tap.
+        if (!promoUpdates.is_null()) {
+            remote["promoUpdates"] = promoUpdates;
+            remote["promoType"] = "link";
+        }
         start("menu_reports", json::object(), remote);
+        if (!promoUpdates.is_null()) syncClock();
         EXPECT_EQ(events("screen_view"), std::vector<json>({{{"screen_name", "main_menu"}}}));
         steps(R"([{"wait": 4500}, {"tap": "logoPromotionTag"}, {"wait": 100}])");
         EXPECT_EQ(
