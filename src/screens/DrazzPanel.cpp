@@ -326,7 +326,9 @@ SidePanelPtr createSlidingPanel(Group* sceneView, const DisplayObjectPtr& menuBu
     o.width = kWidth;
     o.height = h;
     o.speed = 250;
-    o.dy = (menuButton ? menuButton->y : 0) - 20;
+    // The box's top edge stands 20 above the menu button's, where the button stands on the
+    // screen (its group carries the safe area's offset), so the panel's own button covers it.
+    o.dy = (menuButton ? menuButton->contentBounds().yMin : 0) - 20;
     auto p = vendrix::Panel::makeBox<SidePanel>(o);
     p->name = "sidePanel";
     p->screenName = screenName;
