@@ -47,6 +47,7 @@ State& state() {
 }
 
 constexpr const char* kPromoFile = "promo";
+constexpr const char* kHeaderLeaveTag = "logoPromotionHeaderLeave";
 constexpr size_t kMaxPictureBytes = 8 * 1024 * 1024;
 
 // A remote or stored value as a number: a number, or a text that is one; else 0.
@@ -81,11 +82,13 @@ void bannerNews() {
 
 // ---- the header strip ----
 
+// The header goes back up and is removed; a leave already under way is replaced.
 void headerLeave(const GroupPtr& h, double delay) {
-    transition::cancel(h);
+    transition::cancelTag(kHeaderLeaveTag);
     transition::to(h, {.props = {{"y", -300}},
                        .time = 1000,
                        .delay = delay,
+                       .tag = kHeaderLeaveTag,
                        .onComplete = [w = std::weak_ptr<Group>(h)] {
                            if (auto g = w.lock()) g->removeSelf();
                        }});
@@ -383,7 +386,10 @@ void hide(double delayMs, bool remove, bool keepBanner) {
         AdBanner::hide(500);
         s.openedBanner = false;
     }
-    if (auto h = currentHeader()) headerLeave(h, delayMs);
+    if (auto h = currentHeader()) {
+        transition::cancel(h); // one still coming down goes back up from where it is
+        headerLeave(h, delayMs);
+    }
     auto b = current();
     if (!b || b->leaving) return;
     b->leaving = true;

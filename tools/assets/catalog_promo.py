@@ -57,8 +57,10 @@ def pictures(pal):
     # The news button's tag and the header strip's card.
     P.append(pic("res2/home/kelvaro_tag.png", "promo_tag", (192, 206), c1="#5cc6dc",
                  c2=ui["navy"], edge=ui["navy"]))
-    P.append(pic("res/ui/white_card.png", "panel", (1040, 150),
-                 **panel_values(1040, 150, m=10, r=40, c1="#ffffff", c2="#eef3f8",
+    # The header strip's card hangs from above the screen's top edge, so the text it carries
+    # clears the safe area of any phone.
+    P.append(pic("res/ui/white_card.png", "panel", (1080, 260),
+                 **panel_values(1080, 260, m=10, r=40, c1="#ffffff", c2="#eef3f8",
                                 edge="#c9d6ea", ew=3, shadow=0.35, blur=4, drop=3)))
     # The maker's games: their icons, the slider's frame, corner tag and arrow.
     for word, (letter, c1, c2) in APP_ICONS.items():
