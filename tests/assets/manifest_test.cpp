@@ -232,6 +232,14 @@ TEST_F(Assets, ParticleFilesNameTheirTextures) {
     }
 }
 
+TEST_F(Assets, TextTablesAreJsonObjects) {
+    for (const auto& name : manifest()["texts"]) {
+        auto j = readJsonResource(name.get<std::string>(), "text table");
+        ASSERT_TRUE(j) << name;
+        EXPECT_TRUE(j->is_object()) << name;
+    }
+}
+
 // The other direction: a picture, sheet or sound the generator makes but the manifest does not
 // list means the two have drifted apart.
 TEST_F(Assets, NothingBuiltIsUnlisted) {
@@ -245,6 +253,8 @@ TEST_F(Assets, NothingBuiltIsUnlisted) {
     for (const auto& f : manifest()["sounds"]["files"])
         known.insert(manifest()["sounds"]["folder"].get<std::string>() + f.get<std::string>());
     for (const auto& f : manifest()["particles"])
+        known.insert(f);
+    for (const auto& f : manifest()["texts"])
         known.insert(f);
     std::ostringstream bad;
     for (const auto& e : fs::recursive_directory_iterator(kAssets)) {

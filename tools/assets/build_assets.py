@@ -313,6 +313,21 @@ class Builder:
                 n += 1
         return n
 
+    def texts(self):
+        """Copies the game's text tables (assets/texts), each checked to be a JSON object."""
+        n = 0
+        folder = os.path.join(self.src, "texts")
+        for name in sorted(os.listdir(folder)):
+            src, dest = os.path.join(folder, name), os.path.join(self.out, "texts", name)
+            with open(src, encoding="utf-8") as f:
+                if not isinstance(json.load(f), dict):
+                    fail(f"assets/texts/{name} is not a JSON object")
+            if newer(dest, src):
+                os.makedirs(os.path.dirname(dest), exist_ok=True)
+                shutil.copyfile(src, dest)
+                n += 1
+        return n
+
     def particles(self):
         n = 0
         folder = os.path.join(self.src, "particles")
@@ -341,6 +356,7 @@ def main():
     made = {"pictures": b.pictures(), "sheet steps": b.sheets(), "clue steps": b.clue_pictures(),
             "emoji picture steps": b.emoji_pictures(), "lettering steps": b.text_pictures(),
             "sounds": b.sounds(), "fonts": b.fonts(), "particle files": b.particles(),
+            "text files": b.texts(),
             "skeleton files": b.skeleton_files()}
     print("assets: " + ", ".join(f"{v} {k}" for k, v in made.items()))
     if args.stamp:
