@@ -10,7 +10,9 @@
 // "storageEndpoint", "storageAccessKeyId" and "storageSecretKey" (scrambled; only a deployment
 // that accepts storage keys on the device gives them), "uploadTimeoutMs", "storageScheme",
 // "storageHost", "storagePathStyle"; the short-link service of the dynamic links:
-// "shortLinksEndpoint" (its shortening address) and "shortLinksApiKey".
+// "shortLinksEndpoint" (its shortening address) and "shortLinksApiKey"; the store pages of the
+// maker's other games: "storeAppPageIos", "storeProviderToken", "storeAppPageAndroid" and
+// "storePackagePrefix".
 #pragma once
 #include <optional>
 #include <string>

@@ -17,7 +17,6 @@
 #include "social/popup_PlayerProfile.h"
 #include "ui/Sounds.h"
 #include "ui/SpineButton.h"
-#include "ui/SpineToggle.h"
 #include "ui/Toast.h"
 
 namespace vendrix::DrazzPanel {
@@ -123,15 +122,7 @@ GroupPtr buildButton(SidePanel& p, const PanelItem& item) {
     g->name = "panelItem_" + item.key;
     std::weak_ptr<SidePanel> weak = std::static_pointer_cast<SidePanel>(p.shared_from_this());
     if (item.icon == "sound") {
-        SpineToggleOptions o;
-        o.jsonFile = "buttonSideSound.json";
-        o.parent = g.get();
-        o.state = app_settings::get(app_settings::soundOn) != false;
-        o.onToggled = [](bool on) {
-            app_settings::set(app_settings::soundOn, on);
-            Sounds::play(Sounds::tap);
-        };
-        if (auto t = SpineToggle::create(o)) {
+        if (auto t = settingsDialog::newSoundSwitch(g.get(), "buttonSideSound.json")) {
             t->name = "panelSoundToggle";
             t->xScale = t->yScale = kButtonScale;
         }

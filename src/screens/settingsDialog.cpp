@@ -15,7 +15,7 @@
 #include "engine/timer.h"
 #include "rewards/AddCoins.h"
 #include "screens/comm_follow.h"
-#include "ui/Bg9Parts.h"
+#include "screens/dialogFrame.h"
 #include "ui/Sounds.h"
 #include "ui/SpineButton.h"
 #include "ui/SpineToggle.h"
@@ -73,15 +73,7 @@ GroupPtr buildItem(Dialog& d, const SettingsItem& item, bool tall) {
     double buttonH = 0;
     std::weak_ptr<Dialog> weak = std::static_pointer_cast<Dialog>(d.shared_from_this());
     if (std::string_view(item.key) == "sound") {
-        SpineToggleOptions o;
-        o.jsonFile = item.icon;
-        o.parent = g.get();
-        o.state = app_settings::get(app_settings::soundOn) != false;
-        o.onToggled = [](bool on) {
-            app_settings::set(app_settings::soundOn, on);
-            Sounds::play(Sounds::tap);
-        };
-        if (auto t = SpineToggle::create(o)) {
+        if (auto t = newSoundSwitch(g.get(), item.icon)) {
             t->name = "settingsSoundToggle";
             buttonH = t->height();
         }
@@ -124,6 +116,19 @@ GroupPtr buildItem(Dialog& d, const SettingsItem& item, bool tall) {
 }
 
 } // namespace
+
+SpineTogglePtr newSoundSwitch(Group* parent, const std::string& jsonFile) {
+    SpineToggleOptions o;
+    o.jsonFile = jsonFile;
+    o.parent = parent;
+    o.state = app_settings::get(app_settings::soundOn) != false;
+    // Switched off, the tap is not heard: the setting is already off when it plays.
+    o.onToggled = [](bool on) {
+        app_settings::set(app_settings::soundOn, on);
+        Sounds::play(Sounds::tap);
+    };
+    return SpineToggle::create(o);
+}
 
 std::vector<std::string> itemKeys(const std::string& screenName) {
     auto table = app_configuration::getObject(app_configuration::settingItems);
@@ -182,17 +187,11 @@ void Dialog::close() {
 DialogPtr newDialog(Options o) {
     const bool tall = comm_device::isTall();
     auto d = std::shared_ptr<Dialog>(new Dialog());
-    d->name = "settingsDialog";
     d->parentGroup = o.parent;
     d->width = (tall ? 0.92 : 0.82) * Display::get().contentWidth() - 100;
-    d->content = Group::create(d.get());
-    d->content->name = "settingsContent";
-    d->bgOverlay = o.overlay ? o.overlay : comm_utils::createBgOverlay(nullptr, 0.4);
-    d->bgOverlay->name = "settingsOverlay";
-    if (o.parent) {
-        o.parent->insert(d->bgOverlay);
-        o.parent->insert(d);
-    }
+    auto begun = dialogFrame::begin(*d, "settingsDialog", o.parent, std::move(o.overlay));
+    d->content = begun.content;
+    d->bgOverlay = begun.overlay;
 
     double y = 20;
     {
@@ -273,25 +272,9 @@ DialogPtr newDialog(Options o) {
         y += link->height() + 15;
     }
 
-    // The frame (with its extra margins) and the close icon at its top-right corner.
-    auto frame = Bg9Parts::newSimplePopup(d.get(), d->width, y, true);
-    frame->name = "settingsFrame";
-    frame->y = y / 2;
-    frame->toBack();
-    frame->addEventListener("tap", [](Event&) { return true; });
-    frame->addEventListener("touch", [](Event&) { return true; });
-    if (auto close = Image::create("res2/popup/bttnClose.png", 0, 0, d.get())) {
-        close->name = "settingsClose";
-        const auto fb = frame->localBounds();
-        close->x = fb.xMax - close->width() / 4;
-        close->y = frame->y + fb.yMin + 0.05 * close->height();
-        d->closeIcon = close;
-    }
-    for (const auto& c : d->children())
-        c->y -= y / 2;
-
-    comm_utils::showPopup(d, {.overlay = d->bgOverlay, .onClosed = std::move(o.onClosed)});
-    comm_utils::addShowupTransition(d);
+    // The frame asks for its extra margins.
+    dialogFrame::finish(d, "settingsDialog", d->width, y, true, d->bgOverlay,
+                        std::move(o.onClosed));
     return d;
 }
 

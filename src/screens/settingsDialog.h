@@ -11,6 +11,7 @@
 
 #include "core/comm/PopupContainer.h"
 #include "engine/display_object.h"
+#include "ui/SpineToggle.h"
 
 namespace vendrix::settingsDialog {
 
@@ -49,6 +50,10 @@ std::vector<size_t> rowSizes(size_t count);
 // item count of the row above (0 for the first row). A row whose count differs in parity from
 // the row above takes one slot more and sits between the slots.
 std::vector<double> rowCentres(size_t count, size_t prevCount, double m, double w);
+
+// The sound switch of the panel and the settings popup: on while the sound is on; a flip stores
+// the new state and plays the tap.
+SpineTogglePtr newSoundSwitch(engine::Group* parent, const std::string& jsonFile);
 
 // The game services' leaderboards (or achievements): at once when the player is connected, else
 // after a sign-in the player asked for, and not at all when that sign-in fails.

@@ -9,6 +9,7 @@
 #include "engine/image.h"
 #include "engine/timer.h"
 #include "rewards/aches/Aches.h"
+#include "screens/dialogFrame.h"
 #include "ui/Bg9Parts.h"
 #include "ui/DText.h"
 #include "ui/Toast.h"
@@ -139,16 +140,10 @@ DialogPtr newDialog(Options o) {
     const bool tall = comm_device::isTall();
     const double width = dialogWidth();
     auto d = std::shared_ptr<Dialog>(new Dialog());
-    d->name = "shareDialog";
     d->m_onComplete = std::move(o.onComplete);
-    d->content = Group::create(d.get());
-    d->content->name = "shareContent";
-    d->bgOverlay = o.overlay ? o.overlay : comm_utils::createBgOverlay(nullptr, 0.4);
-    d->bgOverlay->name = "shareOverlay";
-    if (o.parent) {
-        o.parent->insert(d->bgOverlay);
-        o.parent->insert(d);
-    }
+    auto begun = dialogFrame::begin(*d, "shareDialog", o.parent, std::move(o.overlay));
+    d->content = begun.content;
+    d->bgOverlay = begun.overlay;
 
     // The content, laid out from the top.
     double y = 45;
@@ -194,25 +189,7 @@ DialogPtr newDialog(Options o) {
     d->iconsGroup->y = y + d->iconsGroup->localBounds().height() / 2;
     d->frameHeight = y;
 
-    // The frame with the close icon at its top-right corner.
-    auto frame = Bg9Parts::newSimplePopup(d.get(), width, y);
-    frame->name = "shareFrame";
-    frame->y = y / 2;
-    frame->toBack();
-    frame->addEventListener("tap", [](Event&) { return true; });
-    frame->addEventListener("touch", [](Event&) { return true; });
-    if (auto close = Image::create("res2/popup/bttnClose.png", 0, 0, d.get())) {
-        close->name = "shareClose";
-        close->x = width / 2 - close->width() / 4;
-        close->y = 0.05 * close->height();
-        d->closeIcon = close;
-    }
-    // Centred on the frame.
-    for (const auto& c : d->children())
-        c->y -= y / 2;
-
-    comm_utils::showPopup(d, {.overlay = d->bgOverlay, .onClosed = std::move(o.onClosed)});
-    comm_utils::addShowupTransition(d);
+    dialogFrame::finish(d, "shareDialog", width, y, false, d->bgOverlay, std::move(o.onClosed));
     return d;
 }
 

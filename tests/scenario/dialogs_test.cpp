@@ -20,7 +20,7 @@
 #include "screens/DrazzPanel.h"
 #include "screens/settingsDialog.h"
 #include "screens/shareDialog.h"
-#include "support/level_play.h"
+#include "support/menu_play.h"
 #include "ui/DText.h"
 
 using namespace vendrix;
@@ -29,14 +29,11 @@ using nlohmann::json;
 
 namespace {
 
-class Dialogs : public vendrix::testing::LevelPlay {
+class Dialogs : public vendrix::testing::MenuPlay {
   protected:
     void startAt(const std::string& folder, const json& remoteKeys = json::object(),
                  std::pair<int, int> size = {540, 960}, const char* device = "android-phone") {
-        LevelPlay::start(folder, device, size.first, size.second);
-        for (const auto& [k, v] : remoteKeys.items())
-            remote->set(k, v);
-        ASSERT_TRUE(game->enterGame());
+        startMenu(folder, remoteKeys, json::object(), size, device);
         run(json::array({{{"platform", {{"installed", {"whatsapp", "twitter"}}}}}}));
         wait(5000);
     }

@@ -20,7 +20,7 @@
 #include "screens/DrazzPanel.h"
 #include "screens/logoPromotion.h"
 #include "screens/scene_main_menu.h"
-#include "support/level_play.h"
+#include "support/menu_play.h"
 
 using namespace vendrix;
 using namespace vendrix::engine;
@@ -30,44 +30,14 @@ namespace {
 
 using scene_main_menu::Menu;
 
-class MainMenu : public vendrix::testing::LevelPlay {
+class MainMenu : public vendrix::testing::MenuPlay {
   protected:
     // A fresh game with these settings and remote values, entered at the menu.
     void start(const std::string& name, const json& settings = json::object(),
                const json& remoteKeys = json::object(), std::pair<int, int> size = {540, 960}) {
-        LevelPlay::start(name, "android-phone", size.first, size.second);
-        for (const auto& [k, v] : remoteKeys.items())
-            remote->set(k, v);
-        // These players were asked for notifications before: the start-up's pre-prompt, which
-        // would stand over the menu, stays away unless a case says otherwise.
-        app_settings::set(app_settings::notiAsked, 1);
-        for (const auto& [k, v] : settings.items())
-            app_settings::set(k, v);
-        ASSERT_TRUE(game->enterGame());
-    }
-    Menu* menu() const {
-        return dynamic_cast<Menu*>(Composer::get().getScene(scene_main_menu::kName).get());
-    }
-    // Runs the game until ms after the menu was built.
-    void until(double ms) {
-        ASSERT_NE(menu(), nullptr);
-        double left = menu()->buildMs + ms - Clock::get().nowMs();
-        if (left > 0) {
-            ASSERT_TRUE(runner->waitMs(left)) << runner->error();
-        }
+        startMenu(name, remoteKeys, settings, size);
     }
     void steps(const char* text) { ASSERT_TRUE(runner->run(json::parse(text))) << runner->error(); }
-    // The network clock synced at once, as on a phone with a connection.
-    static void syncClock() {
-        deployment::setAll({{"timeUrl", "http://time.test/now"}});
-        NetworkClock::setHttpGet([](const std::string&, NetworkClock::HttpDone done) {
-            done({.ok = true,
-                  .status = 200,
-                  .headers = {{"Date", "Sun, 01 Mar 2026 09:00:00 GMT"}}});
-        });
-        NetworkClock::sync();
-        NetworkClock::setHttpGet(nullptr);
-    }
     int introSounds() const {
         int n = 0;
         for (const auto& p : audio::plays())

@@ -26,7 +26,7 @@
 #include "screens/scene_main_menu.h"
 #include "support/dev_server.h"
 #include "support/frames.h"
-#include "support/level_play.h"
+#include "support/menu_play.h"
 
 using namespace vendrix;
 using namespace vendrix::engine;
@@ -37,48 +37,21 @@ namespace {
 
 using scene_main_menu::Menu;
 
-class News : public vt::LevelPlay {
+class News : public vt::MenuPlay {
   protected:
     void TearDown() override {
-        LevelPlay::TearDown();
+        MenuPlay::TearDown();
         setCurrentDevice(*deviceProfile("android-phone"));
         comm_device::recompute();
-        NetworkClock::setHttpGet(nullptr);
         if (!m_oldTemp.empty()) setBaseDir(BaseDir::Temporary, m_oldTemp);
     }
-    // The game at the menu with these remote values and settings; the news picture and the
-    // icons are kept in the test's own temporary folder.
-    void startMenu(const std::string& folder, const json& remoteKeys,
-                   const json& settings = json::object(), std::pair<int, int> size = {540, 960},
-                   const char* device = "android-phone") {
+    // The news picture and the icons are kept in the test's own temporary folder; the app's own
+    // release is the one the case asks for.
+    void beforeEntry() override {
         if (m_oldTemp.empty()) m_oldTemp = baseDir(BaseDir::Temporary);
-        LevelPlay::start(folder, device, size.first, size.second);
         if (!releaseVersion.empty()) release(releaseVersion);
         std::filesystem::create_directories(dir / "tmp");
         setBaseDir(BaseDir::Temporary, dir / "tmp");
-        for (const auto& [k, v] : remoteKeys.items())
-            remote->set(k, v);
-        for (const auto& [k, v] : settings.items())
-            app_settings::set(k, v);
-        ASSERT_TRUE(game->enterGame());
-    }
-    Menu* menu() const {
-        return dynamic_cast<Menu*>(Composer::get().getScene(scene_main_menu::kName).get());
-    }
-    void until(double ms) {
-        ASSERT_NE(menu(), nullptr);
-        const double left = menu()->buildMs + ms - Clock::get().nowMs();
-        if (left > 0) wait(left);
-    }
-    // The network clock synced at once, as on a phone with a connection.
-    static void syncClock() {
-        deployment::setAll({{"timeUrl", "http://time.test/now"}});
-        NetworkClock::setHttpGet([](const std::string&, NetworkClock::HttpDone done) {
-            done({.ok = true,
-                  .status = 200,
-                  .headers = {{"Date", "Sun, 01 Mar 2026 09:00:00 GMT"}}});
-        });
-        NetworkClock::sync();
     }
     static void release(const std::string& version) {
         auto d = currentDevice();

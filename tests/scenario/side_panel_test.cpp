@@ -15,7 +15,7 @@
 #include "screens/DrazzPanel.h"
 #include "screens/scene_main_menu.h"
 #include "social/popup_PlayerProfile.h"
-#include "support/level_play.h"
+#include "support/menu_play.h"
 
 using namespace vendrix;
 using namespace vendrix::engine;
@@ -23,14 +23,11 @@ using nlohmann::json;
 
 namespace {
 
-class SidePanel : public vendrix::testing::LevelPlay {
+class SidePanel : public vendrix::testing::MenuPlay {
   protected:
     void startAt(const std::string& folder, const json& remoteKeys = json::object(),
                  std::pair<int, int> size = {540, 960}, const char* device = "android-phone") {
-        LevelPlay::start(folder, device, size.first, size.second);
-        for (const auto& [k, v] : remoteKeys.items())
-            remote->set(k, v);
-        ASSERT_TRUE(game->enterGame());
+        startMenu(folder, remoteKeys, json::object(), size, device);
         wait(5000); // the menu's intro is over
     }
     // The panel of the screen showing now, opened with its menu button.
