@@ -208,11 +208,11 @@ std::optional<std::string> getLink(const std::string& id) {
     if (currentDevice().platform == Platform::iOS) {
         auto page = deployment::getString("storeAppPageIos");
         if (!page) return std::nullopt;
+        // Query values are percent-encoded: the campaign carries the app's Arabic name.
         std::string link = *page + id + "?";
         if (auto token = deployment::getString("storeProviderToken"))
             link += "pt=" + http::urlEncode(*token) + "&";
-        link += "ct=" + http::urlEncode(std::string(app_consts::appName) + "banner") + "&mt=8";
-        return link;
+        return link + "ct=" + http::urlEncode(std::string(app_consts::appName) + "banner");
     }
     auto page = deployment::getString("storeAppPageAndroid");
     if (!page) return std::nullopt;

@@ -156,7 +156,7 @@ TEST_F(AdBannerTest, TheLinkOfEachKindOfRowId) {
         {"android-phone", "https://x/a?b", "https://x/a?b"},
         {"ios-phone", "https://x/a?b", "https://x/a?b"},
         {"ios-phone", "id6443100201",
-         "https://apps.example/app/id6443100201?pt=tok%261&ct=" + campaign + "&mt=8"},
+         "https://apps.example/app/id6443100201?pt=tok%261&ct=" + campaign},
         {"android-phone", "hexa", "https://play.example/details?id=com.kelvaro.hexa"},
         {"android-phone", "kelvaro", "https://insta.example/kelvaro"},
         {"ios-phone", "kelvaro", "https://insta.example/kelvaro"},
