@@ -260,8 +260,10 @@ TEST_F(Assets, NothingBuiltIsUnlisted) {
     for (const auto& e : fs::recursive_directory_iterator(kAssets)) {
         if (!e.is_regular_file()) continue;
         std::string rel = fs::relative(e.path(), kAssets).generic_string();
-        if (rel.starts_with("fonts/") || rel.starts_with("levels/") || rel.starts_with("data/"))
-            continue; // fonts are checked by role; levels and skeletons have their own checks
+        if (rel.starts_with("fonts/") || rel.starts_with("levels/") || rel.starts_with("data/") ||
+            rel.starts_with("trivia/"))
+            continue; // fonts are checked by role; levels, skeletons and facts have their own
+                      // checks
         if (!known.count(rel)) bad << rel << "\n";
     }
     EXPECT_EQ(bad.str(), "");
