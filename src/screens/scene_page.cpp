@@ -300,6 +300,9 @@ void ScenePage::hide(SceneEvent& e) {
         // The in-place popup lives above the scenes: it leaves with the page.
         if (comingSoon) comingSoon->close();
         comingSoon = nullptr;
+        // Its strip lies above every screen: it must not stay over the next one and take its taps.
+        if (auto strip = comingSoonStrip.lock(); strip && strip == AdBanner::current())
+            AdBanner::remove();
         return;
     }
     cancelTimers();
@@ -560,7 +563,7 @@ void ScenePage::showUpdatePopup(UpdateAsk ask) {
 }
 
 void ScenePage::showComingSoon() {
-    if (comingSoon && !comingSoon->closed) return;
+    if (comingSoon && comingSoon->isOpen()) return;
     popup::PopupParams p;
     p.newMethod = true;
     p.width = 720;
@@ -572,7 +575,7 @@ void ScenePage::showComingSoon() {
     p.closeable = true;
     // The maker's other games under the popup, gone with it.
     const auto& d = Display::get();
-    AdBanner::show(
+    comingSoonStrip = AdBanner::show(
         nullptr,
         {.x = d.contentCenterX(), .y = 0.75 * d.contentHeight(), .height = 200, .hideAfter = 8000});
     p.onClosed = [] { AdBanner::hide(); };

@@ -20,7 +20,7 @@ constexpr const char* kReference = "scene_reference";
 } // namespace
 
 std::shared_ptr<popup::Popup2> show(std::function<void()> onClosed, bool showAvatarSelect) {
-    if (auto open = g_open.lock(); open && !open->closed) return open;
+    if (auto open = g_open.lock(); open && open->isOpen()) return open;
     popup::PopupParams p;
     p.newMethod = true;
     p.width = 700;
@@ -46,7 +46,7 @@ std::shared_ptr<popup::Popup2> show(std::function<void()> onClosed, bool showAva
 bool close(bool) {
     auto open = g_open.lock();
     g_open.reset();
-    if (!open || open->closed) return false;
+    if (!open || !open->isOpen()) return false;
     open->close();
     return true;
 }

@@ -397,6 +397,17 @@ TEST_F(News, TheComingSoonPopupCarriesTheStripAndTheChosenFollowLink) {
     EXPECT_FALSE(strip->isRemoved());
     wait(800);
     EXPECT_TRUE(strip->isRemoved());
+    // A popup closed by the back key opens again on the next tap; leaving the map with it open
+    // takes the strip away at once: it lies above every screen and would take the next screen's
+    // taps.
+    run(json::array({{{"tap", "tapArea_311"}}}));
+    wait(2600);
+    strip = AdBanner::current();
+    ASSERT_TRUE(strip);
+    run(json::array({{{"goto", "scene_main_menu"}}}));
+    wait(100);
+    EXPECT_TRUE(strip->isRemoved());
+    EXPECT_FALSE(AdBanner::current());
 }
 
 TEST_F(News, Screenshots) {
