@@ -24,6 +24,7 @@
 #include "engine/shapes.h"
 #include "engine/text.h"
 #include "engine/timer.h"
+#include "screens/AdBanner.h"
 #include "screens/HeadsView.h"
 #include "screens/pageData.h"
 #include "social/FriendsManager.h"
@@ -161,6 +162,8 @@ class ScenePage : public engine::Scene {
     double pageWidth = 0;     // of the open book, in book-group units
     engine::Point pageCentre; // where the page's units have their origin, in book-group units
     std::shared_ptr<popup::Popup2> comingSoon;
+    // The maker's games strip shown under the coming-soon popup.
+    std::weak_ptr<AdBanner::GamesBanner> comingSoonStrip;
 
     // ---- friends and the completion flow ----
     std::weak_ptr<FriendsManager> friendsManager;
