@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "backend/Browser.h"
 #include "core/app_configuration.h"
 #include "core/app_consts.h"
 #include "core/app_settings.h"
@@ -18,11 +19,12 @@
 #include "engine/native.h"
 #include "engine/runtime.h"
 #include "engine/transition.h"
+#include "screens/AdBanner.h"
 #include "screens/DrazzPanel.h"
 #include "screens/bookData.h"
+#include "screens/comm_follow.h"
 #include "screens/pathFill.h"
-#include "social/CurrentUserData.h"
-#include "social/FriendsUI.h"
+#include "social/SignIn.h"
 #include "ui/Sounds.h"
 #include "ui/SpineUtils.h"
 #include "ui/colors.h"
@@ -252,6 +254,13 @@ void ScenePage::show(SceneEvent& e) {
         params = e.params.is_object() ? e.params : json::object();
         isHiding = false;
         g_turning = false;
+        m_completionChecked = false;
+        myHead = nullptr;
+        m_carriedTo = 0;
+        showFakeFriends = false;
+        fakeShowRunning = false;
+        revealingSecret = false;
+        onHeadsViewReady = nullptr;
         // The trivia store is made ready here once it exists; the page shows no facts until then.
         createHeader();
         auto entry = findEntry(params);
@@ -296,9 +305,15 @@ void ScenePage::hide(SceneEvent& e) {
         if (m_signListener) Runtime::get().removeEventListener("SignEvent", m_signListener);
         m_notificationListener = m_signListener = 0;
         if (pageGroup && pageGroup->heads) pageGroup->heads->clear();
+        // Made-up players never outlive their show, also when it is cut short.
+        if (fakeShowRunning) forgetFakePlayers();
+        fakeShowRunning = false;
         // The in-place popup lives above the scenes: it leaves with the page.
         if (comingSoon) comingSoon->close();
         comingSoon = nullptr;
+        // Its strip lies above every screen: it must not stay over the next one and take its taps.
+        if (auto strip = comingSoonStrip.lock(); strip && strip == AdBanner::current())
+            AdBanner::remove();
         return;
     }
     cancelTimers();
@@ -328,10 +343,10 @@ void ScenePage::createHeader() {
     o.noSound = true;
     o.scale = 0.8;
     o.parent = view().get();
-    // Signed in it opens the friends list; the login popup of a signed-out player is not built
-    // yet, so then the button stays quiet.
-    o.onTap = [](Event&) {
-        if (CurrentUserData::isValid() && !FriendsUI::current()) FriendsUI::create();
+    std::weak_ptr<ScenePage> weak = current();
+    o.onTap = [weak](Event&) {
+        if (auto p = weak.lock(); p && !p->isHiding)
+            SignIn::isSignedIn() ? p->showFriends() : p->showLogin();
         return true;
     };
     friends = SpineButton::create(o);
@@ -431,16 +446,8 @@ void ScenePage::loadPage(PageGroup& group, int page, bool forward) {
     // Items, their facts and the secrets are drawn by their own module once it exists; their
     // reveal would start 300 ms in (450 ms on a forward turn).
     (void)forward;
-    // The heads: the current player's own marker on the spot of the current level.
-    HeadsView::Options ho;
-    ho.parent = &group;
-    ho.startLevel = layout.startLevel;
-    ho.headsPos = layout.headsPos;
-    ho.levelsPos = layout.levelsPos;
-    ho.namesPos = layout.namesPos;
-    ho.myLevel = curLevel;
-    ho.onMyHeadShown = [](const PlayerHead::HeadPtr&) {};
-    group.heads = HeadsView::create(ho);
+    // The heads of the players on the page, after the completion check.
+    showHeads(group, layout);
     // The chest at the page's third item place; it rests until the chest rules exist.
     auto chest = SpineUtils::loadSkeleton(SpineUtils::kMainAtlas, "chest.json");
     chest->name = "chest";
@@ -562,7 +569,7 @@ void ScenePage::showUpdatePopup(UpdateAsk ask) {
 }
 
 void ScenePage::showComingSoon() {
-    if (comingSoon && !comingSoon->closed) return;
+    if (comingSoon && comingSoon->isOpen()) return;
     popup::PopupParams p;
     p.newMethod = true;
     p.width = 720;
@@ -572,14 +579,17 @@ void ScenePage::showComingSoon() {
     // Our Arabic faces run taller than the popup's standard size allows for six lines.
     p.textFontSize = 40;
     p.closeable = true;
+    // The maker's other games under the popup, gone with it.
+    const auto& d = Display::get();
+    comingSoonStrip = AdBanner::show(
+        nullptr,
+        {.x = d.contentCenterX(), .y = 0.75 * d.contentHeight(), .height = 200, .hideAfter = 8000});
+    p.onClosed = [] { AdBanner::hide(); };
     SpineButtonOptions o;
     o.jsonFile = "buttonSettingsKelvaro.json";
     o.onTap = [](Event&) {
-        // The maker's page on the player's social app; the first follow link that is a web
-        // address until the link chooser exists.
-        if (auto links = app_configuration::getList(app_configuration::followUsLinks))
-            for (const auto& l : *links)
-                if (l.is_string() && native::openURL(l.get<std::string>())) break;
+        // The maker's page on the player's social app.
+        if (auto link = comm_follow::getMyNetworkLink()) Browser::openURL(*link);
         return true;
     };
     auto follow = SpineButton::create(o);
