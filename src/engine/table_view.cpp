@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render_context.h"
 #include "engine/runtime.h"
 #include "engine/scroll_motion.h"
 #include "engine/shapes.h"
@@ -127,6 +128,16 @@ int TableView::rowAt(double contentY) const {
 
 double TableView::contentHeight() const {
     return m_rows.empty() ? 0 : m_rows.back().top + m_rows.back().height;
+}
+
+void TableRowView::draw(RenderContext& ctx, const Affine& toPixels, double parentAlpha) const {
+    if (auto clip = ctx.currentClip()) {
+        Bounds b = transformBounds(toPixels, localBounds());
+        if (b.empty() || b.xMax <= clip->xMin || b.xMin >= clip->xMax || b.yMax <= clip->yMin ||
+            b.yMin >= clip->yMax)
+            return;
+    }
+    Group::draw(ctx, toPixels, parentAlpha);
 }
 
 void TableView::drawRow(TableRow& r) {

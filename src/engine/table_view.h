@@ -37,6 +37,8 @@ class TableView;
 class TableRowView : public Group {
   public:
     std::string_view typeName() const override { return "TableRow"; }
+    // A drawn row that lies outside the view's box (kept near it for scrolling) costs nothing.
+    void draw(RenderContext& ctx, const Affine& toPixels, double parentAlpha) const override;
     int index = 0; // 1-based
     nlohmann::json params;
     double width = 0, rowHeight = 0;

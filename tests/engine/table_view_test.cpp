@@ -1,11 +1,15 @@
 // The vertical table view on the virtual clock, driven through the engine's touch dispatch: rows
 // drawn as they come near the box and dropped far from it (and drawn again when they come back),
 // the row-touch phases after the delay, touches on no row, the limits with the paddings and the
-// rubber band, and the owner's moves of the content and the box.
+// rubber band, the owner's moves of the content and the box, and drawn rows outside the box
+// costing no drawing.
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "engine/clock.h"
 #include "engine/display.h"
+#include "engine/render_context.h"
 #include "engine/runtime.h"
 #include "engine/table_view.h"
 #include "engine/transition.h"
@@ -226,6 +230,58 @@ TEST_F(TableViewTest, LimitsFollowThePaddingsAndTheBoxTheOwnerChanges) {
     waitMs(300);
     EXPECT_DOUBLE_EQ(v->contentY(), stopped);
     Runtime::get().injectTouch("ended", 540, 400);
+}
+
+// Records where the triangles go, with the clips the view asks for.
+struct Recorder : RenderContext {
+    std::vector<Bounds> clips, drawn;
+    void addTriangles(const Texture*, BlendMode, const Vertex* v, size_t n, const uint16_t*,
+                      size_t) override {
+        Bounds b;
+        for (size_t i = 0; i < n; ++i)
+            b.add({v[i].x, v[i].y});
+        drawn.push_back(b);
+    }
+    void pushClip(const Bounds& r) override {
+        Bounds b = r;
+        if (!clips.empty()) {
+            b.xMin = std::max(b.xMin, clips.back().xMin),
+            b.yMin = std::max(b.yMin, clips.back().yMin);
+            b.xMax = std::min(b.xMax, clips.back().xMax),
+            b.yMax = std::min(b.yMax, clips.back().yMax);
+        }
+        clips.push_back(b);
+    }
+    void popClip() override { clips.pop_back(); }
+    std::optional<Bounds> currentClip() const override {
+        if (clips.empty()) return std::nullopt;
+        return clips.back();
+    }
+};
+
+TEST_F(TableViewTest, DrawnRowsOutsideTheBoxCostNoDrawing) {
+    auto v = make({.hideBackground = true});
+    // Rows 16 to 25 fill the box (content 200 to 1200 on the stage), 6 to 15 and 26 to 30 wait
+    // beside it; row 15 ends where the box begins.
+    v->setContentY(-1500);
+    ASSERT_EQ(drawn(*v), range(6, 30));
+    const struct {
+        double contentY;
+        int first, last; // the rows that meet the box
+    } cases[] = {{-1500, 16, 25}, {-1450, 15, 25}, {0, 1, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.contentY);
+        v->setContentY(c.contentY);
+        Recorder r;
+        drawDisplayObject(r, *m_display->scenes(), m_display->scenes()->localTransform(), 1);
+        std::set<int> rows;
+        for (const auto& b : r.drawn)
+            rows.insert(v->rowAt((b.yMin + b.yMax) / 2 - 200 - v->contentY()));
+        std::set<int> want;
+        for (int i = c.first; i <= c.last; ++i)
+            want.insert(i);
+        EXPECT_EQ(rows, want);
+    }
 }
 
 } // namespace
