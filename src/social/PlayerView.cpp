@@ -151,11 +151,10 @@ void Tile::showImage(const PlayerImageHandler::File& file) {
     if (isRemoved() || file.isError || file.filename.empty() || file.baseDirectory.empty()) return;
     auto picture = PlayerHead::pictureOf(file);
     if (!picture) return;
-    auto img = ImageRect::create(picture->file, picture->dir, kPictureSize, kPictureSize);
+    auto img = MaskedImage::create(picture->file, picture->dir, kPictureSize, kPictureSize, m_mask);
     if (!img) return;
     img->name = "playerPicture";
     img->y = kPictureY;
-    if (auto m = Mask::load(m_mask)) img->setMask(m);
     if (!imgFill) {
         // Behind the frame.
         const int at = frame ? indexOf(frame.get()) : 0;
@@ -170,7 +169,7 @@ void Tile::showImage(const PlayerImageHandler::File& file) {
     insert(std::max(1, indexOf(imgFill.get())), img);
     auto old = imgFill;
     transition::cancel(old);
-    std::weak_ptr<Image> wo = old;
+    std::weak_ptr<MaskedImage> wo = old;
     transition::to(old, {.props = {{"alpha", 0.3}, {"xScale", 0.9}},
                          .time = 300,
                          .easing = "inOutSine",

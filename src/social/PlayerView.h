@@ -20,6 +20,7 @@
 
 #include "engine/display_object.h"
 #include "engine/image.h"
+#include "engine/masked_image.h"
 #include "engine/text.h"
 #include "social/Player.h"
 #include "social/PlayerImageHandler.h"
@@ -53,7 +54,8 @@ class Tile : public engine::Group {
     long long shownLevel = 1;
     bool byLink = false; // a request tile: the request came through an invite link
 
-    std::shared_ptr<engine::Image> imgFill, frame;
+    std::shared_ptr<engine::MaskedImage> imgFill;
+    std::shared_ptr<engine::Image> frame;
     engine::GroupPtr circlesGroup;
     std::shared_ptr<engine::Text> level;
     engine::GroupPtr levelC;

@@ -119,9 +119,9 @@ TEST_F(PlayerViewTest, RanksOneToThreeStandOnThePodium) {
                   top ? "res2/friends/friend_frame_top" + std::to_string(rank) + ".png"
                       : "res2/friends/friend_avatar_frame.png");
         ASSERT_TRUE(t->imgFill);
-        ASSERT_TRUE(t->imgFill->mask());
-        EXPECT_EQ(t->imgFill->mask()->file, top ? "res2/friends/friend_avatar_top_mask.png"
-                                                : "res2/friends/friend_avatar_mask.png");
+        ASSERT_TRUE(t->imgFill->pictureMask());
+        EXPECT_EQ(t->imgFill->pictureMask()->file, top ? "res2/friends/friend_avatar_top_mask.png"
+                                                       : "res2/friends/friend_avatar_mask.png");
         EXPECT_DOUBLE_EQ(t->imgFill->width(), 210);
         EXPECT_DOUBLE_EQ(t->imgFill->y, -6);
         EXPECT_LT(t->indexOf(t->imgFill.get()), t->indexOf(t->frame.get()))
@@ -220,7 +220,7 @@ TEST_F(PlayerViewTest, ALaterPictureFadesInOverTheOldAndAFailedOneChangesNothing
     t->showImage(other);
     ASSERT_NE(t->imgFill, first);
     EXPECT_LT(t->indexOf(t->imgFill.get()), t->indexOf(t->frame.get()));
-    EXPECT_TRUE(t->imgFill->mask());
+    EXPECT_TRUE(t->imgFill->pictureMask());
     runFor(100);
     EXPECT_LT(first->alpha, 1);
     runFor(300);
