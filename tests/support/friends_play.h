@@ -6,6 +6,7 @@
 
 #include "core/app_settings.h"
 #include "engine/composer.h"
+#include "platform/auth_service.h"
 #include "social/CurrentUserData.h"
 #include "social/FriendsManager.h"
 #include "social/FriendsUI.h"
@@ -28,11 +29,14 @@ class FriendsPlay : public LevelPlay {
         backend.install();
         backend.player("me", "أنا", level, "eg");
         app_settings::set("maxSolvedLevelKey", level - 1);
+        // Signed in with the account service, as the device keeps it after a sign-in.
+        platform::auth::setAccount("me", "refresh-me");
         run(nlohmann::json::array({{{"user", "me"}}}));
         CurrentUserData::setName("أنا");
     }
     void TearDown() override {
         FriendsBackend::uninstall();
+        platform::auth::resetForNewRun();
         LevelPlay::TearDown();
     }
     // The map page of the player's level.
