@@ -8,6 +8,7 @@
 #include "engine/display.h"
 #include "engine/effects.h"
 #include "engine/numbers.h"
+#include "engine/runtime.h"
 #include "ui/Sounds.h"
 
 namespace vendrix {
@@ -109,15 +110,17 @@ std::shared_ptr<FortuneWheel> FortuneWheel::create(std::vector<PrizePtr> prizes,
 
     w->outside = ImageRect::create("res2/wheel/wheel_outside.png", 898 * k, 899 * k, w.get());
     if (w->outside) w->outside->y = 30;
-    w->wheel = Group::create(w.get());
+    // The disc and its prizes turn as one picture: drawn afresh every frame while the wheel
+    // stands (the figures move), and only once for a whole turn.
+    w->wheel = Snapshot::create(762 * k, 762 * k, w.get());
     w->wheel->name = "wheelDisc";
-    w->wheelImage =
-        ImageRect::create("res2/wheel/wheel_inside.png", 762 * k, 762 * k, w->wheel.get());
-    const double R = w->wheel->localBounds().height() / 2 - 4;
+    w->disc = &w->wheel->group();
+    w->wheelImage = ImageRect::create("res2/wheel/wheel_inside.png", 762 * k, 762 * k, w->disc);
+    const double R = w->disc->localBounds().height() / 2 - 4;
     const int n = static_cast<int>(w->prizes.size());
     for (int i = 1; i <= n; ++i) {
         auto& prize = w->prizes[static_cast<size_t>(i) - 1];
-        auto seg = Group::create(w->wheel.get());
+        auto seg = Group::create(w->disc);
         seg->name = "wheelSegment" + std::to_string(i);
         // The segments stand too close for the figures' glows.
         prize->draw(seg.get(), {.mix = 1.0, .noGlow = true});
@@ -138,6 +141,14 @@ std::shared_ptr<FortuneWheel> FortuneWheel::create(std::vector<PrizePtr> prizes,
     }
     w->pointer = WheelPointer::create({.size = k, .place = 1, .parent = w.get()});
     w->setPointerFor(0);
+    std::weak_ptr<Snapshot> disc = w->wheel;
+    Runtime::get().addEventListener(
+        "enterFrame",
+        [disc](Event&) {
+            if (auto d = disc.lock(); d && !g_spinning) d->invalidate();
+            return false;
+        },
+        Owner(w->wheel));
     return w;
 }
 
@@ -169,6 +180,7 @@ void FortuneWheel::spin() {
         360.0 * static_cast<double>(turns) + 180 - from + static_cast<double>(offset);
 
     g_spinning = true;
+    wheel->invalidate(); // the turn shows the disc as it stands now
     lastWinner = winner;
     if (closeIcon) transition::to(closeIcon, {.props = {{"alpha", 0}}, .time = 300});
 

@@ -14,6 +14,7 @@
 
 #include "engine/display_object.h"
 #include "engine/image.h"
+#include "engine/snapshot.h"
 #include "engine/transition.h"
 #include "rewards/Prize.h"
 #include "rewards/WheelPointer.h"
@@ -68,7 +69,8 @@ class FortuneWheel : public engine::Group {
     static double segmentScale(int n, double k);
 
     std::vector<PrizePtr> prizes;
-    engine::GroupPtr wheel;                        // turns: the painted disc and the prizes
+    engine::SnapshotPtr wheel;     // turns: the painted disc and the prizes, drawn as one picture
+    engine::Group* disc = nullptr; // what the picture shows
     std::shared_ptr<engine::ImageRect> wheelImage; // the painted disc
     std::shared_ptr<engine::ImageRect> outside;    // the rim, under the disc
     WheelPointerPtr pointer;                       // arrowFrame, arrow, blackArrow, glow

@@ -36,6 +36,7 @@ constexpr double kLabelWidth = 327; // the button's nominal width its label is l
 constexpr double kClaimDelay = 800, kClaimShowDelay = 500;
 constexpr double kSideMargin = 8;
 constexpr double kLabelGap = 12;
+constexpr double kColumnGap = 16; // between the header, the column and the screen's foot
 
 std::string font(std::string_view role) {
     return kit_text::fontOf(role);
@@ -143,7 +144,11 @@ void WheelContent::build() {
     for (const auto& o : readPrizes(cfg::get(cfg::wheelPrizes).value_or(json())))
         prizes.push_back(std::make_shared<Prize>(o));
 
-    // 2. The wheel, narrower on narrow screens, and the close icon at its top right.
+    // 2. The wheel, narrower on narrow screens, and the close icon at its top right. The wheel,
+    // its title and its button stand in one column, which a short screen moves and shrinks into
+    // the room under the header.
+    column = Group::create(this);
+    column->name = "wheelColumn";
     auto icon = Image::create("res2/popup/bttnClose.png", 0, 0, this);
     if (icon) icon->name = "wheelClose";
     closeIcon = icon;
@@ -154,7 +159,7 @@ void WheelContent::build() {
                                       [weak](const std::shared_ptr<Prize>& won) {
                                           if (auto self = weak.lock()) self->onSpinComplete(won);
                                       },
-                                  .parent = this});
+                                  .parent = column.get()});
     // Narrow screens shrink the wheel; it never stands wider than the screen.
     const Bounds wb = wheel->localBounds();
     scale = std::min(popup::defaultScaleRatio(d.contentWidth()),
@@ -173,7 +178,7 @@ void WheelContent::build() {
     // 3. The title while the first spin is still to come.
     const auto first = app_settings::get(app_settings::firstSpin);
     if (first.is_boolean() && first.get<bool>()) {
-        dailyText = RotatedText::create({.parent = this,
+        dailyText = RotatedText::create({.parent = column.get(),
                                          .texts = {"دولاب", "الجوائز"},
                                          .font = font(app_consts::promoFont),
                                          .fontSize = 105,
@@ -201,8 +206,12 @@ void WheelContent::build() {
     double headerTop = 0;
     for (const auto& item : headerGroup->children())
         if (auto b = item->localBounds(); !b.empty()) headerTop = std::min(headerTop, b.yMin);
+    double headerBottom = 0;
+    for (const auto& item : headerGroup->children())
+        if (auto b = item->localBounds(); !b.empty()) headerBottom = std::max(headerBottom, b.yMax);
     headerGroup->x = 0;
     headerGroup->y = d.screenOriginY() + d.safeAreaTop - d.contentCenterY() - headerTop;
+    fitColumn(headerGroup->y + headerBottom);
 
     // 6. The wallet.
     m_coinsListener = Runtime::get().addEventListener(
@@ -216,6 +225,29 @@ void WheelContent::build() {
     // 7. Coins an offerwall reports go straight to the wallet.
     comm_offerwalls::refreshCoins(
         [](long long coins) { coinsManager::update({.coins = coins}, "offerwall"); });
+}
+
+void WheelContent::fitColumn(double headerBottom) {
+    const auto& d = Display::get();
+    double top = m_wheelTop;
+    if (dailyText) top = std::min(top, dailyText->y + dailyText->localBounds().yMin);
+    if (closeIcon) top = std::min(top, closeIcon->y + closeIcon->localBounds().yMin);
+    const double bottom = spinButton->y + spinButton->localBounds().yMax;
+    const double roomTop = headerBottom + kColumnGap;
+    const double roomBottom = d.screenOriginY() + d.actualContentHeight() - d.safeAreaBottom -
+                              d.contentCenterY() - kColumnGap;
+    if (top >= roomTop && bottom <= roomBottom) return; // it fits where it stands
+    // Centred in the room, and smaller when the room is shorter than the column.
+    const double f = std::min(1.0, (roomBottom - roomTop) / std::max(1.0, bottom - top));
+    column->xScale = column->yScale = f;
+    column->y = (roomTop + roomBottom) / 2 - (top + bottom) / 2 * f;
+    // The close icon stays a child of the content, where the popup puts its touch area: it
+    // follows the column by hand.
+    if (closeIcon) {
+        closeIcon->x *= f;
+        closeIcon->y = column->y + closeIcon->y * f;
+        closeIcon->xScale = closeIcon->yScale = f;
+    }
 }
 
 void WheelContent::placeButton(const SpineButtonPtr& button) {
@@ -253,7 +285,7 @@ SpineButtonPtr WheelContent::createSpinButton() {
     bo.jsonFile = "buttonBigGreenShRed.json";
     bo.mix = 0;
     bo.scale = 0.9;
-    bo.parent = this;
+    bo.parent = column.get();
     bo.tag = tag;
     bo.onTap = [weak](Event&) {
         auto self = weak.lock();
@@ -293,7 +325,7 @@ SpineButtonPtr WheelContent::createVideoButton() {
     bo.jsonFile = "buttonBigGreenShRed.json";
     bo.mix = 0;
     bo.scale = 0.9;
-    bo.parent = this;
+    bo.parent = column.get();
     bo.tag = tag;
     bo.onTap = [weak](Event&) {
         if (auto self = weak.lock()) self->onVideoTap();

@@ -58,6 +58,7 @@ class WheelContent : public comm_utils::PopupContent {
     enum class VideoState { CountingDown, CanStart, Used, NoSpin };
 
     std::vector<std::shared_ptr<Prize>> prizes;
+    engine::GroupPtr column; // the title, the wheel, its close icon and the button
     FortuneWheelPtr wheel;
     std::shared_ptr<RotatedText> dailyText; // the title while "firstSpin" holds
     SpineButtonPtr spinButton;              // the button under the wheel, of either kind
@@ -68,13 +69,14 @@ class WheelContent : public comm_utils::PopupContent {
     std::shared_ptr<engine::Image> videoIcon;      // on the video button
     std::shared_ptr<vendrix::countDown> countDown; // the cool-down while it runs
     ResourcesHeaderPtr headerGroup;
-    double scale = 1; // the wheel's narrow-screen factor
+    double scale = 1; // the wheel's narrow-screen factor (the column may shrink it further)
 
   protected:
     WheelContent() = default;
 
   private:
     void build();
+    void fitColumn(double headerBottom);
     void placeButton(const SpineButtonPtr& button);
     void replaceButton(ButtonKind kind);
     // Makes the video button the current button and sets what it offers.
