@@ -280,6 +280,14 @@ SpineButtonPtr WheelContent::createSpinButton() {
     fitWidth(word, wordRight - (spinCount->x + spinCount->localBounds().width() / 2) - kLabelGap);
     word->x = wordRight - word->localBounds().width() * word->xScale / 2;
 
+    auto button = makeButton(tag, "spinButton", &WheelContent::onSpinTap);
+    if (FortuneWheel::isSpinning()) button->setEnabled(false);
+    buttonKind = ButtonKind::Spin;
+    return button;
+}
+
+SpineButtonPtr WheelContent::makeButton(const GroupPtr& tag, const char* buttonName,
+                                        void (WheelContent::*onTap)()) {
     std::weak_ptr<WheelContent> weak = std::static_pointer_cast<WheelContent>(shared_from_this());
     SpineButtonOptions bo;
     bo.jsonFile = "buttonBigGreenShRed.json";
@@ -287,27 +295,30 @@ SpineButtonPtr WheelContent::createSpinButton() {
     bo.scale = 0.9;
     bo.parent = column.get();
     bo.tag = tag;
-    bo.onTap = [weak](Event&) {
-        auto self = weak.lock();
-        if (!self || FortuneWheel::isSpinning() || coinsManager::spins() <= 0) return true;
-        auto button = self->spinButton;
-        button->setEnabled(false);
-        self->spinCount->morphText(countLabel(coinsManager::spins() - 1), 500);
-        self->blockClose = true;
-        self->wheel->spin();
-        app_settings::set(app_settings::wheelSpinned, true);
-        if (coinsManager::dailySpins() > 0)
-            coinsManager::update({.dailySpins = -1});
-        else
-            coinsManager::update({.spins = -1});
+    bo.onTap = [weak, onTap](Event&) {
+        if (auto self = weak.lock()) ((*self).*onTap)();
         return true;
     };
+    bo.onDisabledTap = bo.onTap; // a disabled spin button ignores it; the video button looks again
     auto button = SpineButton::create(std::move(bo));
-    button->name = "spinButton";
+    button->name = buttonName;
     placeButton(button);
-    if (FortuneWheel::isSpinning()) button->setEnabled(false);
-    buttonKind = ButtonKind::Spin;
     return button;
+}
+
+void WheelContent::onSpinTap() {
+    if (FortuneWheel::isSpinning() || coinsManager::spins() <= 0 || !spinButton ||
+        spinButton->disabled)
+        return;
+    spinButton->setEnabled(false);
+    spinCount->morphText(countLabel(coinsManager::spins() - 1), 500);
+    blockClose = true;
+    wheel->spin();
+    app_settings::set(app_settings::wheelSpinned, true);
+    if (coinsManager::dailySpins() > 0)
+        coinsManager::update({.dailySpins = -1});
+    else
+        coinsManager::update({.spins = -1});
 }
 
 SpineButtonPtr WheelContent::createVideoButton() {
@@ -320,21 +331,8 @@ SpineButtonPtr WheelContent::createVideoButton() {
     videoIcon = Image::create("res/ui2/icon_video_w.png", -0.35 * kLabelWidth, 0, tag.get());
     if (videoIcon) videoIcon->alpha = 0;
 
+    auto button = makeButton(tag, "videoButton", &WheelContent::onVideoTap);
     std::weak_ptr<WheelContent> weak = std::static_pointer_cast<WheelContent>(shared_from_this());
-    SpineButtonOptions bo;
-    bo.jsonFile = "buttonBigGreenShRed.json";
-    bo.mix = 0;
-    bo.scale = 0.9;
-    bo.parent = column.get();
-    bo.tag = tag;
-    bo.onTap = [weak](Event&) {
-        if (auto self = weak.lock()) self->onVideoTap();
-        return true;
-    };
-    bo.onDisabledTap = bo.onTap;
-    auto button = SpineButton::create(std::move(bo));
-    button->name = "videoButton";
-    placeButton(button);
     spinButton = button;
     buttonKind = ButtonKind::Video;
     spinCount.reset();

@@ -78,6 +78,10 @@ class WheelContent : public comm_utils::PopupContent {
     void build();
     void fitColumn(double headerBottom);
     void placeButton(const SpineButtonPtr& button);
+    // The button under the wheel in its skeleton, with the label and the tap given.
+    SpineButtonPtr makeButton(const engine::GroupPtr& tag, const char* buttonName,
+                              void (WheelContent::*onTap)());
+    void onSpinTap();
     void replaceButton(ButtonKind kind);
     // Makes the video button the current button and sets what it offers.
     SpineButtonPtr createVideoButton();
