@@ -63,6 +63,14 @@ void levels(const uint8_t* data, size_t size) {
     std::string error;
     if (!puzzles::parseList(text(data, size), list, error)) return;
     level_check::checkLevels(list);
+    // The content rules, with a picture list and accepted giveaways read from the same bytes.
+    level_check::ContentTables tables;
+    std::vector<std::string> errors;
+    tables.pictures = level_check::parsePictureList(text(data, size), errors);
+    tables.pictures["cat.png"] = {"قطة", "هر"};
+    std::string error2;
+    level_check::parseAccepted(text(data, size), tables.accepted, error2);
+    level_check::checkContent(list, tables);
     for (const auto& r : list) {
         if (!r.is_object()) continue;
         Puzzle::typeOf(r);

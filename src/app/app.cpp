@@ -123,6 +123,7 @@ bool App::init() {
     registerDumpSection("startup", [] { return startup::dumpSection(); });
     registerDumpSection("links", [] { return deep_links::dumpSection(); });
     registerDumpSection("push_asks", [] { return NotificationManager::dumpSection(); });
+    registerDumpSection("reminders", [] { return NotificationManager::remindersSection(); });
     popup::registerPopupScene();
     registerGameScenes();
     registerPrizeHost();

@@ -24,6 +24,8 @@
 #include "social/UserCountry.h"
 #include "social/Player.h"
 #include "social/PlayerImageHandler.h"
+#include "social/ProgressLoader.h"
+#include "rewards/Daily.h"
 #include "social/UserDataSyncManager.h"
 #include "backend/ImageUploader.h"
 #include "social/notifications_handler.h"
@@ -115,6 +117,28 @@ StepResult stepFriendBanner(Runner&, const json& step) {
     return {};
 }
 
+// {"restore_progress": {"auto": bool}}: the restore of earlier progress, as the main menu's
+// welcome-back question starts it.
+StepResult stepRestoreProgress(Runner&, const json& step) {
+    const json& arg = step["restore_progress"];
+    if (!arg.is_object()) return StepResult::fail("restore_progress: needs an object");
+    const json a = arg.value("auto", json(false));
+    if (!a.is_boolean()) return StepResult::fail("restore_progress: auto is true or false");
+    ProgressLoader::restoreProgress(a.get<bool>());
+    return {};
+}
+
+json restoreSection() {
+    const auto& r = ProgressLoader::results();
+    return {{"parseLevel", r.parseLevel},
+            {"leaderboardLevel", r.leaderboardLevel},
+            {"cloudLevel", r.cloudLevel},
+            {"autoRestore", r.autoRestore},
+            {"reported", r.reported},
+            {"reports", r.reports},
+            {"monthsStars", Daily::monthsStars() ? *Daily::monthsStars() : json()}};
+}
+
 json friendBannerSection() {
     auto banner = NotificationCenter::current();
     if (!banner) return json(nullptr);
@@ -154,6 +178,8 @@ void resetPlayerServices() {
     platform::auth::resetForNewRun();
     platform::signin::resetForNewRun();
     popup_PlayerProfile::resetForNewRun();
+    ProgressLoader::resetForNewRun();
+    Daily::resetForNewRun();
 }
 
 void startPlayerServices() {
@@ -181,6 +207,8 @@ void startPlayerServices() {
     registerStep("user", stepUser);
     registerStep("friend_banner", stepFriendBanner);
     registerDumpSection("friend_banner", friendBannerSection);
+    registerStep("restore_progress", stepRestoreProgress);
+    registerDumpSection("restore", restoreSection);
     registerStep("signin", [](Runner&, const json& step) {
         std::string why;
         if (!platform::signin::applyScriptStep(step["signin"], &why)) return StepResult::fail(why);
@@ -208,7 +236,8 @@ void stopPlayerServices() {
     platform::notificationService().setListener(nullptr);
     // The start-up's last step installed the link and invite listeners.
     InviteLinkHandler::uninstall();
-    for (const char* s : {"notifications", "device_cloud", "user", "friend_banner", "signin"})
+    for (const char* s :
+         {"notifications", "device_cloud", "user", "friend_banner", "signin", "restore"})
         unregisterDumpSection(s);
 }
 

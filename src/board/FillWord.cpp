@@ -67,7 +67,7 @@ void FillWord::build(const BoardOptions& o) {
 
     buildPalette();
     BravoText::newlevel(puzzleIndex, puzzle->answers);
-    NotificationManager::levelStarted(puzzle->puzzleId, puzzleIndex);
+    NotificationManager::levelStarted(*puzzle, puzzleIndex);
 
     cards = board_cards::cardList(*puzzle);
     solvedCards = board_cards::solvedCards(cards);
@@ -600,7 +600,7 @@ void FillWord::answerDone(int cardNumber, const std::string& answer, bool allSol
                 addLettersToCardAnswer(c, true, card.get());
         }
     }
-    NotificationManager::solvedQuestion(puzzle->puzzleId, puzzleIndex, answer, allSolved);
+    NotificationManager::solvedQuestion(*puzzle, puzzleIndex, answer, allSolved);
 }
 
 void FillWord::showFinished() {

@@ -9,6 +9,7 @@
 #include "board/FillPuzzle.h"
 #include "board/cell.h"
 #include "board/grid.h"
+#include "board/level_words.h"
 #include "core/comm/comm_device.h"
 #include "core/stringUtils.h"
 #include "engine/device_profile.h"
@@ -42,13 +43,9 @@ struct TileRoom {
 const TileRoom& narrowestTileRow() {
     static const TileRoom room = [] {
         TileRoom best{1e9, ""};
-        for (const auto& id : engine::deviceProfileIds()) {
-            auto d = engine::deviceProfile(id);
-            if (!d) continue;
-            double width = engine::computeContentArea(*d, d->pixelWidth, d->pixelHeight).width;
-            double tile = comm_device::computeFacts(*d).isTablet ? 88 : 80;
-            double tiles = 0.75 * width / tile;
-            if (tiles < best.tiles) best = {tiles, id};
+        for (const auto& d : deviceCards()) {
+            double tiles = d.cardWidth / (d.tablet ? 88 : 80);
+            if (tiles < best.tiles) best = {tiles, d.device};
         }
         return best;
     }();
@@ -56,34 +53,8 @@ const TileRoom& narrowestTileRow() {
 }
 constexpr double kSpaceGap = 0.66; // of a tile, at each space of an answer
 
-// Words of a clue text as a player reads them: split at blanks and punctuation, alef forms made
-// bare, diacritics and tatweel dropped.
-std::string plainWord(const std::string& w) {
-    std::string out;
-    for (const auto& u : stringUtils::strToArr(w))
-        if (u != kTatweel)
-            out += u.substr(0, u.size() >= 2 && static_cast<unsigned char>(u[0]) >= 0xC0 ? 2 : 1);
-    return FillPuzzle::normalize(out);
-}
 std::vector<std::string> textWords(const std::string& text) {
-    static const std::vector<std::string> breaks = {"،", "؛", "؟", "«", "»", "\xE2\x80\xA6"};
-    std::string t = text;
-    for (const auto& b : breaks)
-        for (size_t at; (at = t.find(b)) != std::string::npos;)
-            t.replace(at, b.size(), " ");
-    for (char& c : t)
-        if (std::string_view(".,;:!?\"'()[]-^/\n\t\r").find(c) != std::string_view::npos) c = ' ';
-    std::vector<std::string> words;
-    std::string cur;
-    for (char c : t + " ") {
-        if (c == ' ') {
-            if (!cur.empty()) words.push_back(plainWord(cur));
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    return words;
+    return level_words::clueWords(text);
 }
 // Two words are the same for a player with or without the article.
 bool sameWord(const std::string& a, const std::string& b) {
@@ -469,6 +440,20 @@ void checkFairness(const PuzzleRecord& r, Checker& ck) {
 }
 
 } // namespace
+
+const std::vector<DeviceCard>& deviceCards() {
+    static const std::vector<DeviceCard> cards = [] {
+        std::vector<DeviceCard> out;
+        for (const auto& id : engine::deviceProfileIds()) {
+            auto d = engine::deviceProfile(id);
+            if (!d) continue;
+            double width = engine::computeContentArea(*d, d->pixelWidth, d->pixelHeight).width;
+            out.push_back({id, 0.75 * width, comm_device::computeFacts(*d).isTablet});
+        }
+        return out;
+    }();
+    return cards;
+}
 
 std::optional<LetterGrid> letterGrid(const PuzzleRecord& record) {
     auto grid = Puzzle::resolveGrid(record);

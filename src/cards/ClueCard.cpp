@@ -59,9 +59,10 @@ bool isPictureKind(CardKind k) {
 TextPtr ClueCard::questionText(const Clue& r, Group* parent) const {
     TextOptions to;
     to.text = r.question.value_or("");
-    to.font = kit_text::fontOf("questionText");
-    to.fontSize = comm_device::isTablet() ? 43 : 35;
-    to.width = cardWidth - 120;
+    const auto look = questionLook(cardWidth, comm_device::isTablet());
+    to.font = kit_text::fontOf(kQuestionFontRole);
+    to.fontSize = look.fontSize;
+    to.width = look.wrapWidth;
     to.align = TextAlign::Center;
     auto t = Text::create(to, parent);
     t->setFillColor(colors::toRGB(colors::textBlue));

@@ -67,6 +67,14 @@ class ClueCard : public engine::Group {
     static double cardAreaHeight() { return CardHeight() + AnswerTiles::tileHeight; }
     // Clue pictures are named without their folder.
     static constexpr std::string_view kPictureFolder = "x2/";
+    // The question of a question card: its font role, size and wrap width on a card this wide.
+    static constexpr std::string_view kQuestionFontRole = "questionText";
+    struct QuestionLook {
+        double fontSize = 0, wrapWidth = 0;
+    };
+    static QuestionLook questionLook(double cardWidth, bool tablet) {
+        return {tablet ? 43.0 : 35.0, cardWidth - 120};
+    }
 
     struct Options {
         engine::Group* parent = nullptr;

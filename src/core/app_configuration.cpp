@@ -333,6 +333,23 @@ void build() {
     d["policyWeights"] = {{{1, 0.34, 0.34, 0.34, 1, 0.12}, {1, 0.34, 0.34, 0.34, 1, 0.12}},
                           {{0.3, 0.2, 0.2, 0.2, 0.5, 0.05}, {0.3, 0.25, 0.25, 0.25, 0.5, 0.06}},
                           {{0.1, 0.1, 0.1, 0.1, 0.3, 0.02}, {0.1, 0.1, 0.1, 0.1, 0.3, 0.05}}};
+    // the reminder scheduler; a remote false counts as no value, so these defaults hold then
+    d["NotiWeeksBestHour"] = 3;
+    d["NotiWeeksBestDay"] = 3;
+    d["NotiDfltTimes"] = {24, 72, 168, 336, 504, 672, 840, 1008};
+    d["NotiSelectiveReschedule"] = false;
+    none("NotiQuietHours");
+    d["NotiActivityThreshold"] = 3;
+    d["NotiActivityInterval"] = 120;
+    d["NotiForceRescheduleAfter"] = 1800;
+    d["NotiSkipRescheduleBefore"] = 10;
+    d["NotiScheduleOnStartThreshold"] = 1200;
+    d["NotiContentMap"] = {"general", "question", "question", "progress", "general", "question"};
+    d["NotiEnableTracking"] = true;
+    d["NotiUseTracking"] = true;
+    d["NotiAdvancedContent"] = true;
+    d["NotiSimpleMode"] = false;
+    d["NotiTimeCacheTime"] = 300;
     // defaults that nothing reads
     d["appleSigninMsg"] = "";
     d["defeatDy"] = 0;

@@ -69,9 +69,9 @@ bool GlyphAtlas::place(int w, int h, int& page, int& x, int& y) {
     return false;
 }
 
-AtlasGlyph GlyphAtlas::pack(int w, int h, const uint8_t* coverage) {
+AtlasGlyph GlyphAtlas::pack(int w, int h, const uint8_t* pixels, bool color) {
     AtlasGlyph g;
-    if (w <= 0 || h <= 0 || !coverage) return g;
+    if (w <= 0 || h <= 0 || !pixels) return g;
     int pw = w + 2, ph = h + 2; // a clear border keeps linear sampling inside the glyph
     int page = -1, x = 0, y = 0;
     if (!place(pw, ph, page, x, y)) {
@@ -84,14 +84,21 @@ AtlasGlyph GlyphAtlas::pack(int w, int h, const uint8_t* coverage) {
         if (!place(pw, ph, page, x, y)) return g;
     }
     std::vector<uint8_t> rgba(static_cast<size_t>(pw) * ph * 4, 0);
-    for (int row = 0; row < h; ++row)
+    for (int row = 0; row < h; ++row) {
+        uint8_t* dst = rgba.data() + (static_cast<size_t>(row + 1) * pw + 1) * 4;
+        if (color) {
+            std::copy_n(pixels + static_cast<size_t>(row) * w * 4, static_cast<size_t>(w) * 4, dst);
+            continue;
+        }
         for (int col = 0; col < w; ++col)
-            std::fill_n(rgba.data() + (static_cast<size_t>(row + 1) * pw + col + 1) * 4, 4,
-                        coverage[static_cast<size_t>(row) * w + col]);
+            std::fill_n(dst + static_cast<size_t>(col) * 4, 4,
+                        pixels[static_cast<size_t>(row) * w + col]);
+    }
     const TexturePtr& tex = m_pages[static_cast<size_t>(page)];
     tex->writeRegion(x, y, pw, ph, rgba.data());
     g.page = tex;
     g.x = x, g.y = y, g.w = pw, g.h = ph;
+    g.color = color;
     return g;
 }
 
@@ -99,6 +106,16 @@ AtlasGlyph GlyphAtlas::add(const GlyphKey& key, int left, int top, int w, int h,
                            const uint8_t* coverage) {
     if (auto* found = find(key)) return *found;
     AtlasGlyph g = pack(w, h, coverage);
+    g.dx = left - 1;
+    g.dy = -top - 1;
+    m_glyphs[key] = g;
+    return g;
+}
+
+AtlasGlyph GlyphAtlas::addColor(const GlyphKey& key, int left, int top, int w, int h,
+                                const uint8_t* rgba) {
+    if (auto* found = find(key)) return *found;
+    AtlasGlyph g = pack(w, h, rgba, true);
     g.dx = left - 1;
     g.dy = -top - 1;
     m_glyphs[key] = g;

@@ -27,11 +27,13 @@ struct GlyphKey {
 
 // One glyph's place: the rect of its page holding its coverage with a clear one-pixel border, and
 // the offset of that rect's top-left from the pen position (pixels, y down). A glyph without ink
-// has no page.
+// has no page. A colour glyph (an emoji) holds its own premultiplied colours instead of coverage
+// and is drawn untinted.
 struct AtlasGlyph {
     TexturePtr page;
     int x = 0, y = 0, w = 0, h = 0;
     int dx = 0, dy = 0;
+    bool color = false;
     bool empty() const { return !page; }
 };
 
@@ -44,6 +46,8 @@ class GlyphAtlas {
     // Adds coverage (w x h bytes, rows top first) whose top-left pixel sits at (left, -top) from
     // the pen (FreeType's bitmap_left/bitmap_top). An empty bitmap gives an empty glyph.
     AtlasGlyph add(const GlyphKey& key, int left, int top, int w, int h, const uint8_t* coverage);
+    // The same for a colour glyph: w x h premultiplied RGBA pixels.
+    AtlasGlyph addColor(const GlyphKey& key, int left, int top, int w, int h, const uint8_t* rgba);
 
     // A whole text's coverage, for texts drawn in one piece (see-through texts whose glyphs
     // overlap), found by the caller's key; (dx, dy) is kept as the rect's offset.
@@ -78,8 +82,9 @@ class GlyphAtlas {
         size_t operator()(const GlyphKey& k) const;
     };
     bool place(int w, int h, int& page, int& x, int& y);
-    // Copies coverage into a free rect with a clear border; an empty glyph when it has no ink.
-    AtlasGlyph pack(int w, int h, const uint8_t* coverage);
+    // Copies coverage (or, with color, RGBA pixels) into a free rect with a clear border; an empty
+    // glyph when it has no ink.
+    AtlasGlyph pack(int w, int h, const uint8_t* pixels, bool color = false);
     void newGeneration();
 
     int m_pageSize = 1024;

@@ -44,15 +44,21 @@ std::string& defaultFontPath() {
 
 std::vector<std::string>& fallbackPaths() {
     // The Arabic faces lack Latin letters and some punctuation; Noto Sans has them, Amiri and
-    // DejaVu catch most of what is left. Colour-emoji faces have no outlines to draw here.
+    // DejaVu catch most of what is left. The colour-emoji face comes last, so digits and signs it
+    // also holds are taken from the text faces.
     static std::vector<std::string> p = [] {
-        std::vector<std::string> v;
+        std::vector<std::string> v, emoji;
         for (auto& f : fontMapFallbacks())
-            if (f.find("Emoji") == std::string::npos && shippedFontExists(f)) v.push_back(f);
+            if (shippedFontExists(f))
+                (f.find("Emoji") == std::string::npos ? v : emoji).push_back(f);
         for (const char* sys : {"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
                                 "/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf",
                                 "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})
             if (fileExists(sys)) v.push_back(sys);
+        if (const char* sys = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+            emoji.empty() && fileExists(sys))
+            emoji.push_back(sys);
+        v.insert(v.end(), emoji.begin(), emoji.end());
         return v;
     }();
     return p;
@@ -77,6 +83,10 @@ struct FontFile {
     FT_F26Dot6 ftSize = 0; // char size the FT face is set to
     double upem = 1000;
     double ascender = 0.8, descender = 0.2; // fractions of the em, descender positive
+    // A colour bitmap face (emoji) has fixed strikes only: glyphs come at the strike's size and
+    // are scaled to the text's.
+    bool color = false;
+    double strikePx = 0;
 
     ~FontFile() {
         if (font) hb_font_destroy(font);
@@ -89,12 +99,31 @@ struct FontFile {
         return hb_font_get_nominal_glyph(font, cp, &g) && g != 0;
     }
     bool setPixelSize(double px) {
+        if (!FT_IS_SCALABLE(ft)) return selectStrike(px);
         auto sz = static_cast<FT_F26Dot6>(std::lround(px * 64));
         if (sz < 1) sz = 1;
         if (sz == ftSize) return true;
         if (FT_Set_Char_Size(ft, 0, sz, 72, 72) != 0) return false;
         ftSize = sz;
         return true;
+    }
+    // The smallest strike at least px high, else the largest: downscaling keeps emoji sharp.
+    bool selectStrike(double px) {
+        if (ft->num_fixed_sizes <= 0) return false;
+        int best = -1;
+        for (int i = 0; i < ft->num_fixed_sizes; ++i) {
+            double h = ft->available_sizes[i].y_ppem / 64.0;
+            double bestH = best < 0 ? 0 : ft->available_sizes[best].y_ppem / 64.0;
+            bool fits = h >= px, bestFits = best >= 0 && bestH >= px;
+            if (best < 0 || (fits && (!bestFits || h < bestH)) || (!fits && !bestFits && h > bestH))
+                best = i;
+        }
+        auto sz = static_cast<FT_F26Dot6>(-1 - best); // remembers the strike, never a char size
+        if (sz == ftSize) return true;
+        if (FT_Select_Size(ft, best) != 0) return false;
+        ftSize = sz;
+        strikePx = ft->available_sizes[best].y_ppem / 64.0;
+        return strikePx > 0;
     }
 };
 
@@ -137,6 +166,7 @@ FontFile* openFont(const std::string& name) {
             f->face = hb_face_create(f->blob, 0);
             f->font = hb_font_create(f->face);
             f->upem = std::max(1u, hb_face_get_upem(f->face));
+            f->color = FT_HAS_COLOR(f->ft);
             hb_font_set_scale(f->font, static_cast<int>(f->upem), static_cast<int>(f->upem));
             if (f->ft->ascender != 0 || f->ft->descender != 0) {
                 f->ascender = f->ft->ascender / double(f->ft->units_per_EM);
@@ -423,11 +453,64 @@ void copyBitmap(const FT_Bitmap& bm, std::vector<uint8_t>& out, int& w, int& h) 
         std::copy_n(bm.buffer + y * pitch, w, out.data() + y * w);
 }
 
+// A premultiplied BGRA bitmap scaled by k into RGBA, each target pixel the area-weighted mean of
+// the source pixels it covers.
+void scaleColorBitmap(const FT_Bitmap& bm, double k, std::vector<uint8_t>& out, int& w, int& h) {
+    const int sw = static_cast<int>(bm.width), sh = static_cast<int>(bm.rows);
+    const int pitch = std::abs(bm.pitch);
+    w = std::max(1, static_cast<int>(std::lround(sw * k)));
+    h = std::max(1, static_cast<int>(std::lround(sh * k)));
+    const double fx = double(sw) / w, fy = double(sh) / h;
+    out.assign(static_cast<size_t>(w) * h * 4, 0);
+    for (int y = 0; y < h; ++y) {
+        double y0 = y * fy, y1 = y0 + fy;
+        for (int x = 0; x < w; ++x) {
+            double x0 = x * fx, x1 = x0 + fx;
+            double acc[4] = {0, 0, 0, 0}, area = 0;
+            for (int sy = static_cast<int>(y0); sy < sh && sy < y1; ++sy) {
+                double wy = std::min(y1, sy + 1.0) - std::max(y0, double(sy));
+                const uint8_t* row = bm.buffer + static_cast<size_t>(sy) * pitch;
+                for (int sx = static_cast<int>(x0); sx < sw && sx < x1; ++sx) {
+                    double wgt = wy * (std::min(x1, sx + 1.0) - std::max(x0, double(sx)));
+                    const uint8_t* p = row + static_cast<size_t>(sx) * 4; // B, G, R, A
+                    acc[0] += p[2] * wgt, acc[1] += p[1] * wgt, acc[2] += p[0] * wgt;
+                    acc[3] += p[3] * wgt;
+                    area += wgt;
+                }
+            }
+            uint8_t* d = out.data() + (static_cast<size_t>(y) * w + x) * 4;
+            for (int c = 0; c < 4 && area > 0; ++c)
+                d[c] = static_cast<uint8_t>(std::clamp(std::lround(acc[c] / area), 0L, 255L));
+        }
+    }
+}
+
+// A colour glyph at the text's size, or an empty one (a colour face has no outline to stroke).
+AtlasGlyph colorGlyph(FontFile& f, const GlyphKey& key, double sizePx, uint32_t glyph,
+                      double strokePx) {
+    auto& atlas = GlyphAtlas::get();
+    static std::vector<uint8_t> px;
+    int w = 0, h = 0, left = 0, top = 0;
+    auto done = [&] { return atlas.addColor(key, left, top, w, h, px.data()); };
+    if (strokePx > 0 || !f.setPixelSize(sizePx)) return done();
+    if (FT_Load_Glyph(f.ft, glyph, FT_LOAD_COLOR) != 0) return done();
+    FT_GlyphSlot slot = f.ft->glyph;
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP || slot->bitmap.pixel_mode != FT_PIXEL_MODE_BGRA ||
+        f.strikePx <= 0)
+        return done();
+    double k = sizePx / f.strikePx;
+    scaleColorBitmap(slot->bitmap, k, px, w, h);
+    left = static_cast<int>(std::lround(slot->bitmap_left * k));
+    top = static_cast<int>(std::lround(slot->bitmap_top * k));
+    return done();
+}
+
 // The glyph's place in the atlas, rasterised on first use. The copy returned holds its page.
 AtlasGlyph atlasGlyph(FontFile& f, double sizePx, uint32_t glyph, int subpx, double strokePx) {
     GlyphKey key{&f, std::lround(sizePx * 64), glyph, subpx, std::lround(strokePx * 64)};
     auto& atlas = GlyphAtlas::get();
     if (const AtlasGlyph* found = atlas.find(key)) return *found;
+    if (f.color) return colorGlyph(f, key, sizePx, glyph, strokePx);
     static std::vector<uint8_t> px;
     int w = 0, h = 0, left = 0, top = 0;
     auto done = [&] { return atlas.add(key, left, top, w, h, px.data()); };
@@ -647,10 +730,13 @@ TextLayout layoutText(std::string_view utf8, const TextStyle& style) {
 
 namespace {
 
-// The coverage of a layout: over its whole box, or (inkOnly) over its glyphs alone.
-TextBitmap rasterize(const TextLayout& L, double ppu, double strokeUnits, int padPx, bool inkOnly) {
+// The coverage of a layout: over its whole box, or (inkOnly) over its glyphs alone. Colour glyphs
+// give their shape, or nothing when skipColor (the caller draws them on their own).
+TextBitmap rasterize(const TextLayout& L, double ppu, double strokeUnits, int padPx, bool inkOnly,
+                     bool skipColor = false) {
     // The placed glyphs hold their atlas pages, so a page made room for meanwhile stays readable.
     std::vector<PlacedGlyph> placed = placeGlyphs(L, ppu, strokeUnits);
+    if (skipColor) std::erase_if(placed, [](const PlacedGlyph& pl) { return pl.glyph.color; });
     int x0 = 0, y0 = 0;
     int x1 = static_cast<int>(std::ceil(L.width * ppu));
     int y1 = static_cast<int>(std::ceil(L.height * ppu));
@@ -827,7 +913,7 @@ void Text::buildQuads(double k) const {
         m_quads.push_back({g.page, Bounds::of(x0, y0, x0 + g.w / k, y0 + g.h / k),
                            static_cast<float>(g.x / pw), static_cast<float>(g.y / ph),
                            static_cast<float>((g.x + g.w) / pw),
-                           static_cast<float>((g.y + g.h) / ph)});
+                           static_cast<float>((g.y + g.h) / ph), g.color});
     }
     // Joined letters and marks overlap a little; see-through, such a text is drawn whole.
     m_glyphsOverlap = false;
@@ -864,7 +950,7 @@ void Text::buildWhole(double k) const {
     if (const AtlasGlyph* found = atlas.findRun(key)) {
         g = *found;
     } else {
-        TextBitmap bm = rasterize(L, k, m_stroke, 0, true);
+        TextBitmap bm = rasterize(L, k, m_stroke, 0, true, true);
         // The piece's border pixel sits one pixel out from the bitmap's top-left.
         g = atlas.addRun(key, bm.width, bm.height, bm.coverage.data(),
                          -static_cast<int>(bm.originX) - 1, -static_cast<int>(bm.originY) - 1);
@@ -876,6 +962,9 @@ void Text::buildWhole(double k) const {
     m_whole.push_back({g.page, Bounds::of(x0, y0, x0 + g.w / k, y0 + g.h / k),
                        static_cast<float>(g.x / pw), static_cast<float>(g.y / ph),
                        static_cast<float>((g.x + g.w) / pw), static_cast<float>((g.y + g.h) / ph)});
+    // Emoji keep their colours: they are drawn over the whole piece one by one.
+    for (auto& q : m_quads)
+        if (q.color) m_whole.push_back(q);
 }
 
 void Text::drawQuads(RenderContext& ctx, const Affine& toPixels, Color c,
@@ -883,6 +972,8 @@ void Text::drawQuads(RenderContext& ctx, const Affine& toPixels, Color c,
     static std::vector<Vertex> verts;
     static std::vector<uint16_t> indices;
     const uint8_t r = toByte(c.r), g = toByte(c.g), b = toByte(c.b), a = toByte(c.a);
+    // Emoji are drawn in their own colours, faded with the text.
+    const uint8_t white = 255;
     size_t i = 0;
     while (i < quads.size()) {
         const Texture* page = quads[i].page.get();
@@ -898,7 +989,8 @@ void Text::drawQuads(RenderContext& ctx, const Affine& toPixels, Color c,
             auto base = static_cast<uint16_t>(verts.size());
             for (int k = 0; k < 4; ++k)
                 verts.push_back({static_cast<float>(p[k].x), static_cast<float>(p[k].y), uv[k][0],
-                                 uv[k][1], r, g, b, a});
+                                 uv[k][1], q.color ? white : r, q.color ? white : g,
+                                 q.color ? white : b, a});
             for (uint16_t o : {0, 1, 2, 0, 2, 3})
                 indices.push_back(static_cast<uint16_t>(base + o));
         }

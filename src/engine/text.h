@@ -164,6 +164,7 @@ class Text : public DisplayObject {
         TexturePtr page;
         Bounds local;
         float u0, v0, u1, v1;
+        bool color = false;
     };
     void buildQuads(double pixelsPerUnit) const;
     void drawQuads(RenderContext& ctx, const Affine& toPixels, Color color,

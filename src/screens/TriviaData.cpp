@@ -50,11 +50,20 @@ void report(json fields) {
 }
 
 void loadStoredFile() {
-    auto text = engine::readFile(engine::pathForFile(kFile, engine::BaseDir::Documents));
+    auto stored = engine::readRegularFile(engine::pathForFile(kFile, engine::BaseDir::Documents));
+    std::optional<std::string> text;
+    const char* what = "stored trivia file";
+    if (stored.status == engine::ReadStatus::Ok) {
+        text = std::move(stored.text);
+    } else if (stored.status == engine::ReadStatus::Missing) {
+        // Nothing downloaded yet: the facts that ship with the game.
+        text = engine::readFile(engine::pathForFile(kShippedCopy, engine::BaseDir::Resource));
+        what = "shipped trivia file";
+    }
     if (!text) return;
     auto doc = json::parse(*text, nullptr, false);
     if (!isValidDocument(doc)) {
-        engine::logLine("TriviaData: the stored trivia file is not valid; ignored");
+        engine::logLine(std::string("TriviaData: the ") + what + " is not valid; ignored");
         return;
     }
     auto& s = state();

@@ -2,6 +2,7 @@
 // the remote address triviaUrl, checked, kept in the documents file "triv" and served one fact
 // per item. The shelf and the map page make it ready when they show; it downloads at most once a
 // minute and, within a run, only until a download recorded the version the configuration asks.
+// Until a first download has stored its file, the copy shipped with the game is served.
 #pragma once
 #include <functional>
 #include <optional>
@@ -12,6 +13,8 @@
 namespace vendrix::TriviaData {
 
 inline constexpr const char* kFile = "triv";
+// The document shipped with the game's resources, read while the documents hold no "triv".
+inline constexpr const char* kShippedCopy = "trivia/triv.json";
 inline constexpr double kDownloadCooldownMs = 60000;
 
 // Gets the store ready and starts a download when one is due. True when the store is ready and

@@ -28,7 +28,6 @@
 #include "screens/logoPromotion.h"
 #include "screens/pageData.h"
 #include "social/CurrentUserData.h"
-#include "social/NotificationManager.h"
 #include "ui/Sounds.h"
 #include "ui/Bg3Parts.h"
 #include "ui/imageUtil.h"
@@ -589,7 +588,6 @@ void SceneBoard::show(SceneEvent& e) {
         app_settings::set(app_settings::lastPlayedLevel, level);
     firebase_analytics::showScene(kName);
     firebase_analytics::levelStarted(level);
-    if (puzzle) NotificationManager::levelStarted(puzzle->puzzleId, level);
 }
 
 void SceneBoard::hide(SceneEvent& e) {

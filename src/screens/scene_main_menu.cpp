@@ -20,6 +20,7 @@
 #include "engine/transition.h"
 #include "rewards/ads/comm_bannerNetworks.h"
 #include "rewards/ads/comm_fullscreenAds.h"
+#include "rewards/Daily.h"
 #include "rewards/ads/comm_videoNetworks.h"
 #include "rewards/popup_wheel.h"
 #include "screens/DrazzPanel.h"
@@ -76,9 +77,11 @@ std::string valueText(const nlohmann::json& v) {
     return v.dump();
 }
 
-// The daily-puzzle stars, fetched in advance for a player close to the daily puzzles. Those
-// puzzles and their stars are not part of the game yet, so there is nothing to fetch.
-void prefetchDailyStars() {}
+// The daily-puzzle stars, fetched in advance for a player close to the daily puzzles; the record
+// is kept for when they open, so the answer needs no one to hear it.
+void prefetchDailyStars() {
+    Daily::getStars([](const nlohmann::json&) {});
+}
 
 // The cloud-progress check of a player without sign-in. It may run after the menu has gone, so it
 // reaches only global services. The prompt itself comes with the sign-in column.

@@ -232,6 +232,14 @@ TEST_F(Assets, ParticleFilesNameTheirTextures) {
     }
 }
 
+TEST_F(Assets, TextTablesAreJsonObjects) {
+    for (const auto& name : manifest()["texts"]) {
+        auto j = readJsonResource(name.get<std::string>(), "text table");
+        ASSERT_TRUE(j) << name;
+        EXPECT_TRUE(j->is_object()) << name;
+    }
+}
+
 // The other direction: a picture, sheet or sound the generator makes but the manifest does not
 // list means the two have drifted apart.
 TEST_F(Assets, NothingBuiltIsUnlisted) {
@@ -246,12 +254,16 @@ TEST_F(Assets, NothingBuiltIsUnlisted) {
         known.insert(manifest()["sounds"]["folder"].get<std::string>() + f.get<std::string>());
     for (const auto& f : manifest()["particles"])
         known.insert(f);
+    for (const auto& f : manifest()["texts"])
+        known.insert(f);
     std::ostringstream bad;
     for (const auto& e : fs::recursive_directory_iterator(kAssets)) {
         if (!e.is_regular_file()) continue;
         std::string rel = fs::relative(e.path(), kAssets).generic_string();
-        if (rel.starts_with("fonts/") || rel.starts_with("levels/") || rel.starts_with("data/"))
-            continue; // fonts are checked by role; levels and skeletons have their own checks
+        if (rel.starts_with("fonts/") || rel.starts_with("levels/") || rel.starts_with("data/") ||
+            rel.starts_with("trivia/"))
+            continue; // fonts are checked by role; levels, skeletons and facts have their own
+                      // checks
         if (!known.count(rel)) bad << rel << "\n";
     }
     EXPECT_EQ(bad.str(), "");

@@ -119,33 +119,34 @@ TEST(LevelCheck, ShippedListCoversEveryKindCardAndFlag) {
     EXPECT_TRUE(sizes.count({7, 9}));
 }
 
-// The book: a hundred levels whose ordinary levels come in the version-1 order of kinds, each id
-// the level's ordinal among its kind there, with special levels in between; small grids and short
-// answers open it, big grids close it.
-TEST(LevelCheck, ShippedBookFollowsTheVersionOneKindsAndGrows) {
+// The books: a hundred levels each whose ordinary levels come in the version-1 order of kinds, each
+// id the level's ordinal among its kind there, with special levels in between; small grids and
+// short answers open the first book, and every book grows to a 7 x 9 grid at its end.
+TEST(LevelCheck, ShippedBooksFollowTheVersionOneKindsAndGrow) {
     auto text = engine::readFile(std::string(VENDRIX_SOURCE_DIR) + "/assets/levels/levels.json");
     ASSERT_TRUE(text);
     auto levels = parse(*text);
-    ASSERT_GE(levels.size(), 100u);
+    ASSERT_GE(levels.size(), 200u);
     int ordinary = 0;
     std::map<int, int> ordinals;
     std::vector<int> cells;
+    std::vector<int> specials(levels.size() / 100, 0);
     for (size_t k = 0; k < levels.size(); ++k) {
         const auto& r = levels[k];
         const std::string id = r["id"];
         auto grid = Puzzle::resolveGrid(r);
         ASSERT_TRUE(grid) << id;
         cells.push_back(grid->rows * grid->cols - static_cast<int>(grid->removed.size()));
-        if (Puzzle::isSpecialId(id)) continue;
+        if (Puzzle::isSpecialId(id)) {
+            if (k / 100 < specials.size()) ++specials[k / 100];
+            continue;
+        }
         auto kind = Puzzle::typeOf(r);
         EXPECT_EQ(kind, puzzlesUpdateManager::versionOneType(++ordinary))
             << "level " << k + 1 << " (" << id << ") is ordinary level " << ordinary;
         int n = ++ordinals[static_cast<int>(kind)];
         EXPECT_EQ(id, Puzzle::idLetter(kind) + std::to_string(n)) << "level " << k + 1;
     }
-    // Special levels stay a few, spread through the book.
-    EXPECT_GE(static_cast<int>(levels.size()) - ordinary, 5);
-    EXPECT_LE(static_cast<int>(levels.size()) - ordinary, 12);
     for (size_t k = 0; k < 10; ++k) {
         EXPECT_LE(cells[k], 25) << "level " << k + 1;
         for (const auto& e : levels[k]["clues"])
@@ -159,11 +160,22 @@ TEST(LevelCheck, ShippedBookFollowsTheVersionOneKindsAndGrows) {
             sum += cells[k];
         return sum / static_cast<double>(to - from);
     };
-    EXPECT_LT(mean(0, 20), mean(40, 60));
-    EXPECT_LT(mean(40, 60), mean(80, 100));
-    auto last = Puzzle::resolveGrid(levels[99]);
-    ASSERT_TRUE(last);
-    EXPECT_EQ(last->rows * 10 + last->cols, 79) << "the book ends on a 7 x 9 grid";
+    for (size_t book = 0; book < specials.size(); ++book) {
+        const size_t first = book * 100;
+        // Special levels stay a few, spread through each book.
+        EXPECT_GE(specials[book], 5) << "book " << book + 1;
+        EXPECT_LE(specials[book], 12) << "book " << book + 1;
+        EXPECT_LT(mean(first, first + 20), mean(first + 40, first + 60)) << "book " << book + 1;
+        EXPECT_LT(mean(first + 40, first + 60), mean(first + 80, first + 100))
+            << "book " << book + 1;
+        auto last = Puzzle::resolveGrid(levels[first + 99]);
+        ASSERT_TRUE(last);
+        EXPECT_EQ(last->rows * 10 + last->cols, 79)
+            << "book " << book + 1 << " ends on a 7 x 9 grid";
+    }
+    // The second book opens harder than the first began: bigger grids than the first book's first
+    // half.
+    EXPECT_GT(mean(100, 110), mean(0, 50));
 }
 
 TEST(LevelCheck, BrokenRecordsEachGetTheirOwnRule) {

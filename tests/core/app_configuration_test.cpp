@@ -192,7 +192,7 @@ TEST_F(RemoteConfigTest, EveryKeyHasADefaultOrIsMarkedAsHavingNone) {
         EXPECT_TRUE(seen.insert(k.name).second) << "twice: " << k.name;
         EXPECT_NE(cfg::defaultOf(k.name).has_value(), cfg::hasNoDefault(k.name)) << k.name;
     }
-    EXPECT_EQ(cfg::allKeys().size(), 244u);
+    EXPECT_EQ(cfg::allKeys().size(), 260u);
     EXPECT_EQ(cfg::keyOfField("appPageLinkKey")->name, "appPageLink");
     EXPECT_EQ(cfg::keyOfField("developerPageURL")->name, "developerURL");
     EXPECT_FALSE(cfg::keyOfField("noSuchField"));

@@ -12,6 +12,7 @@
 #include "engine/render_context.h"
 #include "engine/renderer.h"
 #include "engine/runtime.h"
+#include "engine/shapes.h"
 #include "engine/text.h"
 
 using namespace vendrix::engine;
@@ -183,4 +184,37 @@ TEST_F(AtlasRenderTest, ASeeThroughJoinedWordHasNoDarkerJoins) {
     for (size_t i = 0; i < atlasPixels.size(); ++i)
         differ += std::abs(atlasPixels[i] - ownPixels[i]) > 2;
     EXPECT_LT(differ, 20);
+}
+
+// Emoji come from the colour face in their own colours, whatever the text's fill, and stay in
+// colour when the text fades (the see-through path draws the joined Arabic word whole).
+TEST_F(AtlasRenderTest, EmojiKeepTheirColoursBesideArabicAlsoWhenFaded) {
+    const std::string emoji = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+    auto saved = fallbackFonts();
+    setFallbackFonts({"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", emoji});
+    auto& stage = *display->scenes();
+    auto back = Rect::create(540, 700, 1080, 400, &stage);
+    back->setFillColor(1, 1, 1);
+    auto text = Text::create({"مستحيل 🧩", 540, 700, 0, 0, kNaskh, 160}, &stage);
+    text->setFillColor(0, 0, 0);
+    auto colouredPixels = [&] {
+        auto px = render();
+        int n = 0;
+        for (double y = 560; y <= 840; y += 4)
+            for (double x = 20; x <= 1060; x += 4) {
+                const uint8_t* p = at(px, x, y);
+                n += std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) > 60;
+            }
+        return n;
+    };
+    EXPECT_GT(colouredPixels(), 150)
+        << "the puzzle piece shows in colour, not as a box or in black";
+    double withEmoji = text->width();
+    text->setText("مستحيل");
+    EXPECT_EQ(colouredPixels(), 0) << "the black word alone has no colour";
+    EXPECT_GT(withEmoji, text->width() + 80) << "the emoji takes its own room in the line";
+    text->setText("مستحيل 🧩");
+    text->alpha = 0.5;
+    EXPECT_GT(colouredPixels(), 100) << "faded, the emoji keeps its colours";
+    setFallbackFonts(saved);
 }

@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "engine/files.h"
@@ -92,7 +94,7 @@ old
 }
 
 TEST(AtlasTest, PagesLoadOnceFromTheAtlasFolder) {
-    fs::path dir = fs::temp_directory_path() / "vendrix_atlas_test";
+    fs::path dir = fs::temp_directory_path() / ("vendrix_atlas_test_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
     vendrix::engine::setBaseDir(vendrix::engine::BaseDir::Temporary, dir);

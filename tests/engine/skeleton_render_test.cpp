@@ -7,6 +7,8 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "engine/clock.h"
@@ -60,7 +62,7 @@ class SkeletonRenderTest : public ::testing::Test {
   protected:
     void SetUp() override {
         eng::resetEngine();
-        dir = fs::temp_directory_path() / "vendrix_skeleton_render";
+        dir = fs::temp_directory_path() / ("vendrix_skeleton_render_" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "data");
         eng::setBaseDir(eng::BaseDir::Temporary, dir);

@@ -46,7 +46,8 @@ TEST(ImageSheetTest, UniformFramesWithBorderAndSpacing) {
 }
 
 TEST(ImageSheetTest, JsonSheetWithTrimmedAndNamedFrames) {
-    auto dir = std::filesystem::temp_directory_path() / "vendrix_sheet_test";
+    auto dir = std::filesystem::temp_directory_path() /
+               ("vendrix_sheet_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     setBaseDir(BaseDir::Temporary, dir);
     // The hand: 519x239, the second frame trimmed inside a 172x236 frame at offset (1, 1).

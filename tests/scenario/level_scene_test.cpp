@@ -10,6 +10,7 @@
 #include "app/runner.h"
 #include "board/FillPuzzle.h"
 #include "board/Puzzle.h"
+#include "board/puzzles.h"
 #include "cards/popup_buyHints.h"
 #include "core/app_settings.h"
 #include "core/coinsManager.h"
@@ -224,6 +225,7 @@ TEST_F(LevelScene, TheFreeVideoHintWatchedAndCutShort) {
 
 TEST_F(LevelScene, ParametersThatNameNoLevelGoBack) {
     start();
+    const int pastTheList = puzzles::count() + 1;
     struct Case {
         const char* what;
         json params;
@@ -234,9 +236,9 @@ TEST_F(LevelScene, ParametersThatNameNoLevelGoBack) {
         {"level 0", {{"puzzleIndex", 0}}, nullptr, nullptr},
         {"level 1.5", {{"puzzleIndex", 1.5}}, nullptr, nullptr},
         {"absent, a bad stored level", json::object(), "x", "x"},
-        // The shipped list holds the 100 levels of the first book.
-        {"past the list", {{"puzzleIndex", 101}}, nullptr, 101},
-        {"absent, the stored level past the list", json::object(), 150, 150},
+        {"past the list", {{"puzzleIndex", pastTheList}}, nullptr, pastTheList},
+        {"absent, the stored level past the list", json::object(), pastTheList + 49,
+         pastTheList + 49},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

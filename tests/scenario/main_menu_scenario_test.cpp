@@ -36,6 +36,9 @@ class MainMenu : public vendrix::testing::LevelPlay {
         LevelPlay::start(name, "android-phone", size.first, size.second);
         for (const auto& [k, v] : remoteKeys.items())
             remote->set(k, v);
+        // These players were asked for notifications before: the start-up's pre-prompt, which
+        // would stand over the menu, stays away unless a case says otherwise.
+        app_settings::set(app_settings::notiAsked, 1);
         for (const auto& [k, v] : settings.items())
             app_settings::set(k, v);
         ASSERT_TRUE(game->enterGame());

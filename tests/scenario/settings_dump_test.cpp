@@ -26,13 +26,13 @@ nlohmann::json runAndDump(const fs::path& docs, const std::string& extra = "") {
 
 // What the first start of a player at level maxSolved + 1 stores besides: the day check of
 // 2026-03-01 (day 60 of the year, a first open) and the notification ask at the level reached.
+// Below the last threshold of the ask its pre-prompt shows, so the system is not asked yet.
 nlohmann::json withFirstStart(nlohmann::json s, int maxSolved) {
     s["wheelDaily"] = 60;
     s["lastOpenedDay"] = 60;
     s["aggregateOpens"] = 0;
     s["firstOpenDay"] = "2026-03-01";
     s["notiAskOpenLastLevel"] = maxSolved + 1;
-    s["notiAsked"] = 1;
     return s;
 }
 
@@ -73,8 +73,12 @@ TEST(SettingsScenario, StartUpPlacesANewPlayerOnALevelOrder) {
         fs::create_directories(docs);
         if (c.settings) std::ofstream(docs / "settings2") << c.settings;
         auto d = runAndDump(docs);
-        EXPECT_EQ(d["settings"]["currPuzzVersion"], c.version) << (c.settings ? c.settings : "");
-        EXPECT_EQ(d["settings"]["firstPuzzVersion"], c.version);
+        EXPECT_EQ(d["settings"]["firstPuzzVersion"], c.version) << (c.settings ? c.settings : "");
+        // At level 21 the ask for notifications is forced and granted; the first reminders read
+        // the level list, whose first load moves a player of the first order onto the second
+        // with a pairing of the levels.
+        EXPECT_EQ(d["settings"]["currPuzzVersion"], 2);
+        EXPECT_EQ(d["settings"].contains("puzzleMapping"), c.version == 1);
     }
 }
 

@@ -62,9 +62,10 @@ TEST(WholeRoad, MenuShelfMapLevelWinMapShelfMenu) {
     app::App game(vendrix::testing::headlessOptions(dir, 540, 960));
     ASSERT_TRUE(game.init());
     testing_support::RemoteValues remote;
-    // A player who has solved eleven levels and has seen every explanation.
+    // A player who has solved eleven levels, has seen every explanation and was asked for
+    // notifications before.
     const json settings = json::parse(R"({"maxSolvedLevelKey": 11, "mapShowProg": 11,
-        "lastPlayedLevel": 11, "allBooksShown": 1, "gameExplained": true,
+        "notiAsked": 1, "lastPlayedLevel": 11, "allBooksShown": 1, "gameExplained": true,
         "hintExplained": [true, true, true, true], "paintShExp": true, "cardScaleExp": true,
         "proverbExp": true})");
     for (const auto& [k, v] : settings.items())

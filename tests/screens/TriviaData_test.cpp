@@ -1,5 +1,6 @@
-// The trivia store: which documents pass the check, and when prepareData reads the stored file,
-// sends a request, or stays quiet (in flight, cool-down, trivia switched off, current version).
+// The trivia store: which documents pass the check, and when prepareData reads the stored file (or
+// the shipped copy before any download), sends a request, or stays quiet (in flight, cool-down,
+// trivia switched off, current version).
 #include <gtest/gtest.h>
 
 #include "../core/core_fixture.h"
@@ -78,7 +79,11 @@ TEST_F(TriviaStore, FirstRunDownloadsOnceAndServesWhatCame) {
     EXPECT_TRUE(TriviaData::prepareData()) << "the first call starts the download";
     EXPECT_EQ(urls.size(), 1u);
     EXPECT_FALSE(TriviaData::prepareData()) << "in flight";
-    EXPECT_FALSE(TriviaData::getTriviaForItem(1, 1));
+    // Until the download lands, the copy shipped with the game is served.
+    EXPECT_TRUE(TriviaData::isReady());
+    ASSERT_TRUE(TriviaData::getTriviaForItem(2, 20));
+    EXPECT_FALSE(TriviaData::getTriviaForItem(2, 20)->text.empty());
+    EXPECT_EQ(readDoc("triv"), "<missing>") << "the shipped copy is read, never written";
 
     json doc = document(1, {{"1", book(20)}});
     answer({true, 200, doc.dump()});

@@ -176,13 +176,22 @@ class Builder:
             write_if_changed(path, "\n".join(texts))
 
     def clue_pictures(self):
-        entries = []
+        entries, drawings = [], []
         with open(os.path.join(self.src, "x2", "pictures.txt"), encoding="utf-8") as f:
             for line in f:
                 line = line.strip()
                 if not line or line.startswith("#"):
                     continue
+                line, eq, names = line.partition(" = ")
                 name, _, emoji = line.partition(" ")
+                if not eq or not names.strip():
+                    fail(f"x2/pictures.txt: {name} has no Arabic name (\"{name} ... = <name>\")")
+                if emoji.startswith("art:"):
+                    drawing = emoji[4:].strip()
+                    if not os.path.exists(os.path.join(self.src, "art", "clues", drawing + ".svg")):
+                        fail(f"x2/pictures.txt: {name}: no drawing art/clues/{drawing}.svg")
+                    drawings.append((name, drawing))
+                    continue
                 emoji, _, place = emoji.partition("@")
                 if not emoji.strip():
                     fail(f"x2/pictures.txt: no emoji for {name}")
@@ -216,6 +225,12 @@ class Builder:
                 y = m + (CLUE_SIZE - 2 * m) * at[1] - size / 2
             p = catalog.pic(f"x2/{name}.png", "emoji", (CLUE_SIZE, CLUE_SIZE), x=x, y=y,
                             iw=size, ih=size, href=href)
+            cmd = self.render_job(p, os.path.join(self.out, p["out"]))
+            if cmd:
+                jobs.append(cmd)
+        # Drawn pictures: a drawing of the same 256-unit square, in the emoji's manner.
+        for name, drawing in drawings:
+            p = catalog.pic(f"x2/{name}.png", "clues/" + drawing, (CLUE_SIZE, CLUE_SIZE))
             cmd = self.render_job(p, os.path.join(self.out, p["out"]))
             if cmd:
                 jobs.append(cmd)
@@ -336,6 +351,21 @@ class Builder:
                 n += 1
         return n
 
+    def texts(self):
+        """Copies the game's text tables (assets/texts), each checked to be a JSON object."""
+        n = 0
+        folder = os.path.join(self.src, "texts")
+        for name in sorted(os.listdir(folder)):
+            src, dest = os.path.join(folder, name), os.path.join(self.out, "texts", name)
+            with open(src, encoding="utf-8") as f:
+                if not isinstance(json.load(f), dict):
+                    fail(f"assets/texts/{name} is not a JSON object")
+            if newer(dest, src):
+                os.makedirs(os.path.dirname(dest), exist_ok=True)
+                shutil.copyfile(src, dest)
+                n += 1
+        return n
+
     def particles(self):
         n = 0
         folder = os.path.join(self.src, "particles")
@@ -347,6 +377,28 @@ class Builder:
                 shutil.copyfile(src, dest)
                 n += 1
         return n
+
+
+    def trivia(self):
+        """The first-run copy of the map items' facts, checked for the form the game reads."""
+        src = os.path.join(self.src, "trivia", "triv.json")
+        dest = os.path.join(self.out, "trivia", "triv.json")
+        with open(src, encoding="utf-8") as f:
+            doc = json.load(f)
+        books = doc.get("books") if isinstance(doc, dict) else None
+        if not isinstance(books, dict) or not books:
+            fail("trivia/triv.json: no books")
+        for key, book in books.items():
+            items = book.get("items") if isinstance(book, dict) else None
+            if not isinstance(items, list) or len(items) != 20 or not all(
+                    isinstance(i, dict) and isinstance(i.get("text"), str) and i["text"].strip()
+                    for i in items):
+                fail(f"trivia/triv.json: book {key} needs 20 facts, each with a text")
+        if newer(dest, src):
+            os.makedirs(os.path.dirname(dest), exist_ok=True)
+            shutil.copyfile(src, dest)
+            return 1
+        return 0
 
 
 def main():
@@ -364,7 +416,8 @@ def main():
     made = {"pictures": b.pictures(), "sheet steps": b.sheets(), "clue steps": b.clue_pictures(),
             "emoji picture steps": b.emoji_pictures(), "lettering steps": b.text_pictures(),
             "sounds": b.sounds(), "fonts": b.fonts(), "particle files": b.particles(),
-            "skeleton files": b.skeleton_files()}
+            "text files": b.texts(),
+            "skeleton files": b.skeleton_files(), "trivia files": b.trivia()}
     print("assets: " + ", ".join(f"{v} {k}" for k, v in made.items()))
     if args.stamp:
         with open(args.stamp, "w") as f:

@@ -122,6 +122,8 @@ def pictures(pal):
                  ring="#ffffff", cross="#ffffff"))
     P.append(pic("res/ui2/popup/common/popup_close.png", "close", (88, 88), k=88 / 96,
                  fill="none", ring="#ffffff", cross="#ffffff"))
+    # The waiting spinner of the progress restore, turned by the game.
+    P.append(pic("res/ui2/geometry752.png", "geometry", (250, 250), c=ui["textBlue"]))
     P.append(pic("res/uii/dialog_close.png", "close", (96, 96), k=1, fill=ui["darkBlue"],
                  ring="#ffffff", cross="#ffffff"))
     for i, h in enumerate([284, 360, 439, 556, 625, 725, 760], 1):
