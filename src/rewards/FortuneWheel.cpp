@@ -96,6 +96,15 @@ bool FortuneWheel::isSpinning() {
     return g_spinning;
 }
 
+FortuneWheel::~FortuneWheel() {
+    endTurn();
+}
+
+void FortuneWheel::endTurn() {
+    if (m_turning) g_spinning = false;
+    m_turning = false;
+}
+
 std::shared_ptr<FortuneWheel> FortuneWheel::create(std::vector<PrizePtr> prizes, double,
                                                    Options o) {
     auto w = std::shared_ptr<FortuneWheel>(new FortuneWheel());
@@ -141,6 +150,11 @@ std::shared_ptr<FortuneWheel> FortuneWheel::create(std::vector<PrizePtr> prizes,
     }
     w->pointer = WheelPointer::create({.size = k, .place = 1, .parent = w.get()});
     w->setPointerFor(0);
+    // Removed with its screen mid-turn, the turn never ends by itself.
+    w->addEventListener("finalize", [raw = w.get()](Event& e) {
+        if (e.target == raw) raw->endTurn();
+        return false;
+    });
     std::weak_ptr<Snapshot> disc = w->wheel;
     Runtime::get().addEventListener(
         "enterFrame",
@@ -179,7 +193,7 @@ void FortuneWheel::spin() {
     const double delta =
         360.0 * static_cast<double>(turns) + 180 - from + static_cast<double>(offset);
 
-    g_spinning = true;
+    g_spinning = m_turning = true;
     wheel->invalidate(); // the turn shows the disc as it stands now
     lastWinner = winner;
     if (closeIcon) transition::to(closeIcon, {.props = {{"alpha", 0}}, .time = 300});
@@ -214,7 +228,7 @@ void FortuneWheel::track(double v) {
 void FortuneWheel::spinEnded(size_t winner) {
     wheel->rotation = wrap(wheel->rotation);
     m_tracker.reset();
-    g_spinning = false;
+    endTurn();
     if (closeIcon) transition::to(closeIcon, {.props = {{"alpha", 1}}, .time = 300, .delay = 1500});
     if (!onSpinComplete || winner >= prizes.size()) return;
     brightPiece();
@@ -253,8 +267,8 @@ void FortuneWheel::destroy(std::function<void()> onDone) {
         // A wheel that goes mid-turn takes its turn with it.
         transition::cancel(m_tracker);
         m_tracker.reset();
-        g_spinning = false;
     }
+    endTurn();
     double centreX = 0;
     if (auto* p = parent()) centreX = p->contentToLocal({Display::get().contentCenterX(), 0}).x;
     transition::to(shared_from_this(),

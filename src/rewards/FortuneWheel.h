@@ -33,6 +33,7 @@ class FortuneWheel : public engine::Group {
     static std::shared_ptr<FortuneWheel> create(std::vector<PrizePtr> prizes, double size,
                                                 Options options);
     std::string_view typeName() const override { return "FortuneWheel"; }
+    ~FortuneWheel() override;
 
     // Picks the winner and starts the 8 s turn; the prize arrives through onSpinComplete. The
     // wheel does not refuse a spin while turning: its owner checks isSpinning.
@@ -86,6 +87,9 @@ class FortuneWheel : public engine::Group {
     void setPointerFor(double rotation);
     void track(double value);
     void spinEnded(size_t winner);
+    // A wheel that goes mid-turn (its screen removed) leaves the shared flag down.
+    void endTurn();
+    bool m_turning = false;
     double m_lastTick = 0;
     std::shared_ptr<engine::TweenProxy> m_tracker;
 };

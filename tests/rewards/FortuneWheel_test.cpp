@@ -275,5 +275,22 @@ TEST_F(WheelTest, TheGlowGroupIsMadeOnceAndTheDiscFlashes) {
     EXPECT_TRUE(disc.effect.empty()) << "the filter goes after a second";
 }
 
+TEST_F(WheelTest, AWheelRemovedMidTurnDoesNotLeaveTheNextOneTurning) {
+    {
+        auto w = FortuneWheel::create(defaults(), 0, {.parent = stage.get()});
+        w->spin();
+        runFor(1000);
+        ASSERT_TRUE(FortuneWheel::isSpinning());
+        w->removeSelf(); // its screen goes, as when the game leaves the menu
+    }
+    runFor(100);
+    EXPECT_FALSE(FortuneWheel::isSpinning()) << "the next wheel's spin button would never work";
+    auto next = FortuneWheel::create(defaults(), 0, {.parent = stage.get()});
+    next->spin();
+    EXPECT_TRUE(FortuneWheel::isSpinning());
+    runFor(8100);
+    EXPECT_FALSE(FortuneWheel::isSpinning());
+}
+
 } // namespace
 } // namespace vendrix::test
