@@ -86,6 +86,7 @@ class WheelScenario : public ::testing::Test {
         runner.reset();
         game.reset();
         remote.reset();
+        ad_sdk::reset(); // what this game scripted stays with it
         NetworkClock::setHttpGet(nullptr);
     }
     void steps(const json& s) { ASSERT_TRUE(runner->run(s)) << runner->error(); }
@@ -368,10 +369,14 @@ TEST_F(WheelScenario, TheNotificationAskComesOnceAfterTheFirstClaimEvenANone) {
     wait(1500);
     EXPECT_EQ(prizeAsks(), 1);
     EXPECT_EQ(app_settings::get(app_settings::notiAskedWheel), true);
+    ASSERT_TRUE(runner->findObject("pushPrePrompt")) << "the reminders' question comes first";
+    tap("popupButton_negative");
+    wait(1000);
     spinToClaim();
     tap("prizeOk");
     wait(1500);
     EXPECT_EQ(prizeAsks(), 1) << "once per install";
+    EXPECT_FALSE(runner->findObject("pushPrePrompt"));
 }
 
 TEST_F(WheelScenario, AClaimAfterTheWheelClosedGrantsWithoutAFlightAndLateVideosStaySpins) {
