@@ -20,6 +20,7 @@
 #include "rewards/ads/comm_fullscreenAds.h"
 #include "rewards/ads/comm_rewardedInterstitial.h"
 #include "rewards/ads/comm_videoNetworks.h"
+#include "social/CurrentUserData.h"
 #include "social/SignIn.h"
 
 namespace vendrix::life_cycle {
@@ -52,7 +53,11 @@ void onStart() {
     comm_bannerNetworks::resume();
     comm_fullscreenAds::resume();
     comm_videoNetworks::load();
-    engine::performWithDelay(kSignInDelayMs, [] { SignIn::init(); });
+    engine::performWithDelay(kSignInDelayMs, [] {
+        SignIn::init();
+        // A sign-in that ended before its merge decided merges now, before any upload.
+        CurrentUserData::resumePendingMerge();
+    });
     if (comm_device::isAndroid()) {
         stickyImmersive();
         comm_offerwalls::configure();
@@ -81,7 +86,12 @@ void onSuspend() {
     if (auto* board = boardScene()) board->pause();
 }
 
+bool g_exited = false;
+
+// Once per run, however the exit comes.
 void onExit(const std::string& type) {
+    if (g_exited) return;
+    g_exited = true;
     if (auto* board = boardScene()) board->stop();
     crash_report::log("app event " + type);
     app_settings::set(app_settings::fbSessionValid, false);
@@ -114,6 +124,7 @@ void firstOpen(NetworkClock::LocalTime now) {
 } // namespace
 
 void install() {
+    g_exited = false;
     engine::Runtime::get().addEventListener("system", [](engine::Event& e) {
         if (e.type == "applicationStart")
             onStart();
