@@ -379,7 +379,7 @@ TEST_F(WheelScenario, TheNotificationAskComesOnceAfterTheFirstClaimEvenANone) {
     EXPECT_FALSE(runner->findObject("pushPrePrompt"));
 }
 
-TEST_F(WheelScenario, AClaimAfterTheWheelClosedGrantsWithoutAFlightAndLateVideosStaySpins) {
+TEST_F(WheelScenario, AClaimAfterTheWheelClosedGrantsWithoutAFlightAndABackedOutVideoPaysNothing) {
     start("wheel_closed_before_claim", {{"wheelSpinned", true}, {"maxSolvedLevelKey", 30}},
           {{"wheelPrizes", onlyWins(4, 20)}});
     coinsManager::setValues({.coins = 100, .spins = 1});
@@ -397,7 +397,8 @@ TEST_F(WheelScenario, AClaimAfterTheWheelClosedGrantsWithoutAFlightAndLateVideos
     EXPECT_EQ(coinsManager::coins(), 120);
     EXPECT_FALSE(claim());
 
-    // A wheel video whose reward comes after the popup closed stays a spin in the wallet.
+    // The back key during the wheel's video closes the ad, not the wheel: nothing is paid and
+    // the wheel does not turn.
     tap("miniwheel");
     wait(1500);
     ASSERT_TRUE(popup());
@@ -406,18 +407,15 @@ TEST_F(WheelScenario, AClaimAfterTheWheelClosedGrantsWithoutAFlightAndLateVideos
     tap("popupButton_positive");
     wait(1000);
     ASSERT_TRUE(ad_sdk::openAd());
-    // The stand-in's ad takes no keys: the back key closes the wheel under it.
     steps(json::parse(R"([{"key": "back"}, {"wait": 1500}])"));
-    ASSERT_FALSE(popup());
-    ad_sdk::finishShow(true);
-    wait(500);
-    EXPECT_EQ(coinsManager::spins(), 1) << "the late reward stays in the wallet";
+    EXPECT_FALSE(ad_sdk::openAd());
+    ASSERT_TRUE(popup()) << "the ad took the key";
+    EXPECT_EQ(coinsManager::spins(), 0);
     EXPECT_FALSE(FortuneWheel::isSpinning());
-    tap("miniwheel");
-    wait(1500);
-    ASSERT_TRUE(popup());
-    EXPECT_EQ(popup()->buttonKind, WheelContent::ButtonKind::Spin);
-    EXPECT_EQ(spinCountText(), "(1)");
+    EXPECT_FALSE(popup()->blockClose);
+    steps(json::parse(R"([{"key": "back"}, {"wait": 1500}])"));
+    EXPECT_FALSE(popup()) << "the next back key closes the wheel";
+    EXPECT_EQ(coinsManager::spins(), 0);
 }
 
 } // namespace
