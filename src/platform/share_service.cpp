@@ -7,6 +7,14 @@ namespace vendrix::platform::share_service {
 namespace {
 std::vector<std::string> g_installed;
 std::vector<nlohmann::json> g_shares;
+
+nlohmann::json record(const std::string& app, const std::optional<std::string>& text,
+                      const std::optional<std::string>& image) {
+    nlohmann::json r = {{"app", app}};
+    if (text) r["text"] = *text;
+    if (image) r["image"] = *image;
+    return r;
+}
 } // namespace
 
 bool isAppInstalled(const std::string& appName) {
@@ -17,8 +25,21 @@ void setInstalled(std::vector<std::string> appNames) {
     g_installed = std::move(appNames);
 }
 
+void shareToApp(const std::string& appName, const std::optional<std::string>& text,
+                const std::optional<std::string>& imagePath) {
+    g_shares.push_back(record(appName, text, imagePath));
+}
+
+void showShareSheet(const std::optional<std::string>& text,
+                    const std::optional<std::string>& imagePath) {
+    g_shares.push_back(record("other", text, imagePath));
+}
+
 void share(const std::string& appName, const std::string& text) {
-    g_shares.push_back({{"app", appName}, {"text", text}});
+    if (appName == "other")
+        showShareSheet(text);
+    else
+        shareToApp(appName, text);
 }
 
 const std::vector<nlohmann::json>& shares() {

@@ -3,6 +3,7 @@
 // This machine has none of those apps, so none is installed until a test, a script step
 // ({"platform": {"installed": [...]}}) or the deployment settings ("platform") say otherwise.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,13 @@ namespace vendrix::platform::share_service {
 
 bool isAppInstalled(const std::string& appName);
 void setInstalled(std::vector<std::string> appNames);
-// Records a share (network name and text) the way the share sheet would take it.
+// A share to a named app; recorded as {"app", "text"?, "image"?}.
+void shareToApp(const std::string& appName, const std::optional<std::string>& text,
+                const std::optional<std::string>& imagePath = std::nullopt);
+// The system share sheet; recorded with "app" "other".
+void showShareSheet(const std::optional<std::string>& text,
+                    const std::optional<std::string>& imagePath = std::nullopt);
+// "other" opens the share sheet, any other name shares to that app; text only.
 void share(const std::string& appName, const std::string& text);
 const std::vector<nlohmann::json>& shares();
 // No app installed, no shares recorded.
