@@ -42,6 +42,12 @@ void payCoins(long long n) {
 
 // ---- the rate prompt ----
 
+// The answer buttons are the popup's default 220 wide.
+constexpr double kAnswerLabelRoom = 190;
+// Our bold face runs wider than the prompt's text was written for: at this size the question
+// keeps clear of the title above and of the plea picture between the buttons.
+constexpr double kRateTextSize = 34;
+
 // An answer button's label: on iOS one bold text; elsewhere the word in the bold font and the
 // emoji in the system font side by side, since the bold face has no emoji.
 GroupPtr answerLabel(const std::string& word, const std::string& emoji, double wordSize,
@@ -58,17 +64,20 @@ GroupPtr answerLabel(const std::string& word, const std::string& emoji, double w
         return t;
     };
     if (currentDevice().platform == Platform::iOS) {
-        text(word + emoji, "bold", 53)->name = "answerWord";
+        auto t = text(word + emoji, "bold", 53);
+        t->name = "answerWord";
+        if (t->width() > kAnswerLabelRoom) t->setSize(53 * kAnswerLabelRoom / t->width());
         return g;
     }
     auto w = text(word, "bold", wordSize);
     auto e = text(emoji, "system", emojiSize);
     w->name = "answerWord";
     e->name = "answerEmoji";
-    // Right to left: the word first, the emoji at its left.
+    // Right to left: the word first, the emoji at its left; the pair keeps inside the button.
     const double gap = 6, total = w->width() + gap + e->width();
     w->x = total / 2 - w->width() / 2;
     e->x = -total / 2 + e->width() / 2;
+    if (total > kAnswerLabelRoom) g->xScale = g->yScale = kAnswerLabelRoom / total;
     return g;
 }
 
@@ -146,6 +155,7 @@ std::shared_ptr<popup::Popup2> showRate(std::optional<long long> gift) {
     p.buttonsInside = true;
     p.closeable = false;
     p.title = gift ? "مساعدة مجانية" : "تقييم اللعبة";
+    p.textFontSize = kRateTextSize;
     p.text = gift ? "هل تريد الحصول على " + coinsText(*gift) + " مقابل تقييم اللعبة ب 5 نجوم\n"
                   : remoteText(cfg::rateText);
     if (begLevel >= 2)
@@ -156,7 +166,7 @@ std::shared_ptr<popup::Popup2> showRate(std::optional<long long> gift) {
         onRateAnswer(id == "positive", useSystem, gift);
     };
     auto shown = popup::show(std::move(p));
-    if (shown) shown->name = "ratePopup";
+    if (shown && shown->content) shown->content->name = "ratePopup";
     return shown;
 }
 

@@ -29,6 +29,8 @@ constexpr KindInfo kKindTable[] = {
 };
 // The follow award is paid this long after the first tap, whatever screen is up by then.
 constexpr double kFollowAwardDelayMs = 10000;
+// The label's distance from the button's ends and from the award number.
+constexpr double kLabelMargin = 26, kLabelGap = 14;
 
 long long settingNumber(std::string_view key) {
     return jsonNumberTo<long long>(app_settings::get(key)).value_or(0);
@@ -169,9 +171,14 @@ SpineButtonPtr getCustomeButton(Group* parent, const std::string& label, long lo
     at.fontSize = 70;
     auto n = Text::create(at, tag.get());
     n->name = "getCoinsAward";
-    n->x = button->width() / 4;
-    // The label keeps to the room left of the number.
-    if (award != -1) text->x = -button->width() / 8;
+    const double w = button->width();
+    n->x = w / 4;
+    // The label keeps to the room the number leaves, shrinking when it is wider.
+    const double left = -w / 2 + kLabelMargin;
+    const double right = award == -1 ? w / 2 - kLabelMargin : n->x - n->width() / 2 - kLabelGap;
+    const double room = right - left;
+    if (room > 0 && text->width() > room) text->setSize(text->size() * room / text->width());
+    if (award != -1) text->x = (left + right) / 2;
     return button;
 }
 

@@ -170,7 +170,7 @@ def emoji_pictures():
     out += [(f"res2/avatars/{k}.png", e, AVATAR_SIZE, (bg, fg))
             for k, (e, bg, fg) in AVATARS.items()]
     # The rate prompt's plea.
-    out.append(("res/ui2/pray5.png", "🙏", 150, None))
+    out.append(("res/ui2/pray5.png", "🙏", 100, None))
     return out
 
 
