@@ -287,6 +287,39 @@ TEST_F(GetCoins, TheRatePromptPaysItsGiftOnceTenSecondsAfterTheYes) {
     EXPECT_EQ(app_settings::get(app_settings::rateTimes), 2);
 }
 
+TEST_F(GetCoins, TheRatersChoiceIsFixedWhenThePromptOpens) {
+    startBoard("get_coins_rater", {{"appRatingPage", "https://store.example/rate"}});
+    struct Case {
+        const char* what;
+        bool firstSys;
+        std::optional<long long> gift;
+        long long rateTimes;
+        bool inApp;
+    };
+    const Case cases[] = {
+        {"no gift, never rated: the in-app review", true, std::nullopt, 0, true},
+        {"a gift: the rating page", true, 30, 0, false},
+        {"\"rateFirstSys\" off: the rating page", false, std::nullopt, 0, false},
+        {"rated before: the rating page", true, std::nullopt, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        remote->set("rateFirstSys", c.firstSys);
+        app_settings::set(app_settings::rateTimes, c.rateTimes);
+        const int reviews = platform::store_review::shownCount();
+        const size_t urls = native::openedUrls().size();
+        AddCoins::showRate(c.gift);
+        wait(1000);
+        // Changed while it is open: the choice was made at opening.
+        remote->set("rateFirstSys", !c.firstSys);
+        answerRate(true);
+        wait(500);
+        EXPECT_EQ(platform::store_review::shownCount() - reviews, c.inApp ? 1 : 0);
+        EXPECT_EQ(native::openedUrls().size() - urls, c.inApp ? 0u : 1u);
+        wait(10500);
+    }
+}
+
 TEST_F(GetCoins, TheRatePromptWithItsPleaPicture) {
     startBoard("get_coins_rate_picture", {{"begLevel", 2}});
     ASSERT_TRUE(openOffers());
