@@ -93,27 +93,25 @@ class GetCoins : public vendrix::testing::MenuPlay {
         return found;
     }
     static DisplayObjectPtr ratePrompt() { return Display::get().root().findByName("ratePopup"); }
-    // Answers the message popup on screen (the rate prompt when it shows).
-    void answer(bool positive) {
+    // Taps an answer of the message popup on screen (of the rate prompt when it shows).
+    bool tapAnswer(bool positive) {
         const char* name = positive ? "popupButton_positive" : "popupButton_negative";
         auto prompt = std::dynamic_pointer_cast<Group>(ratePrompt());
         auto button = prompt ? prompt->findByName(name) : runner->findObject(name);
-        ASSERT_TRUE(button) << name;
+        EXPECT_TRUE(button) << name;
+        if (!button) return false;
         const auto b = button->contentBounds();
         run(json::array({{{"tap", {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2}}}}));
-        wait(800);
+        return true;
+    }
+    void answer(bool positive) {
+        if (tapAnswer(positive)) wait(800);
     }
     // Answers the rate prompt and runs on to the frame its answer is handled (after the prompt
     // has closed); that frame's time.
     double answerRate(bool positive) {
         const auto asked = app_settings::get(app_settings::rateSuggested);
-        const char* name = positive ? "popupButton_positive" : "popupButton_negative";
-        auto prompt = std::dynamic_pointer_cast<Group>(ratePrompt());
-        auto button = prompt ? prompt->findByName(name) : nullptr;
-        EXPECT_TRUE(button) << name;
-        if (!button) return 0;
-        const auto b = button->contentBounds();
-        run(json::array({{{"tap", {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2}}}}));
+        if (!tapAnswer(positive)) return 0;
         for (int i = 0; i < 200 && app_settings::get(app_settings::rateSuggested) == asked; ++i)
             EXPECT_TRUE(runner->frame());
         EXPECT_NE(app_settings::get(app_settings::rateSuggested), asked) << "never answered";
