@@ -84,6 +84,7 @@ class Online : public ::testing::Test {
                                                    "signedUrl", "signedUrl", "signedUrl"}));
         remote->set("DlgUseRest", true);
         remote->set("DlgDomain", peers().setting("shortLinksDomain"));
+        remote->set("webPageLink", "https://vendrix.example/game");
         remote->set("moderationModel", "claude-3-haiku-20240307");
         share::reset();
         engine::setLogSink([this](std::string_view line) { logged.emplace_back(line); });
@@ -434,6 +435,7 @@ TEST_F(Online, TheOvertakeLeavesOnePushForTheFriend) {
                         {"Content-Type: application/json"}, json{{"subject", subject}}.dump())
             .json();
     ASSERT_TRUE(cred.is_object() && cred.contains("credential"));
+    platform::auth::setServiceUrl(peers().setting("authUrl"));
     auto reply = vt::awaitAnswer<platform::auth::SignInReply>(
         [&](auto cb) {
             platform::auth::signInWithIdp("google.com", cred["credential"].get<std::string>(), cb);
