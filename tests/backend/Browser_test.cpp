@@ -3,26 +3,20 @@
 #include <gtest/gtest.h>
 
 #include "backend/Browser.h"
-#include "core/core_fixture.h"
 #include "engine/device_profile.h"
 #include "engine/native.h"
 #include "platform/share_service.h"
+#include "support/links_fixture.h"
 
 using namespace vendrix;
 
 namespace {
 
-class BrowserTest : public test::CoreTest {
+class BrowserTest : public vendrix::testing::LinksTest {
   protected:
-    void SetUp() override {
-        CoreTest::SetUp();
-        platform::share_service::reset();
-        engine::native::reset();
-    }
     void TearDown() override {
         engine::setCurrentDevice(*engine::deviceProfile("android-phone"));
-        platform::share_service::reset();
-        CoreTest::TearDown();
+        LinksTest::TearDown();
     }
 };
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/comm/EmailSender.h"
-#include "core/core_fixture.h"
 #include "engine/native.h"
 #include "platform/share_service.h"
+#include "support/links_fixture.h"
 
 using namespace vendrix;
 
@@ -28,18 +28,7 @@ TEST(EmailSenderEncoding, KeepsTheUnreservedBytesAndEscapesTheRest) {
         EXPECT_EQ(EmailSender::urlencode(c.text), c.encoded) << c.text;
 }
 
-class EmailSenderTest : public test::CoreTest {
-  protected:
-    void SetUp() override {
-        CoreTest::SetUp();
-        platform::share_service::reset();
-        engine::native::reset();
-    }
-    void TearDown() override {
-        platform::share_service::reset();
-        CoreTest::TearDown();
-    }
-};
+class EmailSenderTest : public vendrix::testing::LinksTest {};
 
 TEST_F(EmailSenderTest, TheMailFormWhenThereIsOneElseAMailtoLink) {
     const EmailSender::Message m{"privacy@example.org", "Data Deletion Request - فندريكس",

@@ -30,6 +30,7 @@
 #include "support/dev_server.h"
 #include "support/frames.h"
 #include "support/peers.h"
+#include "support/query_text.h"
 #include "support/recorder.h"
 #include "support/remote_values.h"
 #include "support/scenario.h"
@@ -45,27 +46,7 @@ const vt::Peers& peers() {
     return vt::Peers::get();
 }
 
-std::string queryValue(const std::string& link, const std::string& key) {
-    for (std::string sep : {"?", "&"}) {
-        auto at = link.find(sep + key + "=");
-        if (at == std::string::npos) continue;
-        at += sep.size() + key.size() + 1;
-        auto end = link.find('&', at);
-        std::string raw = link.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        std::string out;
-        for (size_t i = 0; i < raw.size(); ++i) {
-            if (raw[i] == '+')
-                out += ' ';
-            else if (raw[i] == '%' && i + 2 < raw.size()) {
-                out += static_cast<char>(std::stoi(raw.substr(i + 1, 2), nullptr, 16));
-                i += 2;
-            } else
-                out += raw[i];
-        }
-        return out;
-    }
-    return {};
-}
+using vt::queryValue;
 
 // A headless game (for the renderer the snapshots need) on the peers' settings.
 class Online : public ::testing::Test {
@@ -254,7 +235,7 @@ TEST_F(Online, EachAnswerOfTheServiceGivesItsVerdict) {
         EXPECT_EQ(v.moderated, c.moderated) << c.answer.dump();
         EXPECT_EQ(v.isError, c.isError) << c.answer.dump();
         EXPECT_EQ(v.code, c.code) << c.answer.dump();
-        if (c.isError) EXPECT_TRUE(Moderation::tryLater(v)) << "a failed check is no acceptance";
+        EXPECT_EQ(Moderation::tryLater(v), c.isError) << "a failed check is no acceptance";
         if (c.answer.contains("status")) {
             EXPECT_TRUE(v.msg.starts_with(
                 "Error: " + std::to_string(c.answer["status"].get<int>()) + " Response: {"))
