@@ -20,12 +20,15 @@
 #include "engine/clock.h"
 #include "engine/composer.h"
 #include "engine/files.h"
+#include "engine/json_text.h"
 #include "engine/log.h"
 #include "engine/native.h"
 #include "engine/runtime.h"
 #include "engine/shapes.h"
+#include "platform/ad_sdk.h"
 #include "platform/platform_script.h"
 #include "platform/share_service.h"
+#include "screens/scene_main_menu.h"
 #include "platform/store_review.h"
 #include "social/NotificationManager.h"
 #include "ui/popup_scene.h"
@@ -132,8 +135,13 @@ bool App::init() {
     startup::resetForNewRun();
     startup::Launch launch;
     launch.seed = m_options.seed;
-    if (!m_options.launchNotification.empty())
-        launch.notification = nlohmann::json::parse(m_options.launchNotification, nullptr, false);
+    if (!m_options.launchNotification.empty()) {
+        launch.notification = parseJson(m_options.launchNotification);
+        if (launch.notification.is_discarded()) {
+            logLine("launch notification: not JSON of a readable depth, ignored");
+            launch.notification = nullptr;
+        }
+    }
     startup::runFirstSteps(launch);
     setUpPhoneServices();
     return true;
@@ -144,6 +152,19 @@ void App::setUpPhoneServices() {
     // review ready); the deployment settings and the {"platform": ...} step script them.
     platform::share_service::reset();
     platform::store_review::reset();
+    // A player in a window sees the ads the stand-in shows: each stays for its length and can be
+    // closed after its skip time. Headless runs end them at once, and an ads script (the
+    // deployment's or a step's "platform" settings) says how they end.
+    if (!m_options.headless) {
+        const auto lengths = deployment::get("adPlaceholderSec");
+        auto seconds = [&](const char* key, double fallback) {
+            const auto& v = lengths.is_object() ? lengths.value(key, nlohmann::json()) : nullptr;
+            return v.is_number() && v.get<double>() >= 0 && v.get<double>() <= 120 ? v.get<double>()
+                                                                                   : fallback;
+        };
+        platform::ad_sdk::setTimedLengths(1000 * seconds("show", 5), 1000 * seconds("skip", 2));
+        platform::ad_sdk::setWatch(platform::ad_sdk::Watch::Timed);
+    }
     if (auto s = deployment::get("platform"); s.is_object()) {
         std::string why;
         if (!platform::applyPlatformSettings(s, &why)) logLine("deployment: " + why);
@@ -213,7 +234,14 @@ int App::run() {
             while (!m_quit && frame()) {
             }
     } else if (m_options.headless) {
-        for (int i = 0; i < m_options.frames && frame(); ++i) {
+        if (m_options.frames) {
+            for (int i = 0; i < *m_options.frames && frame(); ++i) {
+            }
+        } else {
+            // The first picture of the game is the menu as it stands once its intro is over, not
+            // a frame of its fade-in; 30 s of virtual time at most.
+            for (int i = 0; i < 30 * 60 && !scene_main_menu::introDone() && frame(); ++i) {
+            }
         }
         if (auto errs = Runtime::get().takeUnhandledErrors(); !errs.empty()) rc = 1;
     } else {

@@ -11,6 +11,9 @@ using namespace engine;
 
 void onBackKey() {
     auto& c = Composer::get();
+    // While one scene gives way to another the key does nothing: the scene it would act on is
+    // already leaving, and the one coming has not set its fields yet.
+    if (c.isChanging()) return;
     if (comm_fullscreenAds::onBackPressed()) return;
     // The stack is not popped here: a closing popup removes its own handler.
     if (!c.popupBack.empty()) {
@@ -19,11 +22,11 @@ void onBackKey() {
     }
     if (c.backDisabled) return;
     if (c.overlayOnBack) {
-        auto fn = c.overlayOnBack;
+        auto fn = c.overlayOnBack.function();
         if (fn()) return;
     }
     if (c.onBack) {
-        auto fn = c.onBack;
+        auto fn = c.onBack.function();
         if (fn()) return;
         c.onBack = nullptr;
     }

@@ -1,5 +1,6 @@
 #include "app/deep_links.h"
 
+#include "engine/log.h"
 #include "engine/runtime.h"
 #include "social/InviteLinkHandler.h"
 #include "social/notifications_handler.h"
@@ -9,12 +10,16 @@ namespace vendrix::deep_links {
 using json = nlohmann::json;
 
 bool handleNotification(const json& event) {
-    if (!event.is_object()) return false;
-    auto type = event.value("type", "");
-    if ((type != "remote" && type != "local") || !event.contains("custom") ||
-        event["custom"].is_null())
+    // It comes from outside: anything but an object with a text type is no notification.
+    const auto type = event.is_object() ? event.find("type") : event.end();
+    if (!event.is_object() || type == event.end() || !type->is_string()) {
+        engine::logLine("notification: malformed, ignored");
         return false;
-    notifications_handler::handleMsg(event["custom"]);
+    }
+    const auto custom = event.find("custom");
+    if ((*type != "remote" && *type != "local") || custom == event.end() || custom->is_null())
+        return false;
+    notifications_handler::handleMsg(*custom);
     return true;
 }
 

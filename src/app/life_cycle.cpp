@@ -81,7 +81,12 @@ void onSuspend() {
     if (auto* board = boardScene()) board->pause();
 }
 
+bool g_exited = false;
+
+// Once per run, however the exit comes.
 void onExit(const std::string& type) {
+    if (g_exited) return;
+    g_exited = true;
     if (auto* board = boardScene()) board->stop();
     crash_report::log("app event " + type);
     app_settings::set(app_settings::fbSessionValid, false);
@@ -114,6 +119,7 @@ void firstOpen(NetworkClock::LocalTime now) {
 } // namespace
 
 void install() {
+    g_exited = false;
     engine::Runtime::get().addEventListener("system", [](engine::Event& e) {
         if (e.type == "applicationStart")
             onStart();

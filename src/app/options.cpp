@@ -17,6 +17,8 @@ std::string usage() {
            "               [--config FILE] [--seed N] [--now ISO-TIME] [--script FILE]\n"
            "               [--screenshot FILE] [--dump FILE] [--frames N] [--assets DIR]\n"
            "               [--launch-notification JSON]\n"
+           "headless without a script: --frames N runs N frames, else the game runs until the\n"
+           "menu's intro is over; then the screenshot and the dump are written\n"
            "profiles: " +
            ids + "\n";
 }

@@ -19,7 +19,8 @@ struct Options {
     std::optional<unsigned long long> seed;  // --seed
     std::string now;                         // --now ISO-TIME
     std::string launchNotification;          // --launch-notification JSON: what launched the app
-    int frames = 1;                          // --frames N: headless frames to run without a script
+    // --frames N: headless frames to run without a script; none: until the menu's intro is over
+    std::optional<int> frames;
     bool help = false;
 };
 

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "engine/display.h"
+#include "engine/native.h"
 #include "engine/runtime.h"
 
 namespace vendrix::app {
@@ -83,7 +84,7 @@ bool SdlInput::handle(const SDL_Event& e) {
     };
     switch (e.type) {
     case SDL_QUIT:
-        rt.dispatchSystem("applicationExit");
+        engine::native::requestExit();
         return false;
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) break;
@@ -135,7 +136,7 @@ bool SdlInput::handle(const SDL_Event& e) {
         resume();
         break;
     case SDL_APP_TERMINATING:
-        rt.dispatchSystem("applicationExit");
+        engine::native::requestExit();
         return false;
     default:
         break;

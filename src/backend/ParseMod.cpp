@@ -1,5 +1,7 @@
 #include "backend/ParseMod.h"
 
+#include "engine/numbers.h"
+
 namespace vendrix {
 
 namespace rh = ParseResponseHandler;
@@ -9,8 +11,8 @@ namespace {
 bool isDuplicateValue(const rh::RawReply& raw) {
     if (!raw.body || !raw.body->is_object()) return false;
     auto code = raw.body->find("code");
-    return code != raw.body->end() && code->is_number_integer() &&
-           code->get<long long>() == ParseMod::kDuplicateValue;
+    return code != raw.body->end() &&
+           engine::jsonInteger<long long>(*code) == ParseMod::kDuplicateValue;
 }
 
 ParseReply failureOf(const rh::Classification& c) {

@@ -8,6 +8,7 @@
 #include "core/app_settings.h"
 #include "core/coinsManager.h"
 #include "core/comm/utils_screen.h"
+#include "engine/numbers.h"
 #include "ui/Toast.h"
 #include "ui/popup.h"
 
@@ -17,7 +18,7 @@ using nlohmann::json;
 
 namespace {
 std::optional<long long> wholeNumber(const json& v) {
-    if (v.is_number_integer()) return v.get<long long>();
+    if (v.is_number_integer()) return engine::jsonInteger<long long>(v);
     if (v.is_number_float()) {
         const double d = v.get<double>();
         if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)

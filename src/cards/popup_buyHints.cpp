@@ -11,6 +11,7 @@
 #include "engine/shapes.h"
 #include "engine/text.h"
 #include "engine/transition.h"
+#include "engine/numbers.h"
 #include "rewards/HintUtils.h"
 #include "rewards/aches/Aches.h"
 #include "rewards/popup_GetCoins.h"
@@ -35,8 +36,8 @@ int& shopsOpen() {
 
 std::optional<long long> wholeAtLeast0(const json& v) {
     if (v.is_number_unsigned() || v.is_number_integer()) {
-        const long long n = v.get<long long>();
-        return n >= 0 ? std::optional<long long>(n) : std::nullopt;
+        const auto n = engine::jsonInteger<long long>(v);
+        return n && *n >= 0 ? n : std::nullopt;
     }
     if (v.is_number_float()) {
         const double d = v.get<double>();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/device_profile.h"
+#include "engine/numbers.h"
 
 namespace vendrix::app_version {
 
@@ -29,9 +30,9 @@ std::optional<std::vector<long long>> parse(std::string_view text) {
 std::optional<std::vector<long long>> parseValue(const nlohmann::json& value) {
     if (value.is_string()) return parse(value.get<std::string>());
     if (value.is_number_unsigned() || value.is_number_integer()) {
-        auto n = value.get<long long>();
-        if (n < 0) return std::nullopt;
-        return std::vector<long long>{n};
+        auto n = engine::jsonInteger<long long>(value);
+        if (!n || *n < 0) return std::nullopt;
+        return std::vector<long long>{*n};
     }
     if (value.is_number_float()) {
         double d = value.get<double>();

@@ -10,7 +10,9 @@
 // "storageEndpoint", "storageAccessKeyId" and "storageSecretKey" (scrambled; only a deployment
 // that accepts storage keys on the device gives them), "uploadTimeoutMs", "storageScheme",
 // "storageHost", "storagePathStyle"; the short-link service of the dynamic links:
-// "shortLinksEndpoint" (its shortening address) and "shortLinksApiKey".
+// "shortLinksEndpoint" (its shortening address) and "shortLinksApiKey"; the ad stand-in's
+// placeholder in a window: "adPlaceholderSec" {"show": seconds it stays, "skip": seconds until it
+// can be closed} (5 and 2 when absent).
 #pragma once
 #include <optional>
 #include <string>

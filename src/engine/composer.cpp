@@ -110,11 +110,29 @@ std::shared_ptr<Scene> Composer::getScene(const std::string& name) const {
     return it == m_scenes.end() ? nullptr : it->second;
 }
 
+SceneBackHandler& SceneBackHandler::operator=(std::function<bool()> fn) {
+    m_fn = std::move(fn);
+    m_owner = m_fn ? Composer::get().actingScene() : nullptr;
+    return *this;
+}
+
+void Composer::releaseHandlersOf(const Scene* s) {
+    if (onBack.ownedBy(s)) onBack = nullptr;
+    if (overlayOnBack.ownedBy(s)) overlayOnBack = nullptr;
+}
+
 void Composer::send(const std::shared_ptr<Scene>& s, const char* event, const char* phase,
                     const nlohmann::json& params, Scene* parent) {
     if (!s) return;
     auto keep = s; // the handler may remove the scene
     SceneEvent e{event, phase, s->name(), params, parent};
+    const Scene* outer = m_acting;
+    m_acting = keep.get();
+    struct Restore {
+        const Scene*& acting;
+        const Scene* outer;
+        ~Restore() { acting = outer; }
+    } restore{m_acting, outer};
     Runtime::get().guard([&] {
         std::string_view ev = event;
         if (ev == "create")
@@ -231,6 +249,8 @@ bool Composer::gotoScene(const std::string& name, const SceneOptions& options) {
     e.done = [this, prev, next, params = options.params] {
         if (prev && prev != m_current) prev->view()->isVisible = false;
         if (prev) send(prev, "hide", "did", params);
+        // The scene has gone: what it left on the back key goes with it.
+        if (prev && prev != m_current) releaseHandlersOf(prev.get());
         send(next, "show", "did", params);
     };
     runEffect(std::move(e));
@@ -293,6 +313,7 @@ void Composer::hideOverlay(const std::string& effect, double timeMs) {
     e.out = ov->view();
     e.done = [this, ov] {
         send(ov, "hide", "did", nullptr, m_current.get());
+        releaseHandlersOf(ov.get());
         destroyScene(ov);
     };
     runEffect(std::move(e));
@@ -309,6 +330,7 @@ void Composer::destroyScene(const std::shared_ptr<Scene>& s) {
     if (it == m_scenes.end() || it->second != s) return;
     m_scenes.erase(it);
     send(s, "destroy", "", nullptr);
+    releaseHandlersOf(s.get());
     if (s->view()) s->view()->removeSelf();
     s->m_liveness.end();
 }
@@ -380,6 +402,7 @@ void Composer::reset() {
     m_factories.clear();
     m_current = m_overlay = nullptr;
     m_previous.clear();
+    m_acting = nullptr;
     popupBack.clear();
     backDisabled = false;
     overlayOnBack = nullptr;

@@ -64,6 +64,23 @@ struct BackHandler {
     std::function<bool()> fn;
 };
 
+// The back handler of a scene (onBack, overlayOnBack): it belongs to the scene that set it (the
+// scene handling a scene event then, else the current scene) and goes when that scene has
+// hidden or is destroyed, so a handler never outlives the scene it calls into.
+class SceneBackHandler {
+  public:
+    SceneBackHandler& operator=(std::function<bool()> fn);
+    explicit operator bool() const { return static_cast<bool>(m_fn); }
+    bool operator()() const { return m_fn(); }
+    // The handler itself, to call after the field may have changed.
+    std::function<bool()> function() const { return m_fn; }
+    bool ownedBy(const Scene* s) const { return m_fn && s && m_owner == s; }
+
+  private:
+    std::function<bool()> m_fn;
+    const Scene* m_owner = nullptr; // compared, never followed
+};
+
 class Composer {
   public:
     static Composer& get();
@@ -96,8 +113,8 @@ class Composer {
     int pushPopupBack(std::function<bool()> fn);
     void removePopupBack(int id);
     bool backDisabled = false;
-    std::function<bool()> overlayOnBack;
-    std::function<bool()> onBack;
+    SceneBackHandler overlayOnBack;
+    SceneBackHandler onBack;
     std::optional<std::string> returnTo; // none: the back key leaves the game
     nlohmann::json returnParams;
 
@@ -123,6 +140,11 @@ class Composer {
     void endEffect(Effect& e); // puts the views back and runs the did phases
     void destroyScene(const std::shared_ptr<Scene>& s);
     void removeBlocker();
+    // Drops the back handlers that the scene set.
+    void releaseHandlersOf(const Scene* s);
+    friend class SceneBackHandler;
+    // The scene whose event is being handled, else the current one.
+    const Scene* actingScene() const { return m_acting ? m_acting : m_current.get(); }
 
     std::map<std::string, Factory> m_factories;
     std::map<std::string, std::shared_ptr<Scene>> m_scenes;
@@ -131,6 +153,7 @@ class Composer {
     std::vector<Effect> m_effects;
     std::weak_ptr<DisplayObject> m_blocker;
     int m_nextBackId = 1;
+    const Scene* m_acting = nullptr;
 };
 
 } // namespace vendrix::engine

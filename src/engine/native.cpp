@@ -7,6 +7,7 @@
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/resources.h"
+#include "engine/runtime.h"
 #include "engine/shapes.h"
 #include "engine/text.h"
 
@@ -266,7 +267,11 @@ void setUrlLauncher(UrlLauncher launcher) {
 
 void requestExit() {
     State& s = state();
+    if (s.exitRequested) return;
     s.exitRequested = true;
+    // The life cycle's exit, whichever way the close came (the back key, the window, the
+    // system); only the first request sends it.
+    Runtime::get().dispatchSystem("applicationExit");
     if (s.exitHandler) s.exitHandler();
 }
 

@@ -68,7 +68,8 @@ const std::vector<std::string>& openedUrls();
 using UrlLauncher = std::function<void(const std::string& url)>;
 void setUrlLauncher(UrlLauncher launcher);
 
-// Asks the app to close; the main loop reads the flag (and the handler, if any, runs at once).
+// Asks the app to close: the first request sends the life-cycle event "applicationExit" and runs
+// the handler, if any; later ones do nothing. The main loop reads the flag.
 void requestExit();
 bool exitRequested();
 void setExitHandler(std::function<void()> handler);

@@ -1058,6 +1058,16 @@ nlohmann::json Text::dump() const {
     if (!m_style.font.empty()) j["font"] = m_style.font;
     if (numLines() > 1) j["lines"] = numLines();
     if (m_stroke > 0) j["stroke"] = m_stroke;
+    // The inked area on the screen: what overlap checks compare (the line box holds the font's
+    // whole ascent and descent).
+    if (Bounds ink = inkBounds(); !ink.empty()) {
+        const Affine t = contentTransform();
+        Bounds c;
+        for (Point p : {Point{ink.xMin, ink.yMin}, Point{ink.xMax, ink.yMin},
+                        Point{ink.xMin, ink.yMax}, Point{ink.xMax, ink.yMax}})
+            c.add(t.apply(p));
+        j["ink"] = {c.xMin, c.yMin, c.xMax, c.yMax};
+    }
     return j;
 }
 

@@ -19,6 +19,8 @@ struct State {
     std::string formStatus = "available", consentStatus = "required";
     std::map<std::string, int> loads, shows;
     int inits = 0, bannerLoads = 0, formsShown = 0;
+    double timedShowMs = 5000, timedSkipMs = 2000;
+    int serial = 0;
 };
 Presenter g_presenter;
 void present() {
@@ -40,6 +42,20 @@ nlohmann::json unit(const std::string& id, bool error = false) {
     nlohmann::json d = {{"adUnitId", id}};
     if (error) d["isError"] = true;
     return d;
+}
+bool isOpen(int serial) {
+    return st().open && st().open->serial == serial && !st().open->closing;
+}
+// A timed ad offers its close control after its skip time and ends watched after its length.
+void startTimed(int serial) {
+    engine::performWithDelay(st().timedSkipMs, [serial] {
+        if (!isOpen(serial)) return;
+        st().open->skippable = true;
+        present();
+    });
+    engine::performWithDelay(st().timedShowMs, [serial] {
+        if (isOpen(serial)) finishShow(true);
+    });
 }
 } // namespace
 
@@ -75,17 +91,20 @@ void show(const std::string& kind, const std::string& unitId) {
     }
     ++st().shows[kind];
     st().loaded.erase({kind, unitId});
-    st().open = Open{kind, unitId};
+    st().open = Open{kind, unitId, false, false, ++st().serial};
     present();
     later("displayed", kind, unit(unitId));
     if (st().watch == Watch::ToEnd)
         finishShow(true);
     else if (st().watch == Watch::Early)
         finishShow(false);
+    else if (st().watch == Watch::Timed)
+        startTimed(st().serial);
 }
 
 void finishShow(bool watchedToEnd) {
-    if (!st().open) return;
+    if (!st().open || st().open->closing) return;
+    st().open->closing = true;
     Open o = *st().open;
     // The overlay stays up until the close reaches the game.
     if (watchedToEnd && o.kind != "interstitial") later("reward", o.kind, unit(o.unitId));
@@ -94,6 +113,16 @@ void finishShow(bool watchedToEnd) {
         present();
         if (st().handler) st().handler("closed", "admob", o.kind, unit(o.unitId).dump());
     });
+}
+
+bool pressBack() {
+    if (!st().open) return false;
+    finishShow(false);
+    return true;
+}
+
+void pressClose() {
+    if (st().open && st().open->skippable) finishShow(false);
 }
 
 void loadBanner(const std::string& unitId, bool) {
@@ -148,6 +177,10 @@ void setFill(Fill f) {
 }
 void setWatch(Watch w) {
     st().watch = w;
+}
+void setTimedLengths(double showMs, double skipMs) {
+    st().timedShowMs = showMs;
+    st().timedSkipMs = skipMs;
 }
 void setConsent(std::string formStatus, std::string consentStatus) {
     st().formStatus = std::move(formStatus);

@@ -20,15 +20,21 @@ using EventHandler = std::function<void(const std::string& phase, const std::str
 enum class InitReply { Ready, Silent };
 enum class Fill { Fill, NoFill, Silent };
 // How a shown ad ends: watched to the end (rewarded kinds pay), closed early, or held open until
-// finishShow.
-enum class Watch { ToEnd, Early, Hold };
+// finishShow; or timed, as a player sees an ad in a window: it stays for its length and then
+// ends watched, and offers a close control after its skip time.
+enum class Watch { ToEnd, Early, Hold, Timed };
 
 void init(EventHandler handler, const nlohmann::json& params);
 void load(const std::string& kind, const std::string& unitId);
 bool isLoaded(const std::string& kind, const std::string& unitId);
 void show(const std::string& kind, const std::string& unitId);
-// Ends the open ad by hand.
+// Ends the open ad by hand (nothing when none is open or it is already closing).
 void finishShow(bool watchedToEnd);
+// The back key while a full-screen ad is open: the ad's own screen takes it and closes the ad
+// early, as a phone's would. True when an ad took it.
+bool pressBack();
+// The timed ad's close control, offered once its skip time has passed: closes it early.
+void pressClose();
 
 void loadBanner(const std::string& unitId, bool userConsent);
 void showBanner(const std::string& unitId, const std::string& position);
@@ -44,10 +50,15 @@ std::pair<std::string, std::string> getConsentFormStatus();
 void setInitReply(InitReply r);
 void setFill(Fill f);
 void setWatch(Watch w);
+// Timed ads: how long one stays and after how long it can be closed.
+void setTimedLengths(double showMs, double skipMs);
 void setConsent(std::string formStatus, std::string consentStatus);
 
 struct Open {
     std::string kind, unitId;
+    bool skippable = false; // a timed ad past its skip time
+    bool closing = false;   // its close is on its way to the game
+    int serial = 0;
 };
 // The ad on screen now, if any, and the banner on screen, if any.
 std::optional<Open> openAd();

@@ -7,6 +7,7 @@
 #include "engine/http.h"
 #include "engine/log.h"
 #include "engine/timer.h"
+#include "engine/json_text.h"
 #include "platform/signin_providers.h"
 
 namespace vendrix::platform::auth {
@@ -83,9 +84,9 @@ void getIdTokenFor(const std::string& userId, const std::string& refreshToken, T
             if (res.isError) {
                 r.error = "token request failed: " + res.errorMessage;
             } else {
-                auto j = nlohmann::json::parse(res.response, nullptr, false);
-                if (res.status == 200 && j.is_object() && j.value("user_id", "") == userId &&
-                    j.contains("id_token") && j["id_token"].is_string()) {
+                auto j = engine::parseJson(res.response);
+                if (res.status == 200 && j.is_object() && j.contains("user_id") &&
+                    j["user_id"] == userId && j.contains("id_token") && j["id_token"].is_string()) {
                     r.isError = false;
                     r.token = j["id_token"].get<std::string>();
                 } else {
@@ -140,8 +141,7 @@ void signInWithIdp(const std::string& providerId, const std::string& credential,
     req.maxBodyBytes = 64 * 1024;
     engine::http::request(std::move(req), [cb = std::move(cb)](const engine::http::Response& res) {
         SignInReply r;
-        auto j =
-            res.isError ? nlohmann::json() : nlohmann::json::parse(res.response, nullptr, false);
+        auto j = res.isError ? nlohmann::json() : engine::parseJson(res.response);
         auto text = [&j](const char* k) {
             return j.contains(k) && j[k].is_string() ? j[k].get<std::string>() : std::string();
         };

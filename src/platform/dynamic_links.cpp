@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/http.h"
+#include "engine/json_text.h"
 
 namespace vendrix::platform::dynamic_links {
 
@@ -75,7 +76,7 @@ void shortenLink(const std::string& longLink, ReplyCallback cb) {
             cb(failure(res.isError ? res.errorMessage : "HTTP " + std::to_string(res.status)));
             return;
         }
-        auto j = json::parse(res.response, nullptr, false);
+        auto j = engine::parseJson(res.response);
         if (!j.is_object() || !j.contains("shortLink") || !j["shortLink"].is_string()) {
             cb(failure("no short link in the answer"));
             return;

@@ -1,5 +1,7 @@
 #include "platform/game_services.h"
 
+#include <utility>
+
 #include "engine/files.h"
 #include "engine/json_text.h"
 #include "engine/log.h"
@@ -82,6 +84,7 @@ void GameServicePlugin::signIn(bool viaInit, GameServiceListener listener) {
         switch (outcome) {
         case SignInOutcome::Succeed:
             m_signedIn = true;
+            m_authListener = listener;
             break;
         case SignInOutcome::Cancel:
             e = {{"name", "login"},
@@ -113,6 +116,7 @@ void GameServicePlugin::signIn(bool viaInit, GameServiceListener listener) {
     case SignInOutcome::Succeed:
     case SignInOutcome::OtherPhase:
         m_signedIn = true;
+        m_authListener = listener;
         answer(listener, {{"type", type}, {"data", true}});
         break;
     case SignInOutcome::Cancel:
@@ -157,6 +161,16 @@ void GameServicePlugin::init(const std::string& serviceName, GameServiceListener
     answer(listener, {{"type", "init"}, {"data", true}});
 }
 
+void GameServicePlugin::signOut(bool tell) {
+    m_signedIn = false;
+    auto listener = std::exchange(m_authListener, nullptr);
+    if (!tell) return;
+    if (m_kind == GameServiceKind::PlayGames)
+        answer(listener, {{"name", "login"}, {"phase", "logout"}, {"isError", false}});
+    else
+        answer(listener, {{"type", "logout"}, {"data", false}});
+}
+
 void GameServicePlugin::login(bool, GameServiceListener listener) {
     signIn(false, std::move(listener));
 }
@@ -169,6 +183,13 @@ void GameServicePlugin::request(const std::string& command, const json& params,
                                 GameServiceListener listener) {
     json p = params.is_object() ? params : json::object();
     std::string id = idOf(p);
+    if ((command == "setHighScore" || command == "unlockAchievement") && !m_signedIn) {
+        answer(listener, {{"type", command},
+                          {"isError", true},
+                          {"errorCode", 6},
+                          {"errorMessage", "The local player has not been authenticated."}});
+        return;
+    }
     if (command == "setHighScore") {
         double score = numberAt(p, "score", 0.0);
         auto& s = m_store["scores"];
@@ -212,6 +233,8 @@ void GameServicePlugin::request(const std::string& command, const json& params,
         case ScoreOutcome::OtherError:
             e.update({{"isError", true}, {"errorCode", 3}, {"errorMessage", "network"}});
             break;
+        case ScoreOutcome::Silent:
+            return; // no answer ever comes
         }
         if (m_kind == GameServiceKind::PlayGames) {
             // The Android plug-in hands over its own record: the score or an error type.

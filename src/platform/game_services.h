@@ -25,7 +25,7 @@ enum class SignInOutcome {
     OtherPhase, // Android: the first answer is of another phase than "login"
     NoService,  // generic: the service is not installed (its init fails)
 };
-enum class ScoreOutcome { Stored, NotSignedIn, NoScoreYet, OtherError };
+enum class ScoreOutcome { Stored, NotSignedIn, NoScoreYet, OtherError, Silent };
 
 // Which service answers: Game Center on an iOS device, Play Games on Android, the generic game
 // network anywhere else (the desktop simulator included).
@@ -45,7 +45,8 @@ class GameServicePlugin {
     void isConnected(GameServiceListener listener);
     // Commands: "setHighScore" {leaderboardId|category, score}; "unlockAchievement" {id, percent
     // | steps, showsBanner}; "loadScores" {leaderboardId|category}; "loadLocalPlayer";
-    // "loadFriends"; "resetAchievements".
+    // "loadFriends"; "resetAchievements". Scores and achievements of a player who is not signed
+    // in fail (error code 6) and are not kept.
     void request(const std::string& command, const nlohmann::json& params,
                  GameServiceListener listener);
     void show(const std::string& view, const nlohmann::json& params);
@@ -59,7 +60,9 @@ class GameServicePlugin {
     void scriptSignIn(SignInOutcome outcome) { m_signIns.push_back(outcome); }
     void scriptScoreLoad(ScoreOutcome outcome) { m_scoreLoads.push_back(outcome); }
     bool signedIn() const { return m_signedIn; }
-    void signOut() { m_signedIn = false; }
+    // The player signs out of the service (in its own app): the listener of the last sign-in
+    // hears it ("logout"), unless tell is false (then only the next call finds it out).
+    void signOut(bool tell = true);
     // Views shown and banners raised, newest last.
     const nlohmann::json& shownViews() const { return m_views; }
     const nlohmann::json& banners() const { return m_banners; }
@@ -74,6 +77,7 @@ class GameServicePlugin {
     GameServiceKind m_kind;
     bool m_signedIn = false;
     bool m_initialised = false;
+    GameServiceListener m_authListener; // of the last sign-in that succeeded
     std::deque<std::pair<GameServiceListener, nlohmann::json>> m_queue;
     std::deque<SignInOutcome> m_signIns;
     std::deque<ScoreOutcome> m_scoreLoads;

@@ -7,6 +7,7 @@
 #include "engine/files.h"
 #include "engine/json_text.h"
 #include "engine/log.h"
+#include "engine/numbers.h"
 #include "engine/timer.h"
 
 namespace vendrix::platform {
@@ -115,14 +116,19 @@ DesktopNotifications::DesktopNotifications() {
         return;
     }
     for (const auto& e : j["pending"]) {
-        if (!e.is_object() || !e["id"].is_number_integer()) continue;
+        if (!e.is_object()) continue;
+        const auto idAt = e.find("id");
+        const auto id = idAt != e.end() ? engine::jsonInteger<int>(*idAt) : std::nullopt;
+        if (!id) continue;
         LocalNotification n;
-        n.id = e["id"].get<int>();
-        n.seconds = e.value("seconds", 0.0);
-        n.options = e.value("options", json::object());
+        n.id = *id;
+        const auto seconds = e.find("seconds");
+        n.seconds = seconds != e.end() && seconds->is_number() ? seconds->get<double>() : 0.0;
+        const auto options = e.find("options");
+        n.options = options != e.end() ? *options : json::object();
         // A new run has a new frame clock: what was due later stays pending, due from now.
         n.fireAtMs = engine::Clock::get().nowMs() + n.seconds * 1000;
-        m_nextId = std::max(m_nextId, n.id + 1);
+        m_nextId = std::max(m_nextId, engine::saturatingAdd(n.id, 1));
         m_pending.push_back(std::move(n));
     }
 }

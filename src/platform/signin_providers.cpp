@@ -8,6 +8,7 @@
 #include "engine/http.h"
 #include "engine/log.h"
 #include "engine/timer.h"
+#include "engine/json_text.h"
 #include "platform/auth_service.h"
 #include "platform/facebook_sdk.h"
 
@@ -46,14 +47,19 @@ std::filesystem::path googleFile() {
 std::optional<Script> rememberedGoogle() {
     auto text = engine::readFile(googleFile());
     if (!text) return std::nullopt;
-    auto j = json::parse(*text, nullptr, false);
+    auto j = engine::parseJson(*text);
     if (!j.is_object() || !j.contains("subject") || !j["subject"].is_string()) return std::nullopt;
     Script s;
     s.subject = j["subject"].get<std::string>();
     if (s.subject.empty()) return std::nullopt;
-    s.email = j.value("email", "");
-    s.name = j.value("name", "");
-    s.photoUrl = j.value("photoUrl", "");
+    // A text field, or empty when the stored file holds anything else there.
+    auto field = [&j](const char* key) {
+        auto it = j.find(key);
+        return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    s.email = field("email");
+    s.name = field("name");
+    s.photoUrl = field("photoUrl");
     return s;
 }
 
@@ -175,7 +181,7 @@ void credentialFor(Provider p, const Script& account,
                             ")");
             return cb(std::nullopt);
         }
-        auto j = json::parse(res.response, nullptr, false);
+        auto j = engine::parseJson(res.response);
         if (!j.is_object() || !j.contains("credential") || !j["credential"].is_string())
             return cb(std::nullopt);
         cb(j["credential"].get<std::string>());

@@ -5,6 +5,7 @@
 #include "core/comm/utils_screen.h"
 #include "engine/files.h"
 #include "engine/text.h"
+#include "engine/numbers.h"
 #include "rewards/ads/comm_videoNetworks.h"
 #include "ui/SpineUtils.h"
 #include "ui/kit_text.h"
@@ -15,8 +16,7 @@ using namespace engine;
 
 namespace {
 long long settingNumber(std::string_view key) {
-    const auto v = app_settings::get(key);
-    return v.is_number() ? v.get<long long>() : 0;
+    return jsonNumberTo<long long>(app_settings::get(key)).value_or(0);
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "core/app_settings.h"
 #include "core/comm/utils.h"
+#include "engine/numbers.h"
 #include "engine/timer.h"
 #include "engine/transition.h"
 #include "social/CurrentUserData.h"
@@ -104,10 +105,10 @@ ViewPtr create(const Options& options) {
     const auto& pos = options.headsPos[spot - 1];
     const auto& namePos = options.namesPos[spot - 1];
     PlayerHead::PlayerInfo me{CurrentUserData::getId(), CurrentUserData::getName(), true};
-    const bool walk =
-        walksIn(level, app_settings::get(app_settings::mapShowProg).is_number()
-                           ? app_settings::get(app_settings::mapShowProg).get<double>()
-                           : 0);
+    // A stored value that is no whole number counts as the default 0.
+    const bool walk = walksIn(
+        level,
+        engine::jsonNumberTo<long long>(app_settings::get(app_settings::mapShowProg)).value_or(0));
     auto head = PlayerHead::create(me,
                                    {.x = pos.x,
                                     .y = pos.y,

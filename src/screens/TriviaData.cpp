@@ -10,6 +10,7 @@
 #include "engine/files.h"
 #include "engine/http.h"
 #include "engine/log.h"
+#include "engine/json_text.h"
 
 namespace vendrix::TriviaData {
 
@@ -61,7 +62,7 @@ void loadStoredFile() {
         what = "shipped trivia file";
     }
     if (!text) return;
-    auto doc = json::parse(*text, nullptr, false);
+    auto doc = engine::parseJson(*text);
     if (!isValidDocument(doc)) {
         engine::logLine(std::string("TriviaData: the ") + what + " is not valid; ignored");
         return;
@@ -79,7 +80,7 @@ void onDownloaded(const HttpReply& reply) {
         report({{"success", false}, {"error", "network_error"}});
         return;
     }
-    auto doc = json::parse(reply.body, nullptr, false);
+    auto doc = engine::parseJson(reply.body);
     if (!isValidDocument(doc)) {
         s.isDownloading = false;
         s.isReady = false;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/app_consts.h"
+#include "engine/numbers.h"
 
 namespace vendrix::bookData {
 
@@ -101,11 +102,8 @@ int lastPage(int) {
 long long layoutSolvedLevel(const nlohmann::json& maxSolvedLevel) {
     long long m = 0;
     if (maxSolvedLevel.is_number_integer() || maxSolvedLevel.is_number_unsigned()) {
-        // Unsigned values above the signed range arrive wrapped; they are far past the end too.
-        m = maxSolvedLevel.is_number_unsigned() &&
-                    maxSolvedLevel.get<unsigned long long>() > 1ull << 62
-                ? app_consts::levelsCount
-                : maxSolvedLevel.get<long long>();
+        // Values past what a level can be are far past the end too.
+        m = engine::jsonInteger<long long>(maxSolvedLevel).value_or(app_consts::levelsCount);
     } else if (maxSolvedLevel.is_number_float()) {
         double d = maxSolvedLevel.get<double>();
         // A fraction is not a level; NaN and infinities are not either.

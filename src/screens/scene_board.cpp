@@ -19,6 +19,7 @@
 #include "engine/runtime.h"
 #include "engine/timer.h"
 #include "engine/transition.h"
+#include "engine/numbers.h"
 #include "rewards/ads/comm_bannerNetworks.h"
 #include "rewards/ads/comm_fullscreenAds.h"
 #include "rewards/ads/comm_videoNetworks.h"
@@ -51,9 +52,9 @@ constexpr app_configuration::Key kRewardWarnText{"rewardWarnText", "rewardWarnTe
 
 json g_lastParams;
 
+// A stored whole number; the fallback for anything else, a number too large for one included.
 long long settingInt(std::string_view key, long long fallback) {
-    auto v = app_settings::get(key);
-    return v.is_number() ? v.get<long long>() : fallback;
+    return engine::jsonNumberTo<long long>(app_settings::get(key)).value_or(fallback);
 }
 
 bool flagSet(int kind) {
@@ -78,8 +79,8 @@ std::shared_ptr<Text> makeText(Group* parent, const std::string& s, double size)
 // A level number of the parameters or the settings: whole and from 1, else nothing.
 std::optional<int> wholeLevel(const json& v) {
     if (v.is_number_integer()) {
-        auto n = v.get<long long>();
-        if (n >= 1 && n <= 1000000) return static_cast<int>(n);
+        auto n = engine::jsonInteger<long long>(v);
+        if (n && *n >= 1 && *n <= 1000000) return static_cast<int>(*n);
         return std::nullopt;
     }
     if (v.is_number_float()) {
@@ -123,8 +124,8 @@ void HintCountTag::setCount(const json& value) {
         shown = "مجانا";
         text->setSize(48);
         plus = false;
-    } else if (value.is_number() && value.get<double>() > 0) {
-        shown = std::to_string(value.get<long long>());
+    } else if (auto n = engine::jsonNumberTo<long long>(value); n && *n > 0) {
+        shown = std::to_string(*n);
         text->setSize(58);
         plus = false;
     } else {
@@ -426,7 +427,8 @@ void SceneBoard::layoutTitle(FillPuzzle& p) {
     subTitle->x = c - (wT + wN) / 2;
     levelTitle->x += wS / 2 + 8;
     levelTitleNum->x += wS / 2 + 8;
-    const double limit = coinText->x - std::max(coinText->width(), 60.0) / 2 - 10;
+    // The coin text's left end: the words give way from the right as they would pass it.
+    const double limit = coinText->x - coinText->width() / 2;
     if (levelTitle->x + wT / 2 > limit) {
         levelTitle->setText("");
         for (auto& t : {levelTitle, levelTitleNum, subTitle})
@@ -829,8 +831,10 @@ void SceneBoard::videoHintTapped() {
 void SceneBoard::onCoinsChanged(const Event& e) {
     const json& d = e.data;
     if (!d.is_object()) return;
-    if (coinText && d.contains("coins") && d["coins"].is_number())
-        coinText->setText(std::to_string(d["coins"].get<long long>()));
+    if (auto coins =
+            d.contains("coins") ? engine::jsonNumberTo<long long>(d["coins"]) : std::nullopt;
+        coinText && coins)
+        coinText->setText(std::to_string(*coins));
     const std::string src =
         d.contains("src") && d["src"].is_string() ? d["src"].get<std::string>() : "";
     if (freeHintVideo && src == "video") {

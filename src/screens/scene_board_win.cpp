@@ -19,6 +19,7 @@
 #include "engine/log.h"
 #include "engine/timer.h"
 #include "engine/transition.h"
+#include "engine/numbers.h"
 #include "rewards/aches/Aches.h"
 #include "screens/bookData.h"
 #include "screens/scene_board.h"
@@ -52,9 +53,9 @@ void logCall(json call) {
     c.push_back(std::move(call));
 }
 
+// A stored whole number; the fallback for anything else, a number too large for one included.
 long long settingInt(std::string_view key, long long fallback) {
-    auto v = app_settings::get(key);
-    return v.is_number() ? v.get<long long>() : fallback;
+    return engine::jsonNumberTo<long long>(app_settings::get(key)).value_or(fallback);
 }
 
 // The quick solve counts whole seconds between the clock's start and now.

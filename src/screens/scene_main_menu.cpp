@@ -87,26 +87,18 @@ void prefetchDailyStars() {
 // reaches only global services. The prompt itself comes with the sign-in column.
 void checkCloudProgress() {}
 
-// The sign-in strips of a player who is not signed in, one under the other: Google, Apple where
-// it is offered, Facebook while the Facebook layer is loaded. A signed-in player gets none.
+// The sign-in strips of a player who is not signed in: Google, Apple where it is offered,
+// Facebook while the Facebook layer is loaded. A signed-in player gets none. placeButtons lays
+// them out.
 void fillSignInColumn(Group& column, double heightScale) {
     while (column.numChildren() > 0)
         column.children().back()->removeSelf();
     if (CurrentUserData::isValid()) return;
     SignInUtils::ButtonOptions o;
     o.heightScale = heightScale;
-    const double step = 110 * heightScale;
-    // The strips stand on their centres; the first one clears Start's shadow.
-    o.y = 90 * heightScale;
     SignInUtils::createGoogleButton(&column, o);
-    if (AppleSignin::isEnabled()) {
-        o.y += step;
-        SignInUtils::createAppleButton(&column, o);
-    }
-    if (facebookUtils::isLoaded()) {
-        o.y += step;
-        SignInUtils::createFacebookButton(&column, o);
-    }
+    if (AppleSignin::isEnabled()) SignInUtils::createAppleButton(&column, o);
+    if (facebookUtils::isLoaded()) SignInUtils::createFacebookButton(&column, o);
 }
 
 } // namespace
@@ -293,10 +285,20 @@ void Menu::buildSignInColumn() {
 }
 
 void Menu::placeButtons(bool) {
-    // The column stands directly under Start; with no button in it nothing needs room.
     if (!signInButtons) return;
-    const double startHalf = startButton ? startButton->contentHeight() / 2 : 0;
-    signInButtons->y = startBaseY + startHalf + 40 * heightScale;
+    // The column's origin is 20 above the bottom of Start where Start comes to rest: its target
+    // place at its own scale (the skeleton carries it), whatever its entry tween shows now.
+    const double startBottom = startButton ? startButton->localBounds().yMax : 0;
+    signInButtons->y = startTargetY + startBottom - 20;
+    // The first shown strip's top 30 below the origin, each further one 26 below the last.
+    double top = 30;
+    for (auto& child : signInButtons->children()) {
+        if (!child->isVisible) continue;
+        const Bounds b = child->localBounds();
+        if (b.empty()) continue;
+        child->y = top - b.yMin;
+        top += b.height() + 26;
+    }
 }
 
 void Menu::updateButtons() {
@@ -523,6 +525,11 @@ void Menu::hide(SceneEvent& e) {
 }
 
 void Menu::destroy(SceneEvent&) {}
+
+bool introDone() {
+    auto* m = dynamic_cast<Menu*>(Composer::get().currentScene().get());
+    return m && !Composer::get().isChanging() && Clock::get().nowMs() >= m->buildMs + m->introMs();
+}
 
 void registerScene() {
     Composer::get().registerScene(kName, [] { return std::make_shared<Menu>(); });

@@ -69,6 +69,9 @@ class Menu : public engine::Scene {
     void hideAnimation(std::function<void()> done);
     // The arrival of a return build.
     void showAnimation();
+    // How long after the build the menu stands complete: the app slider, the last to come in,
+    // has arrived (4700 ms at an entry, 2600 ms at a return).
+    double introMs() const { return gameEntry ? 4700 : 2600; }
 
     // ---- build steps ----
     void showScreenElement();
@@ -95,5 +98,7 @@ class Menu : public engine::Scene {
 
 // Enters the scene into the scene manager.
 void registerScene();
+// The menu is the scene showing and its intro is over (a first picture of the game waits for it).
+bool introDone();
 
 } // namespace vendrix::scene_main_menu

@@ -13,6 +13,7 @@
 #include "engine/clock.h"
 #include "engine/display.h"
 #include "engine/effects.h"
+#include "engine/numbers.h"
 #include "engine/log.h"
 #include "engine/native.h"
 #include "engine/runtime.h"
@@ -49,17 +50,17 @@ long long solvedLevel() {
 
 std::optional<long long> intKey(std::string_view key) {
     auto v = app_settings::get(key);
-    if (v.is_number_integer()) return v.get<long long>();
-    if (v.is_number_float() && std::isfinite(v.get<double>())) return std::llround(v.get<double>());
+    if (v.is_number_integer()) return engine::jsonInteger<long long>(v);
+    if (v.is_number_float()) return engine::roundTo<long long>(v.get<double>());
     return std::nullopt;
 }
 
 // A number, or a text that holds only a number.
 std::optional<long long> readsAsLevel(const json& v) {
-    if (v.is_number_integer()) return v.get<long long>();
+    if (v.is_number_integer()) return engine::jsonInteger<long long>(v);
     if (v.is_number_float()) {
         double d = v.get<double>();
-        if (std::isfinite(d) && d == std::floor(d)) return static_cast<long long>(d);
+        if (std::isfinite(d) && d == std::floor(d)) return engine::truncateTo<long long>(d);
         return std::nullopt;
     }
     if (!v.is_string()) return std::nullopt;
@@ -71,7 +72,7 @@ std::optional<long long> readsAsLevel(const json& v) {
     auto [p, ec] = std::from_chars(s.data() + b, s.data() + e + 1, d);
     if (ec != std::errc() || p != s.data() + e + 1 || !std::isfinite(d) || d != std::floor(d))
         return std::nullopt;
-    return static_cast<long long>(d);
+    return engine::truncateTo<long long>(d);
 }
 
 std::set<long long> levelSet(const json& list) {
@@ -260,6 +261,8 @@ void ScenePage::show(SceneEvent& e) {
         pageGroup = newPageGroup();
         pageTurn = SpineUtils::loadSkeleton(SpineUtils::kMainAtlas, "bookPage_Page.json");
         pageTurn->name = "pageTurn";
+        pageTurn->x = pageCentre.x;
+        pageTurn->y = pageCentre.y;
         bookGroup->insert(pageTurn);
         pageTurn->speedUp(kTurnSpeed);
         buildArrows();
@@ -347,9 +350,14 @@ void ScenePage::buildBook() {
     book->name = "book";
     bookGroup->insert(book);
     double bw = 1124, bh = 1502;
+    pageCentre = {};
     if (book->skeleton) {
         bw = book->skeleton->data().width;
         bh = book->skeleton->data().height;
+        // The map's page units have their origin at the centre of the book's page, which the
+        // skeleton marks with its "page" bone (y up in the file).
+        if (auto* page = book->skeleton->findBone("page"))
+            pageCentre = {page->worldX, -page->worldY};
     }
     pageWidth = bw;
     bookScale = std::min(W / (0.825 * bw), 0.9 * (H - 166) / bh);
@@ -390,6 +398,8 @@ void ScenePage::buildArrows() {
 PageGroupPtr ScenePage::newPageGroup() {
     auto g = std::shared_ptr<PageGroup>(new PageGroup());
     g->name = "pageGroup";
+    g->x = pageCentre.x;
+    g->y = pageCentre.y;
     if (pageTurn && pageTurn->parent() == bookGroup.get()) {
         // New pages go under the page-turn skeleton.
         bookGroup->insert(bookGroup->numChildren(), g);

@@ -124,7 +124,8 @@ class ScenePage : public engine::Scene {
     bool isHiding = false;
     nlohmann::json params;
     double bookScale = 1;
-    double pageWidth = 0; // of the open book, in book-group units
+    double pageWidth = 0;     // of the open book, in book-group units
+    engine::Point pageCentre; // where the page's units have their origin, in book-group units
     std::shared_ptr<popup::Popup2> comingSoon;
 
     // ---- operations ----

@@ -100,8 +100,8 @@ long long maxSolved() {
     return DataSaver::wholeNumber(app_settings::get(app_settings::maxSolvedLevelKey)).value_or(0);
 }
 
-bool sameNumber(const json& a, long long b) {
-    return a.is_number() && a.get<double>() == static_cast<double>(b);
+bool sameNumber(const json& a, const json& b) {
+    return a.is_number() && b.is_number() && a.get<double>() == b.get<double>();
 }
 
 } // namespace
@@ -282,7 +282,7 @@ bool addProgressDifference(json& changes) {
     bool any = false;
     for (const auto& [k, v] : fresh.items()) {
         auto it = snapshot.find(k);
-        if (it != snapshot.end() && sameNumber(*it, v.get<long long>())) continue;
+        if (it != snapshot.end() && sameNumber(*it, v)) continue;
         changes[k] = v;
         any = true;
     }

@@ -13,6 +13,7 @@
 #include "core/coinsManager.h"
 #include "engine/clock.h"
 #include "engine/log.h"
+#include "engine/numbers.h"
 #include "social/CompositeServer.h"
 #include "social/CurrentUserData.h"
 #include "social/CurrentUserData_internal.h"
@@ -83,7 +84,7 @@ void finish(const MergeAnswer& answer) {
 }
 
 std::optional<long long> exactWhole(const json& v) {
-    if (v.is_number_integer()) return v.get<long long>();
+    if (v.is_number_integer()) return engine::jsonInteger<long long>(v);
     if (v.is_number_float()) {
         double d = v.get<double>();
         if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15)

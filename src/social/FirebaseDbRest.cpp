@@ -1,6 +1,7 @@
 #include "social/FirebaseDbRest.h"
 
 #include "engine/log.h"
+#include "engine/json_text.h"
 #include "platform/realtime_database.h"
 
 namespace vendrix {
@@ -126,7 +127,7 @@ DbResult FirebaseDbRest::queryResult(const DbEvent& event) {
         r.empty = true;
         return r;
     }
-    auto decoded = json::parse(event.response, nullptr, false);
+    auto decoded = engine::parseJson(event.response);
     if (decoded.is_discarded()) return fail("Failed to parse response");
     if (!decoded.is_object()) return fail("Unexpected data format");
     if (decoded.contains("error")) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "engine/numbers.h"
 #include "social/UserData.h"
 
 namespace vendrix {
@@ -20,10 +21,13 @@ std::optional<std::string> textField(const json& j, const char* key) {
 std::optional<long long> levelField(const json& j) {
     auto it = j.find("level");
     if (it == j.end() || !it->is_number()) return std::nullopt;
-    if (it->is_number_integer() || it->is_number_unsigned()) return it->get<long long>();
+    if (it->is_number_integer() || it->is_number_unsigned())
+        return engine::jsonInteger<long long>(*it);
+    // A level is whole: a fraction, or a number past any level, is none.
     double v = it->get<double>();
-    if (v != static_cast<double>(static_cast<long long>(v))) return std::nullopt;
-    return static_cast<long long>(v);
+    auto n = engine::truncateTo<long long>(v);
+    if (!n || static_cast<double>(*n) != v) return std::nullopt;
+    return n;
 }
 
 std::map<std::string, PlayerPtr>& registry() {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "../ui/kit_fixture.h"
+#include "app/ad_overlay.h"
 #include "app/back_key.h"
 #include "engine/composer.h"
 #include "engine/native.h"
 #include "engine/runtime.h"
+#include "platform/ad_sdk.h"
 
 using namespace vendrix;
 using namespace vendrix::engine;
@@ -20,8 +22,33 @@ class BackKeyTest : public test::KitTest {
         native::reset();
         for (auto n : {"scene_main_menu", "scene_page", "scene_board"})
             Composer::get().registerScene(n, [] { return std::make_shared<Scene>(); });
+        // As at start-up: the ad stand-in's screen hears the key before the game does.
+        app::installAdOverlay();
         app::installBackKey();
+        Runtime::get().addEventListener("system", [this](Event& e) {
+            exits += e.type == "applicationExit";
+            return false;
+        });
     }
+    void TearDown() override {
+        app::removeAdOverlay();
+        platform::ad_sdk::reset();
+        KitTest::TearDown();
+    }
+    // An interstitial of the stand-in on the screen until something closes it.
+    void openInterstitial() {
+        namespace sdk = platform::ad_sdk;
+        sdk::reset();
+        sdk::setWatch(sdk::Watch::Hold);
+        sdk::init([this](const std::string& phase, const std::string&, const std::string& kind,
+                         const std::string&) { adEvents.push_back(phase + " " + kind); },
+                  {});
+        sdk::load("interstitial", "unit");
+        sdk::show("interstitial", "unit");
+        ASSERT_TRUE(sdk::openAd());
+    }
+    int exits = 0;
+    std::vector<std::string> adEvents;
 };
 
 TEST_F(BackKeyTest, TheFirstStepThatAppliesEndsTheChain) {
@@ -35,8 +62,10 @@ TEST_F(BackKeyTest, TheFirstStepThatAppliesEndsTheChain) {
         int onBack;  // 0 none, 1 true, -1 false
         bool returnTo;
         Outcome outcome;
-        const char* effect; // of the way back
-        bool onBackLeft;    // onBack still set afterwards
+        const char* effect;    // of the way back
+        bool onBackLeft;       // onBack still set afterwards
+        bool adOpen = false;   // an interstitial is on the screen
+        bool changing = false; // a scene change is running
     };
     const Case cases[] = {
         {"a popup takes it", "scene_board", 1, true, 1, 1, true, Outcome::Stays, "", true},
@@ -54,6 +83,12 @@ TEST_F(BackKeyTest, TheFirstStepThatAppliesEndsTheChain) {
          "", false},
         {"from the map page the way back slides up", "scene_page", 0, false, 0, 0, true,
          Outcome::GoesTo, "slideUp", false},
+        {"an open interstitial takes it before anything of the game", "scene_board", 1, false, 1, 1,
+         false, Outcome::Stays, "", true, true},
+        {"an open interstitial takes it where the game would close", "scene_main_menu", 0, false, 0,
+         0, false, Outcome::Stays, "", false, true},
+        {"during a scene change it does nothing", "scene_board", -1, false, 0, -1, false,
+         Outcome::Stays, "", true, false, true},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -71,14 +106,38 @@ TEST_F(BackKeyTest, TheFirstStepThatAppliesEndsTheChain) {
             c.returnTo = "scene_main_menu";
             c.returnParams = {{"fromScene", k.from}};
         }
-        nlohmann::json heard;
-        auto menu = c.getScene("scene_main_menu");
+        exits = 0;
+        adEvents.clear();
+        if (k.adOpen) openInterstitial();
+        // A change to the scene itself cannot start; the change goes to the board from the menu.
+        std::string showing = k.from;
+        if (k.changing) {
+            c.gotoScene("scene_main_menu");
+            c.onBack = [answer = k.onBack > 0] { return answer; };
+            c.gotoScene(k.from, {.effect = "fade", .time = 300});
+            ASSERT_TRUE(c.isChanging());
+        }
 
         EXPECT_TRUE(Runtime::get().injectKey("back", "down")) << "a handled key is consumed";
         EXPECT_EQ(native::exitRequested(), k.outcome == Outcome::Exits);
         EXPECT_EQ(static_cast<bool>(c.onBack), k.onBackLeft);
+        if (k.adOpen) {
+            Runtime::get().stepVirtual();
+            EXPECT_FALSE(platform::ad_sdk::openAd()) << "the ad closed early";
+            EXPECT_EQ(adEvents,
+                      (std::vector<std::string>{"init ", "loaded interstitial",
+                                                "displayed interstitial", "closed interstitial"}))
+                << "closed without being watched, nothing else heard the key";
+        }
+        if (k.outcome == Outcome::Exits) {
+            EXPECT_EQ(exits, 1) << "the exit handling runs on a back-key exit";
+            Runtime::get().injectKey("back", "down");
+            EXPECT_EQ(exits, 1) << "and only once";
+        } else {
+            EXPECT_EQ(exits, 0);
+        }
         if (k.outcome != Outcome::GoesTo) {
-            EXPECT_EQ(c.currentSceneName(), k.from);
+            EXPECT_EQ(c.currentSceneName(), showing);
             continue;
         }
         // One frame into the 450 ms effect the incoming view shows where it slides from.

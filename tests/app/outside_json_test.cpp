@@ -1,6 +1,7 @@
 // Every reader of JSON from outside the program (data files, deployment settings, levels, sheet
-// tables, particle files, remote values and their cache) takes a text nested a reasonable depth
-// and refuses one nested deeper than the shared limit, with its usual default for bad input.
+// tables, particle files, remote values and their cache, server replies, the sign-in and trivia
+// files, the ad SDK's event data) takes a text nested a reasonable depth and refuses one nested
+// deeper than the shared limit, with its usual default for bad input.
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -9,15 +10,25 @@
 #include <unistd.h>
 
 #include "board/puzzles.h"
+#include "core/comm/DynamicLinksRest.h"
 #include "core/comm/comm_datasaver.h"
 #include "core/comm/firebase_config.h"
 #include "core/deployment.h"
 #include "engine/emitter.h"
 #include "engine/files.h"
+#include "engine/http.h"
 #include "engine/json_text.h"
 #include "engine/log.h"
 #include "engine/resources.h"
+#include "platform/auth_service.h"
+#include "platform/dynamic_links.h"
 #include "platform/remote_config.h"
+#include "platform/signin_providers.h"
+#include "rewards/ads/comm_admobWrapper.h"
+#include "screens/TriviaData.h"
+#include "social/FirebaseDbRest.h"
+#include "support/remote_values.h"
+#include "support/reply_server.h"
 
 using namespace vendrix;
 namespace fs = std::filesystem;
@@ -132,6 +143,138 @@ TEST_F(OutsideJsonTest, EveryReaderRefusesTextNestedPastTheLimit) {
         EXPECT_FALSE(r.takes(nested(engine::kMaxJsonDepth)));
         EXPECT_FALSE(r.takes(nested(100000)));
     }
+}
+
+// The same for what servers, services and stored files of the sign-in and the trivia hand over:
+// each reader gets a reply of its own shape with one more field nested `value` deep.
+TEST_F(OutsideJsonTest, EveryReplyReaderRefusesTextNestedPastTheLimit) {
+    vendrix::testing::ReplyServer server;
+    ASSERT_TRUE(server.ok());
+    testing_support::RemoteValues remote;
+    // A trivia document of twenty facts with one more field.
+    auto trivia = [](const std::string& v) {
+        std::string items;
+        for (int i = 0; i < 20; ++i)
+            items += std::string(i ? "," : "") + R"({"text": "t"})";
+        return R"({"version": 1, "books": {"1": {"items": [)" + items + "]}}, \"deep\": " + v + "}";
+    };
+    // Runs the HTTP client until done holds (the server answers on its own thread).
+    auto until = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 500 && !done(); ++i)
+            engine::http::poll(10);
+        return done();
+    };
+    struct Reader {
+        const char* name;
+        std::function<bool(const std::string& value)> takes;
+    };
+    const Reader readers[] = {
+        {"short link",
+         [&](const std::string& v) {
+             server.reply(R"({"shortLink": "https://s.example/a", "deep": )" + v + "}");
+             platform::dynamic_links::configure(server.url("/shorten"));
+             std::optional<nlohmann::json> got;
+             platform::dynamic_links::shortenLink("https://l.example/x",
+                                                  [&](const nlohmann::json& r) { got = r; });
+             return until([&] { return got.has_value(); }) && got->contains("url");
+         }},
+        {"short link of the links module",
+         [&](const std::string& v) {
+             server.reply(R"({"shortLink": "https://s.example/a", "deep": )" + v + "}");
+             DynamicLinksRest::resetForNewRun();
+             deployment::setAll({{"shortLinksEndpoint", server.url("/shorten")}});
+             std::optional<std::optional<std::string>> got;
+             DynamicLinksRest::shortenUrl("https://l.example/x",
+                                          [&](const std::optional<std::string>& r) { got = r; });
+             return until([&] { return got.has_value(); }) && got->has_value();
+         }},
+        {"account service token",
+         [&](const std::string& v) {
+             server.reply(R"({"user_id": "u1", "id_token": "t", "deep": )" + v + "}");
+             platform::auth::setServiceUrl(server.url());
+             std::optional<platform::auth::TokenResult> got;
+             platform::auth::getIdTokenFor("u1", "r1", [&](const auto& r) { got = r; });
+             return until([&] { return got.has_value(); }) && !got->isError;
+         }},
+        {"account service sign-in",
+         [&](const std::string& v) {
+             server.reply(R"({"localId": "u1", "refreshToken": "r1", "deep": )" + v + "}");
+             platform::auth::setServiceUrl(server.url());
+             std::optional<platform::auth::SignInReply> got;
+             platform::auth::signInWithIdp("google.com", "c", [&](const auto& r) { got = r; });
+             return until([&] { return got.has_value(); }) && !got->isError;
+         }},
+        {"sign-in provider's credential",
+         [&](const std::string& v) {
+             server.reply(R"({"credential": "c1", "deep": )" + v + "}");
+             platform::auth::setServiceUrl(server.url());
+             std::optional<std::optional<std::string>> got;
+             platform::signin::Script account;
+             account.subject = "s1";
+             platform::signin::credentialFor(platform::signin::Provider::Google, account,
+                                             [&](std::optional<std::string> c) { got = c; });
+             return until([&] { return got.has_value(); }) && got->has_value();
+         }},
+        {"sign-in's stored account",
+         [&](const std::string& v) {
+             write("google_signin", R"({"subject": "s1", "email": 5, "deep": )" + v + "}");
+             return platform::signin::googleRememberedSubject() == std::optional<std::string>("s1");
+         }},
+        {"realtime database reply",
+         [](const std::string& v) {
+             DbEvent e;
+             e.status = 200;
+             e.response = R"({"a": {"deep": )" + v + "}}";
+             return !FirebaseDbRest::queryResult(e).isError;
+         }},
+        {"trivia download",
+         [&](const std::string& v) {
+             remote.set("triviaUrl", server.url("/triv.json"));
+             TriviaData::resetForNewRun();
+             TriviaData::setHttpGet([doc = trivia(v)](const std::string&, auto done) {
+                 done(TriviaData::HttpReply{true, 200, doc});
+             });
+             TriviaData::prepareData();
+             const bool ready = TriviaData::isReady();
+             TriviaData::setHttpGet(nullptr);
+             TriviaData::resetForNewRun();
+             return ready;
+         }},
+        {"trivia's stored file",
+         [&](const std::string& v) {
+             remote.set("triviaUrl", server.url("/triv.json"));
+             TriviaData::resetForNewRun();
+             write(TriviaData::kFile, trivia(v));
+             // The download that follows never answers: what is ready is the stored file.
+             TriviaData::setHttpGet([](const std::string&, auto) {});
+             TriviaData::prepareData();
+             const bool ready = TriviaData::isReady();
+             TriviaData::setHttpGet(nullptr);
+             TriviaData::resetForNewRun();
+             return ready;
+         }},
+        {"ad SDK event data",
+         [](const std::string& v) {
+             comm_admobWrapper::resetForNewRun();
+             std::string placement;
+             comm_admobWrapper::initFullscreen([&](const AdEvent& e) { placement = e.placement; },
+                                               nlohmann::json::object());
+             comm_admobWrapper::onSdkEvent("loaded", "admob", "interstitial",
+                                           R"({"adUnitId": "u1", "deep": )" + v + "}");
+             comm_admobWrapper::resetForNewRun();
+             return placement == "u1";
+         }},
+    };
+    for (const auto& r : readers) {
+        SCOPED_TRACE(r.name);
+        EXPECT_TRUE(r.takes(nested(100)));
+        EXPECT_FALSE(r.takes(nested(engine::kMaxJsonDepth)));
+        EXPECT_FALSE(r.takes(nested(100000)));
+    }
+    platform::dynamic_links::resetForNewRun();
+    DynamicLinksRest::resetForNewRun();
+    platform::auth::resetForNewRun();
+    engine::http::reset();
 }
 
 } // namespace

@@ -262,26 +262,35 @@ double poseAt(Skeleton& skel, const SkeletonDataPtr& data, const std::string& an
 } // namespace
 
 // The map page draws its spots, heads, names and items over the book's page, in the page's
-// own units, and none of that follows the book's bones: the paper must hold every place the
-// page layouts use and stay put while the book animates.
+// own units from the "page" bone, and none of that follows the book's animations: the paper
+// must hold every place the page layouts use and stay put while the book animates.
 TEST_F(Skeletons, BookPageHoldsTheMapsContentAndStaysStillWhileTurning) {
     auto data = read("bookPage_Book.json");
     ASSERT_TRUE(data);
     auto skel = Skeleton::create(data);
     skel->setToSetupPose();
+    skel->updateWorldTransform();
+    auto* page = skel->findBone("page");
+    ASSERT_TRUE(page);
+    const double px = page->worldX, py = page->worldY;
     auto paper = drawnExtent(*skel, "paper");
     ASSERT_FALSE(paper.empty());
-    // Bounds of heads, spots and their name labels over all layouts.
-    EXPECT_LT(paper.minX, -398 - 60);
-    EXPECT_GT(paper.maxX, 398 + 60);
-    EXPECT_LT(paper.minY, -572);
-    EXPECT_GT(paper.maxY, 545);
-    // The whole book is wider and taller than its page, and its origin is the page's centre.
+    // Bounds of heads, spots and their name labels over all layouts, around the page's centre.
+    EXPECT_LT(paper.minX - px, -398 - 60);
+    EXPECT_GT(paper.maxX - px, 398 + 60);
+    EXPECT_LT(paper.minY - py, -572);
+    EXPECT_GT(paper.maxY - py, 545);
+    // The whole book is wider and taller than its page, and both are centred on the page bone;
+    // the header's box is the book's.
     auto book = drawnExtent(*skel);
     EXPECT_GT(book.width(), paper.width());
     EXPECT_GT(book.height(), paper.height());
-    EXPECT_NEAR(paper.minX + paper.maxX, 0, 1);
-    EXPECT_NEAR(paper.minY + paper.maxY, 0, 1);
+    EXPECT_NEAR(paper.minX + paper.maxX, 2 * px, 1);
+    EXPECT_NEAR(paper.minY + paper.maxY, 2 * py, 1);
+    EXPECT_NEAR(book.minX + book.maxX, 2 * px, 1);
+    EXPECT_NEAR(book.width(), data->width, 1);
+    EXPECT_NEAR(book.height(), data->height, 1);
+    EXPECT_NEAR(book.minX, data->x, 1);
     for (const char* anim : {"nextPage", "previousPage"})
         for (double f : {0.2, 0.5, 0.8, 1.0}) {
             poseAt(*skel, data, anim, f);

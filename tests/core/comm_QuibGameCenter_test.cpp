@@ -1,5 +1,7 @@
 #include "core/comm/comm_QuibGameCenter.h"
 
+#include <optional>
+
 #include "services_fixture.h"
 
 namespace vendrix::test {
@@ -112,6 +114,8 @@ TEST_F(GameCenterTest, OddAnswersAreFailuresNotCrashes) {
     writeDoc("game_services", R"({"scores": {"lb": "x"}, "achievements": {"tier": "y"}})");
     useDevice("android-phone");
     auto& gc = watched();
+    gc.login(false);
+    frames();
     gc.unlockAchievement("tier", {}, 2);
     gc.setHighScore("lb", 4);
     frames();
@@ -238,6 +242,64 @@ TEST_F(GameCenterTest, ScoresAndTheirReadBack) {
     EXPECT_EQ(readDocJson("game_services")["scores"]["lb"], 14.0);
 }
 
+TEST_F(GameCenterTest, AScoreLoadThatNeverAnswersEndsInTheFailureOnce) {
+    for (const char* device : {"ios-phone", "android-phone"}) {
+        SCOPED_TRACE(device);
+        useDevice(device);
+        auto& gc = watched();
+        gc.login(false);
+        frames();
+        service().scriptScoreLoad(ScoreOutcome::Silent);
+        std::vector<json> got;
+        gc.loadLocalPlayerScore("lb", [&](const json& r) { got.push_back(r); });
+        engine::Runtime::get().runVirtualFor(GC::kScoreTimeoutMs - 100);
+        EXPECT_TRUE(got.empty()) << "still waiting";
+        engine::Runtime::get().runVirtualFor(200);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_TRUE(got[0].contains("errorType"));
+        // An answer that comes in time is the only one.
+        gc.loadLocalPlayerScore("lb", [&](const json& r) { got.push_back(r); });
+        engine::Runtime::get().runVirtualFor(GC::kScoreTimeoutMs + 100);
+        EXPECT_EQ(got.size(), 2u);
+    }
+}
+
+// Connected follows the service: a sign-out it tells of (an Android "logout" answer, a Game
+// Center one) and a call that fails because the player is signed out both end it, so the
+// achievements wait for the next sign-in instead of being sent into nothing.
+TEST_F(GameCenterTest, ASignOutOrAFailedCallEndsTheConnection) {
+    for (const char* device : {"ios-phone", "android-phone", "simulator"}) {
+        for (bool told : {true, false}) {
+            SCOPED_TRACE(std::string(device) + (told ? " told" : " found by a call"));
+            useDevice(device);
+            auto& gc = watched();
+            frames();
+            gc.login(false);
+            frames();
+            auto connected = [&] {
+                std::optional<bool> c;
+                gc.isConnected([&](bool v) { c = v; });
+                frames();
+                return c.value_or(false);
+            };
+            ASSERT_TRUE(connected());
+            service().signOut(told);
+            frames();
+            if (!told) {
+                gc.unlockAchievement("a1");
+                frames();
+                EXPECT_EQ(service().stored()["achievements"].count("a1"), 0u) << "not kept";
+            }
+            EXPECT_FALSE(connected());
+            EXPECT_FALSE(gc._isConnected);
+            // Signing in again connects again.
+            gc.login(true);
+            frames();
+            EXPECT_TRUE(connected());
+        }
+    }
+}
+
 TEST_F(GameCenterTest, ViewsFriendRequestsAndAchievements) {
     useDevice("ios-phone");
     auto& gc = watched();
@@ -254,6 +316,8 @@ TEST_F(GameCenterTest, ViewsFriendRequestsAndAchievements) {
               json({{"category", "lb"}, {"timeScope", "Week"}}));
 
     json answer;
+    gc.login(false); // a player signed in: the service keeps what is unlocked
+    frames();
     gc.unlockAchievement("ach1", [&](const json& a) { answer = a; });
     gc.unlockAchievement("ach2", {}, 50, false);
     frames();
@@ -269,6 +333,8 @@ TEST_F(GameCenterTest, ViewsFriendRequestsAndAchievements) {
     // Android advances a tiered achievement by steps
     useDevice("android-phone");
     auto& android = watched();
+    android.login(false);
+    frames();
     android.unlockAchievement("tier", {}, 2);
     android.unlockAchievement("tier", {}, 3);
     frames();

@@ -161,6 +161,11 @@ TEST(SkeletonFileTest, BadFilesNameTheFileAndTheEntry) {
          "\"value\""},
         {skeletonFile(bones + R"(, "ik": [{"name": "k", "bones": ["b"], "target": "ghost"}])"),
          "ik constraint \"k\""},
+        // A skin attachment nested 50,000 deep is refused before anything reads it.
+        {skeletonFile(slots + R"(, "skins": [{"name": "default", "attachments": {"s": {"body":
+            {"extra": )" +
+                      std::string(50000, '[') + std::string(50000, ']') + "}}}}]"),
+         "nested deeper"},
         // Numbers no file of ours holds, which would overflow on their way to ints and floats.
         {skeletonFile(slots + skin + R"(, "events": {"e": {"int": 1e30}})"), "\"int\""},
         {skeletonFile(slots + R"(, "skins": [{"name": "default", "attachments": {"s": {"body":

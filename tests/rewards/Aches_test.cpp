@@ -165,6 +165,24 @@ TEST_F(AchesTest, OfflineProgressWaitsAcrossARestartAndGoesOutAfterLogin) {
     EXPECT_EQ(file("achToSubmit"), json({{"facebook", true}}));
 }
 
+// On iOS the wrapper answers connected from its own flag: after the player signed out of Game
+// Center an unlock waits for the next sign-in and is sent then, not lost.
+TEST_F(AchesTest, AfterASignOutUnlocksWaitForTheNextSignIn) {
+    on("ios-phone");
+    connect();
+    service().signOut();
+    frames();
+    Aches::unlock(Aches::share_game);
+    frames();
+    EXPECT_EQ(file("achToSubmit"), json({{"share_game", true}})) << "queued, not sent";
+    EXPECT_EQ(bannersOf(ids(Aches::share_game)[0]), 0);
+    connect();
+    Aches::submit();
+    frames();
+    EXPECT_EQ(bannersOf(ids(Aches::share_game)[0]), 1);
+    EXPECT_EQ(file("achToSubmit"), json::object());
+}
+
 TEST_F(AchesTest, PlainAchievementsAreReportedEveryTime) {
     connect();
     Aches::unlock(Aches::double_check);

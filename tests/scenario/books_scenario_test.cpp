@@ -16,6 +16,7 @@
 #include "screens/bookData.h"
 #include "screens/scene_books.h"
 #include "social/CurrentUserData.h"
+#include "support/level_play.h"
 #include "support/remote_values.h"
 #include "support/scenario.h"
 
@@ -52,12 +53,13 @@ bool treeHasText(const json& node, const std::string& text) {
     return false;
 }
 
-class Shelf : public ::testing::Test {
+class Shelf : public ::testing::TestWithParam<std::string> {
   protected:
-    // Headless from 1 Mar 2026 10:00:00 local time.
+    // Headless on the device of the run at its own size, from 1 Mar 2026 10:00:00 local time.
     void start(const std::string& name, const json& settings, const json& remoteValues = {}) {
-        auto dir = vendrix::testing::outDir(name);
-        auto o = vendrix::testing::headlessOptions(dir, 540, 960);
+        auto dir = vendrix::testing::outDir(name + "/" + GetParam());
+        auto o = vendrix::testing::headlessOptions(dir, 0, 0);
+        o.device = GetParam();
         o.now = "2026-03-01T10:00:00";
         game = std::make_unique<app::App>(o);
         ASSERT_TRUE(game->init());
@@ -118,7 +120,7 @@ class Shelf : public ::testing::Test {
     std::filesystem::path outDir;
 };
 
-TEST_F(Shelf, BookStatesByProgressAheadAndOpeningDate) {
+TEST_P(Shelf, BookStatesByProgressAheadAndOpeningDate) {
     // C completed, O current (opened), X closed ahead, H held by a date (grey, no taps).
     struct Case {
         const char* name;
@@ -194,7 +196,7 @@ TEST_F(Shelf, BookStatesByProgressAheadAndOpeningDate) {
     }
 }
 
-TEST_F(Shelf, ANewPlayerGetsTheTourAndClosedBooksReadUnknown) {
+TEST_P(Shelf, ANewPlayerGetsTheTourAndClosedBooksReadUnknown) {
     start("shelf_new", {});
     openShelf();
     ASSERT_TRUE(shelf());
@@ -212,7 +214,7 @@ TEST_F(Shelf, ANewPlayerGetsTheTourAndClosedBooksReadUnknown) {
     EXPECT_TRUE(opened.empty());
 }
 
-TEST_F(Shelf, TheTourFromTheMainMenuSweepsInToTheCurrentBook) {
+TEST_P(Shelf, TheTourFromTheMainMenuSweepsInToTheCurrentBook) {
     start("shelf_tour", {{"maxSolvedLevelKey", 200}, {"allBooksShown", 400}});
     run(json::parse(R"([{"goto": "scene_main_menu"}, {"goto": "scene_books"}, {"wait": 100}])"));
     auto* s = shelf();
@@ -236,7 +238,7 @@ TEST_F(Shelf, TheTourFromTheMainMenuSweepsInToTheCurrentBook) {
     EXPECT_EQ(label(), bookLabel(3));
 }
 
-TEST_F(Shelf, AfterACompletedBookTheBadgeAppearsAndTheNextBookIsUnveiled) {
+TEST_P(Shelf, AfterACompletedBookTheBadgeAppearsAndTheNextBookIsUnveiled) {
     start("shelf_return", {{"maxSolvedLevelKey", 100}, {"solvedBookAnim", 1}});
     openShelf();
     auto* s = shelf();
@@ -269,7 +271,7 @@ TEST_F(Shelf, AfterACompletedBookTheBadgeAppearsAndTheNextBookIsUnveiled) {
     run(json::array({{{"shot", (outDir / "shelf_book2_current.png").string()}}}));
 }
 
-TEST_F(Shelf, ACountdownOpensTheCurrentBookWhenItReachesZero) {
+TEST_P(Shelf, ACountdownOpensTheCurrentBookWhenItReachesZero) {
     start("shelf_countdown", {{"maxSolvedLevelKey", 200}},
           {{"booksOpenDate", {"xxx", "xxx", "01 Mar 2026 10:00:20"}}});
     openShelf();
@@ -311,7 +313,7 @@ TEST_F(Shelf, ACountdownOpensTheCurrentBookWhenItReachesZero) {
     EXPECT_EQ(opened[0], json({{"bookIndex", 3}}));
 }
 
-TEST_F(Shelf, ADatePassedWhileAnotherBookIsCentredOpensAtTheNextTick) {
+TEST_P(Shelf, ADatePassedWhileAnotherBookIsCentredOpensAtTheNextTick) {
     start("shelf_passed", {{"maxSolvedLevelKey", 100}},
           {{"booksOpenDate", {"xxx", "xxx", "01 Mar 2026 10:00:05"}}});
     openShelf();
@@ -334,7 +336,7 @@ TEST_F(Shelf, ADatePassedWhileAnotherBookIsCentredOpensAtTheNextTick) {
         << "no unveiling for a book the player has not reached";
 }
 
-TEST_F(Shelf, TheOpeningNoticeIsScheduledOncePerBook) {
+TEST_P(Shelf, TheOpeningNoticeIsScheduledOncePerBook) {
     start("shelf_notice", {{"maxSolvedLevelKey", 200}},
           {{"booksOpenDate", {"xxx", "xxx", "03 Mar 2026 10:00:00"}}});
     openShelf();
@@ -353,7 +355,7 @@ TEST_F(Shelf, TheOpeningNoticeIsScheduledOncePerBook) {
     EXPECT_EQ(notes->pending().size(), 1u);
 }
 
-TEST_F(Shelf, ATapDuringTheIntroOpensTheBookAtOnce) {
+TEST_P(Shelf, ATapDuringTheIntroOpensTheBookAtOnce) {
     start("shelf_intro_tap", {{"maxSolvedLevelKey", 100}});
     openShelf();
     wait(300);
@@ -369,7 +371,7 @@ TEST_F(Shelf, ATapDuringTheIntroOpensTheBookAtOnce) {
     EXPECT_TRUE(Composer::get().dump()["hidden"].empty()) << "the shelf is discarded";
 }
 
-TEST_F(Shelf, TheBackKeyGoesToTheMainMenu) {
+TEST_P(Shelf, TheBackKeyGoesToTheMainMenu) {
     start("shelf_back", {{"maxSolvedLevelKey", 100}});
     openShelf();
     wait(100);
@@ -382,7 +384,7 @@ TEST_F(Shelf, TheBackKeyGoesToTheMainMenu) {
     EXPECT_TRUE(Composer::get().dump()["hidden"].empty());
 }
 
-TEST_F(Shelf, ASignInThatMovesTheProgressRebuildsTheShelf) {
+TEST_P(Shelf, ASignInThatMovesTheProgressRebuildsTheShelf) {
     start("shelf_signin", {{"maxSolvedLevelKey", 100}});
     openShelf();
     wait(2500);
@@ -409,7 +411,7 @@ TEST_F(Shelf, ASignInThatMovesTheProgressRebuildsTheShelf) {
     EXPECT_TRUE(Composer::get().dump()["hidden"].empty()) << "no copy of either scene is kept";
 }
 
-TEST_F(Shelf, TheWeeklyButtonOnlyAnnouncesTheChallenge) {
+TEST_P(Shelf, TheWeeklyButtonOnlyAnnouncesTheChallenge) {
     start("shelf_weekly", {{"maxSolvedLevelKey", 100}});
     openShelf();
     run(json::parse(R"([{"wait": 2500}, {"tap": "weeklyButton"}, {"wait": 600}])"));
@@ -422,7 +424,7 @@ TEST_F(Shelf, TheWeeklyButtonOnlyAnnouncesTheChallenge) {
     EXPECT_EQ(Composer::get().currentSceneName(), "scene_books");
 }
 
-TEST_F(Shelf, TheUpdateLabelOpensTheStorePage) {
+TEST_P(Shelf, TheUpdateLabelOpensTheStorePage) {
     start("shelf_update", {{"maxSolvedLevelKey", 100}},
           {{"booksOpenDate", {"xxx", "update"}}, {"appPageLink", "https://example.org/app"}});
     openShelf();
@@ -438,5 +440,8 @@ TEST_F(Shelf, TheUpdateLabelOpensTheStorePage) {
     EXPECT_EQ(shelf()->labelIndex, 1);
     EXPECT_EQ(app::makeDump()["urls"].size(), 2u);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryDevice, Shelf, ::testing::ValuesIn(vendrix::testing::everyDevice()),
+                         vendrix::testing::deviceSuffix);
 
 } // namespace

@@ -281,8 +281,9 @@ TEST_F(LevelRewards, HowManyCoinTilesALevelGets) {
                 cells.insert(p.cellToIndex(c));
         return static_cast<int>(cells.size());
     };
-    // The default {"w", 1}: one draw per clue entry, a cell drawn twice being one tile.
-    auto* s = open(12, 300);
+    // The default {"w", 1}: one draw per clue entry, a cell drawn twice being one tile. The
+    // back key acts once the level's 500 ms slide is over.
+    auto* s = open(12, 600);
     ASSERT_TRUE(s);
     const int entries = static_cast<int>(s->puzzle->clues.size());
     EXPECT_GE(coinTiles(*s), 1);
@@ -300,7 +301,7 @@ TEST_F(LevelRewards, HowManyCoinTilesALevelGets) {
         remote->set("coinsLevel", c.value);
         run(json::array({{{"key", "back"}}}));
         wait(1500);
-        s = open(12, 300);
+        s = open(12, 600);
         ASSERT_TRUE(s);
         EXPECT_EQ(coinTiles(*s), c.expected < 0 ? distinctAnswerCells(*s->puzzle) : c.expected);
     }

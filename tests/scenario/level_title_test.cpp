@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/device_profile.h"
+#include "engine/display.h"
 #include "engine/text.h"
 #include "screens/scene_board.h"
 #include "support/level_play.h"
@@ -82,5 +84,80 @@ TEST_F(LevelTitle, ReadsRightToLeftWithItsSpaces) {
         wait(1500);
     }
 }
+
+// The header's words give way to the coin counter by the rule, on each phone: without a title
+// "مرحلة " right of the centre and the number left of it; with one, the title to their left
+// and all three moved right by half its width, then "مرحلة " emptied only when its right end
+// would pass the coin text's left end (its position less half its width), and the number only
+// when it would pass it still.
+class HeaderOnEveryPhone : public vendrix::testing::LevelPlay,
+                           public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(HeaderOnEveryPhone, TheWordsGiveWayToTheCoinsByTheRule) {
+    const auto profile = deviceProfile(GetParam());
+    ASSERT_TRUE(profile);
+    LevelPlay::start("level_header/" + GetParam(), GetParam().c_str(), profile->pixelWidth,
+                     profile->pixelHeight);
+    skipTutorials();
+    app_settings::set(app_settings::maxSolvedLevelKey, 100);
+    // Titles short and long, and a level without one.
+    for (int level : {18, 35, 96, 100, 12}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        auto* s = open({{"puzzleIndex", level}}, 2500);
+        ASSERT_TRUE(s && s->puzzle && s->coinText && s->burger);
+        if (level == 18 || level == 12) shot("header_" + std::to_string(level));
+        // The widths the rule starts from: the three texts as first written.
+        auto widthOf = [&](const Text& like, const std::string& text) {
+            auto t = like.outlineCopy(0, {}, nullptr);
+            t->setText(text);
+            return t->width();
+        };
+        const bool titled = s->puzzle->title && !s->puzzle->title->empty();
+        EXPECT_EQ(titled, level != 12);
+        const std::string number = (titled ? " - " : "") + std::to_string(level);
+        const double c = Display::get().contentCenterX();
+        const double wT = widthOf(*s->levelTitle, "مرحلة ");
+        const double wN = widthOf(*s->levelTitleNum, number);
+        const double wS = titled ? widthOf(*s->subTitle, *s->puzzle->title) : 0;
+        std::string wantT = "مرحلة ", wantN = number;
+        double xT = c + wN / 2 + 5, xN = c - wT / 2 - 5, xS = 0;
+        if (titled) {
+            xS = c - (wT + wN) / 2;
+            xT += wS / 2 + 8;
+            xN += wS / 2 + 8;
+            const double limit = s->coinText->x - s->coinText->width() / 2;
+            if (xT + wT / 2 > limit) {
+                wantT = "";
+                xT += wT / 2, xN += wT / 2, xS += wT / 2;
+                if (xN + wN / 2 > limit) {
+                    wantN = "";
+                    const double left = s->burger->x + s->burger->contentWidth();
+                    xS = (limit + left) / 2;
+                    if (xS + wS / 2 > limit) xS = limit - wS / 2;
+                }
+            }
+            // What shows stays left of the coins.
+            for (const Text* t : {s->levelTitle.get(), s->levelTitleNum.get(), s->subTitle.get()})
+                if (!t->text().empty()) {
+                    EXPECT_LE(t->contentBounds().xMax, s->coinText->contentBounds().xMin + 0.5)
+                        << t->text();
+                    EXPECT_GE(t->contentBounds().xMin, Display::get().screenOriginX());
+                }
+        }
+        EXPECT_EQ(s->levelTitle->text(), wantT);
+        EXPECT_EQ(s->levelTitleNum->text(), wantN);
+        EXPECT_NEAR(s->levelTitle->x, xT, 0.5);
+        EXPECT_NEAR(s->levelTitleNum->x, xN, 0.5);
+        if (titled) {
+            EXPECT_NEAR(s->subTitle->x, xS, 0.5);
+        }
+        run(json::array({{{"key", "back"}}}));
+        wait(1500);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, HeaderOnEveryPhone,
+                         ::testing::Values("android-phone", "ios-phone", "simulator"),
+                         vendrix::testing::deviceSuffix);
 
 } // namespace

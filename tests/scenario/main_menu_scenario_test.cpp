@@ -9,6 +9,7 @@
 #include "engine/audio.h"
 #include "engine/clock.h"
 #include "engine/composer.h"
+#include "engine/device_profile.h"
 #include "engine/display.h"
 #include "engine/native.h"
 #include "engine/text.h"
@@ -28,12 +29,16 @@ namespace {
 
 using scene_main_menu::Menu;
 
-class MainMenu : public vendrix::testing::LevelPlay {
+class MainMenu : public vendrix::testing::LevelPlay,
+                 public ::testing::WithParamInterface<std::string> {
   protected:
-    // A fresh game with these settings and remote values, entered at the menu.
+    // A fresh game on the device of the run with these settings and remote values, entered at
+    // the menu; at the device's own pixel size unless one is given.
     void start(const std::string& name, const json& settings = json::object(),
-               const json& remoteKeys = json::object(), std::pair<int, int> size = {540, 960}) {
-        LevelPlay::start(name, "android-phone", size.first, size.second);
+               const json& remoteKeys = json::object(), std::pair<int, int> size = {0, 0},
+               const std::string& device = "") {
+        const std::string d = device.empty() ? GetParam() : device;
+        LevelPlay::start(name + "/" + d, d.c_str(), size.first, size.second);
         for (const auto& [k, v] : remoteKeys.items())
             remote->set(k, v);
         // These players were asked for notifications before: the start-up's pre-prompt, which
@@ -63,7 +68,7 @@ class MainMenu : public vendrix::testing::LevelPlay {
     }
 };
 
-TEST_F(MainMenu, LaunchIsAnEntryAndComingBackFromTheShelfIsNot) {
+TEST_P(MainMenu, LaunchIsAnEntryAndComingBackFromTheShelfIsNot) {
     start("menu_entry");
     ASSERT_NE(menu(), nullptr);
     EXPECT_TRUE(menu()->gameEntry) << "the return target is empty at launch";
@@ -98,7 +103,7 @@ TEST_F(MainMenu, LaunchIsAnEntryAndComingBackFromTheShelfIsNot) {
     EXPECT_FALSE(menu()->showProfilePopup);
 }
 
-TEST_F(MainMenu, TheEntryIntroRunsOnItsTimeline) {
+TEST_P(MainMenu, TheEntryIntroRunsOnItsTimeline) {
     start("menu_timeline");
     Menu& m = *menu();
     auto& logo = *m.imageLogoGroup;
@@ -146,7 +151,7 @@ TEST_F(MainMenu, TheEntryIntroRunsOnItsTimeline) {
     EXPECT_EQ(introSounds(), 1);
 }
 
-TEST_F(MainMenu, AReturnBuildSlidesUpWithoutTheIntro) {
+TEST_P(MainMenu, AReturnBuildSlidesUpWithoutTheIntro) {
     start("menu_return");
     // A banner asked for on the shelf does not stay over the menu.
     steps(R"([{"wait": 3000}, {"tap": "startButton"}, {"wait": 1200},
@@ -180,7 +185,8 @@ TEST_F(MainMenu, AReturnBuildSlidesUpWithoutTheIntro) {
     EXPECT_EQ(introSounds(), 1) << "only the launch played the intro sound";
 }
 
-TEST_F(MainMenu, TheScreenIsLaidOutForPhonesTallPhonesAndWideScreens) {
+TEST_P(MainMenu, TheScreenIsLaidOutForPhonesTallPhonesAndWideScreens) {
+    if (GetParam() != "android-phone") GTEST_SKIP() << "sizes of its own, on the android phone";
     struct Case {
         int w, h;
         double logoScale, wheelScale, tagWidth;
@@ -189,7 +195,7 @@ TEST_F(MainMenu, TheScreenIsLaidOutForPhonesTallPhonesAndWideScreens) {
                           Case{768, 1024, 0.9, 1.1, 192}}) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         start("menu_layout_" + std::to_string(c.w) + "x" + std::to_string(c.h), json::object(),
-              json::object(), {c.w, c.h});
+              json::object(), {c.w, c.h}, "android-phone");
         until(5200);
         const auto& d = Display::get();
         const double W = d.contentWidth(), H = d.contentHeight();
@@ -217,7 +223,42 @@ TEST_F(MainMenu, TheScreenIsLaidOutForPhonesTallPhonesAndWideScreens) {
     }
 }
 
-TEST_F(MainMenu, StartAsksForTheEntranceInterstitialFromTheConfiguredLevel) {
+// The sign-in column's first strip stands 10 units below Start, the next ones 26 apart, both at
+// an entry (where Start grows in from small) and at a return build.
+TEST_P(MainMenu, TheSignInColumnStandsUnderStartAtAnEntryAndAReturn) {
+    auto strips = [this] {
+        std::vector<Bounds> out;
+        for (const char* name : {"googleSignIn", "appleSignIn", "facebookSignIn"})
+            if (auto s = runner->findObject(name); s && s->isVisible)
+                out.push_back(s->contentBounds());
+        std::sort(out.begin(), out.end(),
+                  [](const Bounds& a, const Bounds& b) { return a.yMin < b.yMin; });
+        return out;
+    };
+    auto check = [&](const char* when, double& firstTop) {
+        SCOPED_TRACE(when);
+        const Bounds start = menu()->startButton->contentBounds();
+        auto column = strips();
+        ASSERT_FALSE(column.empty());
+        EXPECT_NEAR(column[0].yMin, start.yMax + 10, 0.5);
+        for (size_t i = 1; i < column.size(); ++i)
+            EXPECT_NEAR(column[i].yMin, column[i - 1].yMax + 26, 0.5);
+        firstTop = column[0].yMin;
+    };
+    start("menu_column");
+    until(5200);
+    double atEntry = 0, atReturn = 0;
+    check("entry", atEntry);
+    ASSERT_TRUE(game->shot((dir / "menu_entry.png").string()));
+    steps(R"([{"tap": "startButton"}, {"wait": 1200}, {"key": "back"}])");
+    ASSERT_FALSE(menu()->gameEntry);
+    until(2700);
+    check("return", atReturn);
+    EXPECT_NEAR(atReturn, atEntry, 0.5) << "the same place as at the entry";
+    ASSERT_TRUE(game->shot((dir / "menu_return.png").string()));
+}
+
+TEST_P(MainMenu, StartAsksForTheEntranceInterstitialFromTheConfiguredLevel) {
     struct Case {
         int maxSolved;
         json homeLevel; // null: the default 5
@@ -245,7 +286,7 @@ TEST_F(MainMenu, StartAsksForTheEntranceInterstitialFromTheConfiguredLevel) {
     }
 }
 
-TEST_F(MainMenu, TheMiniWheelOpensFromItsLevelAndOtherwiseSaysWhen) {
+TEST_P(MainMenu, TheMiniWheelOpensFromItsLevelAndOtherwiseSaysWhen) {
     // Current level 11 with the wheel at 12: the locked-wheel message.
     start("menu_wheel_locked", {{"maxSolvedLevelKey", 10}}, {{"enableWheelAt", 12}});
     steps(R"([{"wait": 5000}, {"tap": "miniwheel"}, {"wait": 600}])");
@@ -278,7 +319,7 @@ TEST_F(MainMenu, TheMiniWheelOpensFromItsLevelAndOtherwiseSaysWhen) {
     }
 }
 
-TEST_F(MainMenu, TheLogoSweepsOnlyWithAPositiveDelay) {
+TEST_P(MainMenu, TheLogoSweepsOnlyWithAPositiveDelay) {
     for (json delay : {json(0), json(-5)}) {
         start("menu_no_glow", json::object(), {{"makeGlowOnLogo", delay}});
         EXPECT_FALSE(menu()->imageLogoGroup->glow) << delay;
@@ -299,7 +340,7 @@ TEST_F(MainMenu, TheLogoSweepsOnlyWithAPositiveDelay) {
     EXPECT_LT(logo.glowImage->x, h) << "and back again after 100 ms";
 }
 
-TEST_F(MainMenu, ReportsItsScreenTheNewsTapAndItsLeaving) {
+TEST_P(MainMenu, ReportsItsScreenTheNewsTapAndItsLeaving) {
     auto events = [](const std::string& name) {
         std::vector<json> out;
         for (const auto& e : platform::reportRecord().events)
@@ -319,12 +360,14 @@ TEST_F(MainMenu, ReportsItsScreenTheNewsTapAndItsLeaving) {
         const auto& crumbs = platform::reportRecord().breadcrumbs;
         EXPECT_EQ(std::count(crumbs.begin(), crumbs.end(), "scene_main_menu did hide"), 0);
         steps(R"([{"tap": "startButton"}, {"wait": 1000}])");
-        EXPECT_EQ(std::count(crumbs.begin(), crumbs.end(), "scene_main_menu did hide"), 1);
+        // The simulator keeps no crash log (useCrashLog is off there): its lines are printed.
+        EXPECT_EQ(std::count(crumbs.begin(), crumbs.end(), "scene_main_menu did hide"),
+                  currentDevice().isSimulator ? 0 : 1);
         TearDown();
     }
 }
 
-TEST_F(MainMenu, TheBackKeyOnTheBareMenuClosesTheGame) {
+TEST_P(MainMenu, TheBackKeyOnTheBareMenuClosesTheGame) {
     start("menu_back");
     steps(R"([{"wait": 5000}, {"key": "back"}])");
     EXPECT_TRUE(native::exitRequested());
@@ -344,7 +387,7 @@ TEST_F(MainMenu, TheBackKeyOnTheBareMenuClosesTheGame) {
     EXPECT_TRUE(native::exitRequested());
 }
 
-TEST_F(MainMenu, DelayedStepsOutliveALeftMenuSafely) {
+TEST_P(MainMenu, DelayedStepsOutliveALeftMenuSafely) {
     // Start at 300 ms: the intro, the pop-ins and the prompts of the build are still to come.
     start("menu_left_early");
     std::weak_ptr<Scene> built = Composer::get().getScene(scene_main_menu::kName);
@@ -360,7 +403,7 @@ TEST_F(MainMenu, DelayedStepsOutliveALeftMenuSafely) {
     EXPECT_FALSE(logoPromotion::current());
 }
 
-TEST_F(MainMenu, Screenshots) {
+TEST_P(MainMenu, Screenshots) {
     start("main_menu");
     until(3700);
     ASSERT_TRUE(game->shot((dir / "menu_mid_glow.png").string()));
@@ -369,5 +412,9 @@ TEST_F(MainMenu, Screenshots) {
     steps(R"([{"tap": "miniwheel"}, {"wait": 900}])");
     ASSERT_TRUE(game->shot((dir / "menu_wheel_popup.png").string()));
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryDevice, MainMenu,
+                         ::testing::ValuesIn(vendrix::testing::everyDevice()),
+                         vendrix::testing::deviceSuffix);
 
 } // namespace

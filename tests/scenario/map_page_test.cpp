@@ -24,11 +24,12 @@ using scene_page::ScenePage;
 
 namespace {
 
-class MapPage : public vendrix::testing::LevelPlay {
+class MapPage : public vendrix::testing::LevelPlay,
+                public ::testing::WithParamInterface<std::string> {
   protected:
     void SetUp() override {
         scene_page::forgetUpdateRule();
-        start("map_" + testName());
+        start("map/" + testName(), GetParam().c_str(), 0, 0);
     }
     void TearDown() override {
         LevelPlay::TearDown();
@@ -51,20 +52,13 @@ class MapPage : public vendrix::testing::LevelPlay {
         wait(waitMs);
         return scene_page::current();
     }
-    // Taps the spot's tap area, on its side away from an arrow that stands over part of it.
+    // Taps the middle of the spot, where a player's finger goes: whatever stands over it there
+    // takes the tap instead.
     void tapLevel(long long level) {
-        auto area = runner->findObject("tapArea_" + std::to_string(level));
-        ASSERT_TRUE(area) << level;
-        auto b = area->contentBounds();
-        double x = (b.xMin + b.xMax) / 2, y = (b.yMin + b.yMax) / 2;
-        for (const char* name : {"arrowPrev", "arrowNext"}) {
-            auto arrow = runner->findObject(name);
-            if (!arrow || !arrow->isVisible) continue;
-            auto a = arrow->contentBounds();
-            if (a.xMax < b.xMin || a.xMin > b.xMax || a.yMax < b.yMin || a.yMin > b.yMax) continue;
-            x = (a.xMin + a.xMax) / 2 < x ? b.xMax - 6 : b.xMin + 6;
-        }
-        run(json::array({{{"tap", {x, y}}}}));
+        auto spot = runner->findObject("level_" + std::to_string(level));
+        ASSERT_TRUE(spot) << level;
+        auto at = spot->localToContent(0, 0);
+        run(json::array({{{"tap", {at.x, at.y}}}}));
     }
     scene_page::LevelSpotPtr spot(const ScenePage& p, long long level) {
         for (auto& s : p.pageGroup->levels)
@@ -85,7 +79,7 @@ class MapPage : public vendrix::testing::LevelPlay {
 
 const json kNoKeys = {{"justCompletePage", nullptr}, {"justCompleteBook", nullptr}};
 
-TEST_F(MapPage, WhereTheMapOpensAndWhatItsSpotsShow) {
+TEST_P(MapPage, WhereTheMapOpensAndWhatItsSpotsShow) {
     struct Case {
         const char* what;
         json keys;
@@ -281,7 +275,7 @@ TEST_F(MapPage, WhereTheMapOpensAndWhatItsSpotsShow) {
     }
 }
 
-TEST_F(MapPage, TheSpotWritten25OnPage3OfBook2OpensLevel125After200Ms) {
+TEST_P(MapPage, TheSpotWritten25OnPage3OfBook2OpensLevel125After200Ms) {
     progress({{"maxSolvedLevelKey", 130}});
     auto p = enter({{"bookIndex", 2}}, 800);
     ASSERT_TRUE(p);
@@ -300,7 +294,7 @@ TEST_F(MapPage, TheSpotWritten25OnPage3OfBook2OpensLevel125After200Ms) {
     EXPECT_EQ(scene_board::lastParams()["puzzleIndex"], 125);
 }
 
-TEST_F(MapPage, UpdateAsksBlockOrDelayALevel) {
+TEST_P(MapPage, UpdateAsksBlockOrDelayALevel) {
     auto popupTitle = []() -> std::string {
         auto ps = std::dynamic_pointer_cast<popup::PopupScene>(Composer::get().overlay());
         if (!ps || !ps->params().p.title) return "";
@@ -358,7 +352,7 @@ TEST_F(MapPage, UpdateAsksBlockOrDelayALevel) {
     EXPECT_EQ(Composer::get().currentSceneName(), "scene_board") << "asked once, then it opens";
 }
 
-TEST_F(MapPage, ArrowsReachShowPagesAheadAndRefuseDuringATurn) {
+TEST_P(MapPage, ArrowsReachShowPagesAheadAndRefuseDuringATurn) {
     struct Case {
         const char* what;
         long long solved;
@@ -410,7 +404,7 @@ TEST_F(MapPage, ArrowsReachShowPagesAheadAndRefuseDuringATurn) {
     }
 }
 
-TEST_F(MapPage, ATargetTurnsPastADisabledArrow) {
+TEST_P(MapPage, ATargetTurnsPastADisabledArrow) {
     remote->set("showPagesAhead", 0);
     progress({{"maxSolvedLevelKey", 24}});
     auto p = enter({}, 1500);
@@ -426,7 +420,7 @@ TEST_F(MapPage, ATargetTurnsPastADisabledArrow) {
     EXPECT_FALSE(p->prevPage(4));
 }
 
-TEST_F(MapPage, PageTurnsRunOnTheirTimes) {
+TEST_P(MapPage, PageTurnsRunOnTheirTimes) {
     progress({{"maxSolvedLevelKey", 24}});
     auto p = enter({}, 1500);
     const double pw = p->pageWidth;
@@ -483,7 +477,7 @@ TEST_F(MapPage, PageTurnsRunOnTheirTimes) {
     EXPECT_EQ(p->currPageNumber, 3);
 }
 
-TEST_F(MapPage, TheCurrentSpotPulsesInFourStepsWithoutEnd) {
+TEST_P(MapPage, TheCurrentSpotPulsesInFourStepsWithoutEnd) {
     progress({{"maxSolvedLevelKey", 24}});
     double t0 = Clock::get().nowMs();
     auto p = enter({}, 20);
@@ -537,7 +531,7 @@ TEST_F(MapPage, TheCurrentSpotPulsesInFourStepsWithoutEnd) {
     }
 }
 
-TEST_F(MapPage, JumpLevelsOpensThePassedSpotsInPlace) {
+TEST_P(MapPage, JumpLevelsOpensThePassedSpotsInPlace) {
     progress({{"maxSolvedLevelKey", 22}});
     auto p = enter({}, 1500);
     ASSERT_EQ(p->curLevel, 23);
@@ -575,7 +569,7 @@ TEST_F(MapPage, JumpLevelsOpensThePassedSpotsInPlace) {
     EXPECT_EQ(scene_board::lastParams()["puzzleIndex"], 26);
 }
 
-TEST_F(MapPage, ThePlayersHeadWalksInOncePerNewLevel) {
+TEST_P(MapPage, ThePlayersHeadWalksInOncePerNewLevel) {
     // Level 14 just won: the head comes up on spot 4 and walks to spot 5.
     progress({{"maxSolvedLevelKey", 14}, {"mapShowProg", 14}});
     auto p = enter({}, 20);
@@ -616,7 +610,7 @@ TEST_F(MapPage, ThePlayersHeadWalksInOncePerNewLevel) {
     EXPECT_EQ(p->pageGroup->heads->getMyHead(), nullptr);
 }
 
-TEST_F(MapPage, AWonLevelReturnsToTheMapWithTheNextSpotCurrent) {
+TEST_P(MapPage, AWonLevelReturnsToTheMapWithTheNextSpotCurrent) {
     progress({{"maxSolvedLevelKey", 23}, {"mapShowProg", 23}});
     enter({}, 1500);
     tapLevel(24);
@@ -640,7 +634,7 @@ TEST_F(MapPage, AWonLevelReturnsToTheMapWithTheNextSpotCurrent) {
     EXPECT_EQ(Composer::get().getScene("scene_board"), nullptr);
 }
 
-TEST_F(MapPage, NothingOfThePageRunsAfterItHides) {
+TEST_P(MapPage, NothingOfThePageRunsAfterItHides) {
     progress({{"maxSolvedLevelKey", 24}});
     auto p = enter({}, 1500);
     std::weak_ptr<ScenePage> weak = p;
@@ -678,7 +672,7 @@ TEST_F(MapPage, NothingOfThePageRunsAfterItHides) {
     EXPECT_EQ(Composer::get().currentSceneName(), "scene_page");
 }
 
-TEST_F(MapPage, Screenshots) {
+TEST_P(MapPage, Screenshots) {
     // Each shot is taken when the current spot's pulse is back at its plain colour.
     progress({{"maxSolvedLevelKey", 0}});
     enter({}, 2100);
@@ -695,5 +689,8 @@ TEST_F(MapPage, Screenshots) {
     wait(900);
     shot("coming_soon_311");
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryDevice, MapPage, ::testing::ValuesIn(vendrix::testing::everyDevice()),
+                         vendrix::testing::deviceSuffix);
 
 } // namespace

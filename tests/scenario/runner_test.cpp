@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL_image.h>
+
 #include "app/app.h"
 #include "app/dump_sections.h"
 #include "app/runner.h"
@@ -261,6 +263,49 @@ TEST(RunnerLoop, AnExitRequestEndsTheHeadlessFrames) {
         EXPECT_EQ(dump["sounds"], json::array());
         EXPECT_EQ(dump["urls"], json::array());
     }
+}
+
+// The first picture of a headless run without a script (what scripts/run shows) is the menu as
+// it stands once its intro is over, not a frame of its fade-in; --frames still runs exactly that
+// many frames.
+TEST(RunnerBinary, TheDefaultScreenshotWaitsForTheMenusIntro) {
+    auto dir = outDir("runner_first_shot");
+    auto run = [&](const std::string& extra) {
+        std::string cmd = std::string(VENDRIX_BIN) + " --headless --data-dir " +
+                          (dir / "data").string() + " --screenshot " + (dir / "shot.png").string() +
+                          " --dump " + (dir / "d.json").string() + " " + extra + " > " +
+                          (dir / "out.txt").string() + " 2>&1";
+        int rc = std::system(cmd.c_str());
+        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    };
+    ASSERT_EQ(run(""), 0);
+    auto d = readJson(dir / "d.json");
+    ASSERT_TRUE(d.is_object());
+    EXPECT_EQ(d["scenes"]["current"], "scene_main_menu");
+    EXPECT_GE(d["clock"]["nowMs"].get<double>(), 4700) << "the app slider, the last in, arrived";
+    EXPECT_LT(d["clock"]["nowMs"].get<double>(), 6000);
+    auto start = findNamed(d["tree"], "startButton");
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->value("alpha", 1.0), 1.0);
+    // The picture shows the game, not the black of its first frame.
+    SDL_Surface* raw = IMG_Load((dir / "shot.png").string().c_str());
+    ASSERT_NE(raw, nullptr) << IMG_GetError();
+    SDL_Surface* img = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    ASSERT_NE(img, nullptr);
+    int lit = 0, all = 0;
+    auto* px = static_cast<const uint8_t*>(img->pixels);
+    for (int y = 0; y < img->h; y += 8)
+        for (int x = 0; x < img->w; x += 8, ++all) {
+            const uint8_t* p = px + y * img->pitch + x * 4;
+            lit += p[0] + p[1] + p[2] > 150;
+        }
+    SDL_FreeSurface(img);
+    EXPECT_GT(lit, all * 3 / 4);
+
+    ASSERT_EQ(run("--frames 1"), 0);
+    d = readJson(dir / "d.json");
+    EXPECT_EQ(d["clock"]["frame"], 1);
 }
 
 TEST(RunnerBinary, ExitCodeAndMessage) {

@@ -282,7 +282,8 @@ TEST_F(SkeletonSheet, MapShelfAndMenuSkeletons) {
 
 // The book as the map page places it on a 1080 x 1920 screen: scaled by the smaller of
 // W / (0.825 book width) and 0.9 (H - 166) / book height, at 0.55 H, its origin 0.43 of its
-// scaled width from the left (or W - 0.53 of it when it is 1.1 W wide or more). Every spot, head
+// scaled width from the left (or W - 0.53 of it when it is 1.1 W wide or more), the page drawn
+// from the skeleton's "page" bone. Every spot, head
 // and name of every layout must then lie on the screen and on the page; the picture shows the
 // first page's path and chest over the book, with a forward turn just begun.
 TEST_F(SkeletonSheet, TheBookHoldsEveryMapPageOnTheScreen) {
@@ -299,9 +300,13 @@ TEST_F(SkeletonSheet, TheBookHoldsEveryMapPageOnTheScreen) {
     bookGroup->insert(book);
     views.push_back(book);
 
-    const double paperW = 940, paperH = 1300; // the page inside the board
+    // The page's units start at the "page" bone (y up in the skeleton).
+    auto* pageBone = book->skeleton->findBone("page");
+    ASSERT_TRUE(pageBone);
+    const double pageX = pageBone->worldX, pageY = -pageBone->worldY;
+    const double paperW = 1000, paperH = 1380; // the page inside the board
     auto onScreen = [&](double x, double y) {
-        double sx = bookGroup->x + s * x, sy = bookGroup->y + s * y;
+        double sx = bookGroup->x + s * (pageX + x), sy = bookGroup->y + s * (pageY + y);
         return sx >= 0 && sx <= W && sy >= 166 && sy <= H;
     };
     auto onPaper = [&](double x, double y) {
@@ -329,6 +334,7 @@ TEST_F(SkeletonSheet, TheBookHoldsEveryMapPageOnTheScreen) {
 
     auto layout = pageData::loadPage(1, 1);
     auto pageGroup = Group::create(bookGroup.get());
+    pageGroup->x = pageX, pageGroup->y = pageY;
     auto path = Image::create("res2/map/" + layout.pathInfo.name + ".png", 0, 0, pageGroup.get());
     ASSERT_TRUE(path);
     path->xScale = layout.pathInfo.xScale, path->yScale = layout.pathInfo.yScale;
@@ -338,14 +344,16 @@ TEST_F(SkeletonSheet, TheBookHoldsEveryMapPageOnTheScreen) {
     views.push_back(chest);
     auto leaf = SpineUtils::loadSkeleton("vendrix.atlas", "bookPage_Page.json", 0);
     bookGroup->insert(leaf);
+    leaf->x = pageX, leaf->y = pageY;
     views.push_back(leaf);
     Runtime::get().runVirtualFor(50);
     shot("book_at_rest");
     // Nothing of the resting leaf shows: the page's centre is the same with and without it.
-    auto centre = at(bookGroup->x, bookGroup->y);
+    const double cx = bookGroup->x + s * pageX, cy = bookGroup->y + s * pageY;
+    auto centre = at(cx, cy);
     leaf->isVisible = false;
     shot("book_at_rest");
-    auto bare = at(bookGroup->x, bookGroup->y);
+    auto bare = at(cx, cy);
     EXPECT_EQ(centre.r, bare.r);
     EXPECT_EQ(centre.g, bare.g);
     EXPECT_EQ(centre.b, bare.b);

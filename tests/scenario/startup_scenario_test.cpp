@@ -451,6 +451,31 @@ TEST_F(Links, InvitesShowTheNewestRequestMadeInTheGame) {
     EXPECT_EQ(fetched, std::vector<std::string>{"cc3"});
 }
 
+// A launch notification comes from outside: one of another shape, or nested past any reader's
+// depth, is ignored with a log line and the game starts as usual.
+TEST_F(StartUp, AMalformedLaunchNotificationIsIgnored) {
+    const std::string deep = R"({"type": "remote", "custom": )" + std::string(50000, '[') +
+                             std::string(50000, ']') + "}";
+    const std::string cases[] = {R"({"type": 5, "custom": "x"})", R"({"type": null})",
+                                 R"(["remote"])", R"("remote")", deep};
+    for (const auto& text : cases) {
+        SCOPED_TRACE(text.substr(0, 40));
+        dir = vendrix::testing::outDir("startup_bad_notification");
+        stop();
+        auto o = vendrix::testing::headlessOptions(dir, 540, 960);
+        o.launchNotification = text;
+        game = std::make_unique<app::App>(o);
+        ASSERT_TRUE(game->init());
+        runner = std::make_unique<app::Runner>(*game);
+        ASSERT_TRUE(game->enterGame());
+        wait(500);
+        EXPECT_EQ(Composer::get().currentSceneName(), "scene_main_menu");
+        EXPECT_TRUE(runner->takeErrors().empty());
+    }
+    EXPECT_FALSE(deep_links::handleNotification(json{{"type", 5}, {"custom", "x"}}));
+    EXPECT_FALSE(deep_links::handleNotification(json::array()));
+}
+
 TEST_F(StartUp, ANotificationThatLaunchedTheGameIsHandled) {
     dir = vendrix::testing::outDir("startup_launch_notification");
     start("2026-03-01T10:00:00", json::object(),

@@ -58,6 +58,24 @@ class VirtualDisplay {
     pid_t m_pid = -1;
 };
 
+// Runs the game in a 540 x 960 window of the display with the script, its documents and log in
+// dir, and expects it to end by itself with 0. The window driver replaces the offscreen one the
+// test environment sets; a stuck game is stopped after a while instead of holding the suite.
+void playInWindow(const VirtualDisplay& x, const fs::path& dir, const json& script,
+                  const std::string& extra = "") {
+    auto scriptFile = dir / "script.json";
+    ASSERT_TRUE(vendrix::engine::writeFileAtomic(scriptFile, script.dump(2)));
+    std::string cmd = "env DISPLAY=:" + std::to_string(x.number) +
+                      " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy timeout 120 " +
+                      std::string(VENDRIX_BIN) + " --size 540x960 --data-dir " +
+                      (dir / "data").string() + " " + extra + " --script " + scriptFile.string() +
+                      " > " + (dir / "game.log").string() + " 2>&1";
+    int rc = std::system(cmd.c_str());
+    auto log = vendrix::engine::readFile(dir / "game.log").value_or("");
+    ASSERT_TRUE(WIFEXITED(rc)) << log;
+    ASSERT_EQ(WEXITSTATUS(rc), 0) << log;
+}
+
 TEST(Window, StartLeadsToALevelAndTheBackKeyLeavesTheGame) {
     if (!fs::exists(VirtualDisplay::kXvfb)) GTEST_SKIP() << "Xvfb is not installed";
     auto dir = vendrix::testing::outDir("window");
@@ -94,20 +112,7 @@ TEST(Window, StartLeadsToALevelAndTheBackKeyLeavesTheGame) {
         {{"wait", 1500}},
         {{"key", "back"}},
     });
-    auto scriptFile = dir / "script.json";
-    ASSERT_TRUE(vendrix::engine::writeFileAtomic(scriptFile, script.dump(2)));
-
-    // The window driver replaces the offscreen one the test environment sets; a stuck game is
-    // stopped after a while instead of holding the suite.
-    std::string cmd = "env DISPLAY=:" + std::to_string(x.number) +
-                      " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy timeout 120 " +
-                      std::string(VENDRIX_BIN) + " --size 540x960 --data-dir " +
-                      (dir / "data").string() + " --script " + scriptFile.string() + " > " +
-                      (dir / "game.log").string() + " 2>&1";
-    int rc = std::system(cmd.c_str());
-    auto log = vendrix::engine::readFile(dir / "game.log").value_or("");
-    ASSERT_TRUE(WIFEXITED(rc)) << log;
-    ASSERT_EQ(WEXITSTATUS(rc), 0) << log;
+    ASSERT_NO_FATAL_FAILURE(playInWindow(x, dir, script));
 
     // The level was showing when the picture was taken, in a window, not headless.
     auto facts = vendrix::testing::readJson(dump);
@@ -135,6 +140,52 @@ TEST(Window, StartLeadsToALevelAndTheBackKeyLeavesTheGame) {
     SDL_FreeSurface(img);
     EXPECT_GT(dark, 100);
     EXPECT_GT(bright, 20);
+}
+
+// A player in a window sees an ad the stand-in shows: with no ads script it stays for the
+// deployment's length, offers its close after the skip time and then ends watched (a rewarded
+// video pays).
+TEST(Window, AnAdStaysItsLengthThenClosesWatched) {
+    if (!fs::exists(VirtualDisplay::kXvfb)) GTEST_SKIP() << "Xvfb is not installed";
+    auto dir = vendrix::testing::outDir("window_ad");
+    VirtualDisplay x(dir);
+    ASSERT_TRUE(x.ready()) << "Xvfb did not start";
+    auto config = dir / "deployment.json";
+    ASSERT_TRUE(vendrix::engine::writeFileAtomic(
+        config, R"({"adPlaceholderSec": {"show": 3, "skip": 1.5}})"));
+    auto at = [&](const char* name) { return (dir / name).string(); };
+    json script = json::array({
+        {{"wait_until", {{"object", "startButton"}}}, {"timeout", 30000}},
+        {{"set", {{"VidwatchedFor", "coins"}}}},
+        {{"wait", 3000}},
+        {{"dump", at("before.json")}},
+        {{"ads", {{"show", "video"}}}},
+        {{"wait", 700}},
+        {{"dump", at("early.json")}},
+        {{"wait", 1500}},
+        {{"dump", at("skippable.json")}},
+        {{"wait", 2300}},
+        {{"dump", at("after.json")}},
+        // The bare menu: the back key closes the game.
+        {{"key", "back"}},
+    });
+    ASSERT_NO_FATAL_FAILURE(playInWindow(x, dir, script, "--config " + config.string()));
+
+    auto read = [&](const char* name) { return vendrix::testing::readJson(dir / name); };
+    auto before = read("before.json"), early = read("early.json"),
+         skippable = read("skippable.json"), after = read("after.json");
+    ASSERT_TRUE(before.is_object() && early.is_object() && skippable.is_object() &&
+                after.is_object());
+    EXPECT_EQ(early["platform"]["ads"]["open"]["kind"], "rewardedVideo") << "it stays";
+    EXPECT_TRUE(vendrix::testing::findNamed(early["tree"], "adPlaceholder"));
+    EXPECT_FALSE(vendrix::testing::findNamed(early["tree"], "adClose"));
+    EXPECT_EQ(skippable["platform"]["ads"]["open"]["kind"], "rewardedVideo");
+    EXPECT_TRUE(vendrix::testing::findNamed(skippable["tree"], "adClose"));
+    EXPECT_TRUE(after["platform"]["ads"]["open"].is_null()) << "closed after its 3 s";
+    EXPECT_EQ(before["wallet"]["events"], json::array());
+    ASSERT_EQ(after["wallet"]["events"].size(), 1u);
+    EXPECT_EQ(after["wallet"]["events"][0]["src"], "video") << "watched to the end: it paid";
+    EXPECT_EQ(after["wallet"]["events"][0]["change"], json({{"coins", 10}}));
 }
 
 } // namespace

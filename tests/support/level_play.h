@@ -3,10 +3,12 @@
 // named objects, opening a level as the map page does, dragging every answer to the win) with
 // dumps and pictures on the way.
 #pragma once
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -16,6 +18,7 @@
 #include "board/FillPuzzle.h"
 #include "core/app_settings.h"
 #include "engine/composer.h"
+#include "engine/device_profile.h"
 #include "platform/analytics.h"
 #include "screens/scene_board.h"
 #include "support/remote_values.h"
@@ -23,10 +26,21 @@
 
 namespace vendrix::testing {
 
+// The device profiles that the menu, shelf and map suites run on, each at its own pixel size,
+// and the test-name suffix of one ("android_phone").
+inline std::vector<std::string> everyDevice() {
+    return engine::deviceProfileIds();
+}
+inline std::string deviceSuffix(const ::testing::TestParamInfo<std::string>& info) {
+    std::string n = info.param;
+    std::replace(n.begin(), n.end(), '-', '_');
+    return n;
+}
+
 class LevelPlay : public ::testing::Test {
   protected:
-    // The game on a device of w x h pixels, its documents, dumps and pictures in
-    // scenario-out/<folder>.
+    // The game on a device of w x h pixels (0: the device's own size), its documents, dumps and
+    // pictures in scenario-out/<folder>.
     void start(const std::string& folder, const char* device = "android-phone", int w = 540,
                int h = 960) {
         dir = outDir(folder);

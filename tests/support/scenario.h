@@ -19,12 +19,13 @@ inline std::filesystem::path outDir(const std::string& name) {
     return dir;
 }
 
-// A headless android-phone run of w x h pixels keeping its documents in dir/data.
+// A headless android-phone run of w x h pixels (the profile's own size when w is 0) keeping its
+// documents in dir/data.
 inline app::Options headlessOptions(const std::filesystem::path& dir, int w, int h) {
     app::Options o;
     o.headless = true;
     o.device = "android-phone";
-    o.size = std::make_pair(w, h);
+    if (w > 0) o.size = std::make_pair(w, h);
     o.dataDir = (dir / "data").string();
     return o;
 }

@@ -478,11 +478,17 @@ def skeleton_head(x, y, w, h):
             "audio": ""}
 
 
-# The open book: a leather board, the page block's edges on the right, one cream page whose
-# centre is the skeleton's origin (the map page's content is drawn over it) and a bookmark
-# ribbon that swings when a page turns.
-BOOK_W, BOOK_H = 1124, 1502
-PAPER_W, PAPER_H = 940, 1300
+# The open book: a leather board, the page block's edges on the right, one cream page and a
+# bookmark ribbon that swings when a page turns. The map page sets the book's origin at 0.3576 of
+# the screen's width when the book is width-bound, and scales it by the book's width: the page's
+# centre (the "page" bone, where the map page draws its content) lies right of the origin by the
+# share of the width that centres it on the screen, and the width is what brings the map's
+# spots, heads and items clear of the page arrows on phones (tools/maplayout/page_layouts.py
+# checks every device profile). The height keeps tablets at the scale they had.
+BOOK_W, BOOK_H = 1620, 1502
+BOOK_PAGE_X = round((0.5 - 0.3576) * 0.825 * BOOK_W)
+BOOK_PAGE_Y = 0
+PAPER_W, PAPER_H = 1000, 1380
 COVER_PX, COVER_C = 240, 64
 PAPER_PX, PAPER_C = 160, 40
 
@@ -543,15 +549,19 @@ class Book:
     def json(self):
         px = PAPER_W / 2
         edges_x = px + 18
+        # The board is centred on the page; "book" carries both, "page" marks the page's centre.
         return {
-            "skeleton": skeleton_head(-BOOK_W / 2, -BOOK_H / 2, BOOK_W, BOOK_H),
+            "skeleton": skeleton_head(BOOK_PAGE_X - BOOK_W / 2, BOOK_PAGE_Y - BOOK_H / 2, BOOK_W,
+                                      BOOK_H),
             "bones": [{"name": "root"}, {"name": "book", "parent": "root"},
-                      {"name": "pageEdges", "parent": "book", "x": edges_x},
-                      {"name": "ribbon", "parent": "book", "x": 330, "y": PAPER_H / 2 + 20}],
-            "slots": [{"name": "cover", "bone": "book", "attachment": "book_cover"},
-                      {"name": "spine", "bone": "book", "attachment": "book_spine"},
+                      {"name": "page", "parent": "book", "x": BOOK_PAGE_X, "y": BOOK_PAGE_Y},
+                      {"name": "pageEdges", "parent": "page", "x": edges_x},
+                      {"name": "ribbon", "parent": "page", "x": 0.35 * PAPER_W,
+                       "y": PAPER_H / 2 + 20}],
+            "slots": [{"name": "cover", "bone": "page", "attachment": "book_cover"},
+                      {"name": "spine", "bone": "page", "attachment": "book_spine"},
                       {"name": "pageEdges", "bone": "pageEdges", "attachment": "book_edges"},
-                      {"name": "paper", "bone": "book", "attachment": "book_paper"},
+                      {"name": "paper", "bone": "page", "attachment": "book_paper"},
                       {"name": "ribbon", "bone": "ribbon", "attachment": "book_ribbon"}],
             "skins": [{"name": "default", "attachments": {
                 "cover": {"book_cover": nine_mesh("book_cover", COVER_PX, COVER_PX, COVER_C,

@@ -5,17 +5,25 @@ and the chest of every layout, written as the C++ table src/screens/pageLayouts.
 Layouts 1 to 6 are drawn on the pictures path_1 to path_6; 7 to 12 mirror them left to right,
 13 to 18 top to bottom (spots taken in reverse order, y -> 9 - y, so the path still runs from the
 top), 19 to 24 both ways. The spots of 1 to 6 and everything of layout 1 are fixed; the rest is
-placed here: a head 76 to 102 units from its spot, across the trail and above it where it can be;
-a name label next to its head, clear of the trail, the spots and the other heads; items and the
-chest where the page is emptiest. Mirrored layouts take the placement of their originals mirrored
-(heads of 7 to 12 must be those of 1 to 6 with x negated; the rest follows for the same fit).
+placed here: a head 76 to 102 units from its spot, straight above it (or below where the page
+ends) so that it leaves the spot's number free; a name label next to its head, clear of the
+trail, the spots and the other heads; items and the chest where the page is emptiest. Mirrored
+layouts take the placement of their originals mirrored (heads of 7 to 12 must be those of 1 to 6
+with x negated; the rest follows for the same fit).
+
+The map page scales the page to the screen by the book's size (bookPage_Book.json, made by
+tools/assets/skeletons.py) and centres it on the book's page. Every place is checked on the screen
+of every device profile too: inside the safe area, below the header and the menu button, and
+clear of the two page arrows.
 
 usage: page_layouts.py --out FILE      writes the table (after checking it)
        page_layouts.py --check FILE    fails unless FILE is what --out would write and passes
+       page_layouts.py --screen        prints how the page stands on each device profile
 """
 
 import argparse
 import math
+import os
 import sys
 
 # Spots 1 to 10 of layouts 1 to 6 (page units, origin at the page centre, y down).
@@ -60,6 +68,148 @@ ITEM_FROM_HEAD = 115
 ITEMS_APART = 220
 MOST_ABOVE = 6        # heads above their spot, of ten
 DEBUG = False
+
+# ---- the screen ----
+# The device profiles of src/engine/device_profile.cpp: pixel size, iPad, Android screen height in
+# inches (0: not Android), safe insets in pixels.
+PROFILES = {
+    "android-phone": (1080, 2400, False, 6.0, 118, 0),
+    "android-tablet": (1536, 2048, False, 7.8, 60, 0),
+    "ios-phone": (1170, 2532, False, 0, 141, 102),
+    "ipad": (1668, 2388, True, 0, 48, 40),
+    "simulator": (1170, 2532, False, 0, 141, 102),
+}
+REF_W, REF_H = 1080, 1920
+# The page arrows (buttonArrow.json, drawn 151 x 169 at scale 1) stand at the screen's vertical
+# centre: scaled 0.9 and 0.4 of their width from the edge on tall screens, else 1 and 0.5.
+ARROW_W, ARROW_H = 151, 169
+# The header's buttons (the menu button's tap area, the friends button) end 140 units below
+# max(safe top - 10, 30).
+HEADER_H = 140
+SCREEN_MARGIN = 4     # units kept free around everything on the screen
+# Sizes in page units, at their largest: the current spot (its walking mark, 1.12 times the
+# widest fill frame of 160 x 132) at the top of its pulse (1.15); a head tile (120 x 115) at the
+# top of its beat (1.1); a name label's line box (the guest's name is 105 x 83; room for longer
+# names); an item picture (220 square, times its scale); the chest skeleton around its place.
+SPOT_HALF = (103, 85)
+HEAD_HALF = (66, 63.5)
+NAME_BOX = (150, 84)
+ITEM_HALF = 110
+CHEST_BOX = (-118, -130, 118, 112)  # x min, y min, x max, y max
+# A spot's number: its ink is up to 60 units tall ("100"), 1.15 times that at the top of the
+# pulse. A head leaves it free when it stands this far above or below the spot.
+HEAD_OVER_NUMBER_DY = 98
+HEADS_CLEAR_OF_NUMBER = set(range(1, 25)) - {1, 7}  # layouts 1 and 7 keep their given heads
+
+
+def book_geometry():
+    """The book skeleton's size and where its page's centre lies from its origin (y down)."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    sys.path.insert(0, os.path.join(here, "..", "assets"))
+    import skeletons  # the book skeleton's own numbers; only the checks need them
+    return skeletons.BOOK_W, skeletons.BOOK_H, skeletons.BOOK_PAGE_X, -skeletons.BOOK_PAGE_Y
+
+
+class Screen:
+    """One device profile's content area and where the map page stands on it."""
+
+    def __init__(self, name, book):
+        pw, ph, ipad, inches, top_px, bottom_px = PROFILES[name]
+        self.name = name
+        r = ph / pw
+        if ipad or r >= 2 or inches >= 3.9:
+            self.H = REF_H
+            self.W = round(REF_H / r)
+        else:
+            self.W, self.H = REF_W, REF_W * r
+        k = min(pw / self.W, ph / self.H)
+        self.top = top_px / k
+        self.bottom = self.H - bottom_px / k
+        self.header = max(self.top - 10, 30) + HEADER_H
+        # The book: scaled to fit below the header, its origin at 0.43 of its scaled width from
+        # the left, or at W - 0.53 of it when it is at least 1.1 W wide; the page's centre lies
+        # where the skeleton puts it.
+        bw, bh, px, py = book
+        self.s = min(self.W / (0.825 * bw), 0.9 * (self.H - 166) / bh)
+        scaled = bw * self.s
+        ox = self.W - 0.53 * scaled if scaled >= 1.1 * self.W else 0.43 * scaled
+        self.cx, self.cy = ox + self.s * px, 0.55 * self.H + self.s * py
+        tall = r >= 2
+        a = 0.9 if tall else 1
+        edge = 0.4 if tall else 0.5
+        aw, ah = ARROW_W * a, ARROW_H * a
+        c = edge * aw
+        self.arrows = [(c - aw / 2, self.H / 2 - ah / 2, c + aw / 2, self.H / 2 + ah / 2),
+                       (self.W - c - aw / 2, self.H / 2 - ah / 2, self.W - c + aw / 2,
+                        self.H / 2 + ah / 2)]
+
+    def box(self, b):
+        """A box of page units (x min, y min, x max, y max) on this screen."""
+        return (self.cx + self.s * b[0], self.cy + self.s * b[1], self.cx + self.s * b[2],
+                self.cy + self.s * b[3])
+
+    def fault(self, b):
+        """Why the page box b is not clear on this screen, or None."""
+        x0, y0, x1, y1 = self.box(b)
+        m = SCREEN_MARGIN
+        if x0 < m or x1 > self.W - m:
+            return "off the screen's side"
+        if y1 > self.bottom - m:
+            return "below the safe area"
+        if y0 < self.header + m:
+            return "under the header"
+        for a in self.arrows:
+            if x0 < a[2] + m and x1 > a[0] - m and y0 < a[3] + m and y1 > a[1] - m:
+                return "under an arrow"
+        return None
+
+
+_SCREENS = None
+
+
+def screens():
+    global _SCREENS
+    if _SCREENS is None:
+        book = book_geometry()
+        _SCREENS = [Screen(n, book) for n in PROFILES]
+    return _SCREENS
+
+
+def around(p, half):
+    return (p[0] - half[0], p[1] - half[1], p[0] + half[0], p[1] + half[1])
+
+
+def on_screens(b):
+    """The first profile on which page box b is not clear, as a text, or None."""
+    for sc in screens():
+        why = sc.fault(b)
+        if why:
+            return f"{why} on {sc.name}"
+    return None
+
+
+def label_box(head, offset, width=NAME_BOX[0]):
+    """A name label's line box: at its offset, moved out by half of what it is wider than 82."""
+    dx = offset[0]
+    shift = (width - 82) / 2
+    if dx < -20:
+        dx -= shift
+    elif dx > 20:
+        dx += shift
+    c = (head[0] + dx, head[1] + offset[1])
+    return around(c, (width / 2, NAME_BOX[1] / 2))
+
+
+def item_boxes(item):
+    """An item's picture at its place, and where an item key's own offset may move it."""
+    x, y, s = item
+    out = [around((x, y), (ITEM_HALF * (s or 1),) * 2)]
+    out.append(around((x - 50, y + 5), (ITEM_HALF * 0.9,) * 2))  # "sword_castle"
+    return out
+
+
+def chest_box(c):
+    return (c[0] + CHEST_BOX[0], c[1] + CHEST_BOX[1], c[0] + CHEST_BOX[2], c[1] + CHEST_BOX[3])
 
 
 def mirror_x(p):
@@ -126,24 +276,30 @@ def inside(v, lim):
 
 
 def place_heads(spots, trail):
+    """Heads straight above their spots (below where the page leaves no room), far enough to
+    leave the number free, on every screen as placed and mirrored."""
     heads = []
     for i, s in enumerate(spots):
         best = None
-        for a in range(0, 360, 5):
-            for r in (82, 88, 94):
-                h = (round(s[0] + r * math.cos(math.radians(a))),
-                     round(s[1] + r * math.sin(math.radians(a))))
-                if not (inside(h[0], (HEAD_X[0] + 8, HEAD_X[1] - 8)) and inside(h[1], HEAD_Y)):
-                    continue
-                d = dist(h, s)
-                if not inside(d, (HEAD_DIST[0] + 2, HEAD_DIST[1] - 2)):
-                    continue
-                others = [dist(h, o) - 90 for j, o in enumerate(spots) if j != i]
-                placed = [dist(h, o) - 100 for o in heads]
-                score = min([trail_dist(h, trail)] + others + placed)
-                score += 30 * (s[1] - h[1]) / r  # above the spot where it can be
-                if best is None or score > best[0]:
-                    best = (score, h)
+        for dy in range(HEAD_OVER_NUMBER_DY, HEAD_DIST[1] - 1):
+            for sign in (-1, 1):
+                for dx in range(-40, 41, 2):
+                    h = (s[0] + dx, s[1] + sign * dy)
+                    if not (inside(h[0], HEAD_X) and inside(h[1], HEAD_Y)):
+                        continue
+                    if not inside(dist(h, s), (HEAD_DIST[0] + 2, HEAD_DIST[1] - 2)):
+                        continue
+                    box = around(h, HEAD_HALF)
+                    if on_screens(box) or on_screens(around(mirror_x(h), HEAD_HALF)):
+                        continue
+                    others = [dist(h, o) - 90 for j, o in enumerate(spots) if j != i]
+                    placed = [dist(h, o) - 100 for o in heads]
+                    score = min([trail_dist(h, trail)] + others + placed)
+                    score += 30 if sign < 0 else 0  # above the spot where it can be
+                    if best is None or score > best[0]:
+                        best = (score, h)
+        if best is None:
+            raise SystemExit(f"page_layouts: no place for the head of spot {i + 1} at {s}")
         heads.append(best[1])
     return heads
 
@@ -153,6 +309,15 @@ def label_box_dist(c, p):
     dx = max(abs(p[0] - c[0]) - 55, 0)
     dy = max(abs(p[1] - c[1]) - 22, 0)
     return math.hypot(dx, dy)
+
+
+def label_clear_of_head(offset):
+    """Whether a name label at this offset leaves its own head's tile free. The label grows with
+    its head when the head beats, so the head's size at rest counts. A label beside its head has
+    its near edge 41 units in from its offset whatever its width (a wide label moves out by half
+    of what it has over 82); above or below, its letters are about 42 units tall."""
+    dx, dy = offset
+    return abs(dx) - 41 >= 60 + SCREEN_MARGIN or abs(dy) >= 57.5 + 21 + SCREEN_MARGIN
 
 
 def place_names(spots, heads, trail):
@@ -166,6 +331,11 @@ def place_names(spots, heads, trail):
                         abs(c[0]) > LABEL_X or
                         not LABEL_Y[0] <= c[1] <= LABEL_Y[1]):
                     continue
+                if not label_clear_of_head((dx, dy)):
+                    continue
+                if (on_screens(label_box(h, (dx, dy))) or
+                        on_screens(label_box(mirror_x(h), (-dx, dy)))):
+                    continue
                 t = min(label_box_dist(c, q) for q in trail[::2]) - 20
                 sp = min(label_box_dist(c, s) for s in spots) - 70
                 hd = min(label_box_dist(c, o) for j, o in enumerate(heads) if j != i) - 50
@@ -173,6 +343,8 @@ def place_names(spots, heads, trail):
                 score = min(t, sp, hd, lb) - 0.3 * math.hypot(dx, dy)
                 if best is None or score > best[0]:
                     best = (score, (dx, dy), c)
+        if best is None:
+            raise SystemExit(f"page_layouts: no place for the name label of head {i + 1} at {h}")
         names.append(best[1])
         labels.append(best[2])
     return names
@@ -189,6 +361,12 @@ def place_items(spots, heads, names, trail):
         for x in range(ITEM_X[0], ITEM_X[1] + 1, 10):
             for y in range(max(y0, ITEM_Y[0]), min(y1, ITEM_Y[1]) + 1, 10):
                 p = (x, y)
+                if n == 2:
+                    boxes = [chest_box(p)]
+                else:
+                    boxes = item_boxes((x, y, 1.0)) + item_boxes((-x, y, 1.0))
+                if any(on_screens(b) for b in boxes):
+                    continue
                 need = CHEST_FROM_SPOT if n == 2 else ITEM_FROM_SPOT
                 sp = min(dist(p, s) for s in spots) - need
                 hd = min(dist(p, h) for h in heads) - ITEM_FROM_HEAD
@@ -198,12 +376,18 @@ def place_items(spots, heads, names, trail):
                 score = min(sp, hd, lb, tr, it)
                 if best is None or score > best[0]:
                     best = (score, p)
+        if best is None:
+            raise SystemExit(f"page_layouts: no place for {'the chest' if n == 2 else 'an item'}")
         score, p = best
         if DEBUG:
             print("item", n + 1, p, round(score), file=sys.stderr)
         scale = None
         if n < 2:
             s = round(max(ITEM_SCALE[0], min(ITEM_SCALE[1], 0.95 + score / 250)) * 20) / 20
+            # A larger picture still has to fit every screen, as placed and mirrored.
+            while s > 1 and any(on_screens(b) for b in item_boxes((p[0], p[1], s)) +
+                                item_boxes((-p[0], p[1], s))):
+                s = round(s - 0.05, 2)
             scale = None if s == 1 else s
         items[n] = (p[0], p[1], scale)
     return [items[0], items[1], items[2]]
@@ -268,6 +452,15 @@ def check(layouts):
                 bad.append(f"{where}: name label over its head or away from it")
             if abs(hx + dx) > LABEL_X or not inside(hy + dy, LABEL_Y):
                 bad.append(f"{where}: name label off the page")
+            if k in HEADS_CLEAR_OF_NUMBER and abs(hy - sy) < HEAD_OVER_NUMBER_DY:
+                bad.append(f"{where}: head over the spot's number")
+            if k not in (1, 7) and not label_clear_of_head(N[i]):
+                bad.append(f"{where}: name label under its head")
+            for what, box in (("spot", around(S[i], SPOT_HALF)), ("head", around(H[i], HEAD_HALF)),
+                              ("name label", label_box(H[i], N[i]))):
+                why = on_screens(box)
+                if why:
+                    bad.append(f"{where}: {what} {why}")
         if above < MOST_ABOVE:
             bad.append(f"layout {k}: only {above} heads above their spots")
         for n, (x, y, s) in enumerate(I):
@@ -276,6 +469,11 @@ def check(layouts):
                 bad.append(f"{where}: out of bounds")
             if s is not None and (n == 2 or not inside(s, ITEM_SCALE)):
                 bad.append(f"{where}: scale {s}")
+            for box in [chest_box((x, y))] if n == 2 else item_boxes((x, y, s)):
+                why = on_screens(box)
+                if why:
+                    bad.append(f"{where}: {why}")
+                    break
             need = CHEST_FROM_SPOT if n == 2 else ITEM_FROM_SPOT
             if min(dist((x, y), p) for p in S) < need:
                 bad.append(f"{where}: on a spot")
@@ -315,7 +513,14 @@ def main():
     g = ap.add_mutually_exclusive_group(required=True)
     g.add_argument("--out")
     g.add_argument("--check")
+    g.add_argument("--screen", action="store_true")
     args = ap.parse_args()
+    if args.screen:
+        for sc in screens():
+            print(f"{sc.name}: {sc.W} x {sc.H}, page scale {sc.s:.4f}, page centre "
+                  f"({sc.cx:.1f}, {sc.cy:.1f}), safe {sc.top:.1f} to {sc.bottom:.1f}, "
+                  f"header to {sc.header:.1f}, arrows {[tuple(round(v) for v in a) for a in sc.arrows]}")
+        return
     layouts = build()
     bad = check(layouts)
     if bad:

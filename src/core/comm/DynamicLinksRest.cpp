@@ -6,6 +6,8 @@
 #include "core/deployment.h"
 #include "engine/http.h"
 #include "engine/log.h"
+#include "engine/numbers.h"
+#include "engine/json_text.h"
 
 namespace vendrix::DynamicLinksRest {
 
@@ -61,8 +63,7 @@ const std::optional<std::string>& endpoint() {
 // null and false write nothing.
 std::optional<std::string> valueText(const json& v) {
     if (v.is_string()) return v.get<std::string>();
-    if (v.is_number_integer()) return std::to_string(v.get<long long>());
-    if (v.is_number()) return v.dump();
+    if (v.is_number()) return v.dump(); // whole numbers in decimal, of any size
     if (v.is_boolean() && v.get<bool>()) return std::string("1");
     return std::nullopt;
 }
@@ -122,7 +123,7 @@ void shortenUrl(const std::string& link,
     engine::http::request(std::move(req), [cb](const engine::http::Response& res) {
         std::optional<std::string> shortLink;
         if (!res.isError && !res.response.empty()) {
-            auto j = json::parse(res.response, nullptr, false);
+            auto j = engine::parseJson(res.response);
             if (j.is_object() && j.contains("shortLink") && j["shortLink"].is_string() &&
                 !j["shortLink"].get<std::string>().empty())
                 shortLink = j["shortLink"].get<std::string>();

@@ -7,6 +7,7 @@
 #include "engine/device_profile.h"
 #include "engine/log.h"
 #include "engine/numbers.h"
+#include "engine/timer.h"
 
 namespace vendrix {
 
@@ -138,8 +139,14 @@ platform::GameServiceListener comm_QuibGameCenter::signInListener(OnSuccess onSu
     std::weak_ptr<int> alive = m_alive;
     return [this, alive, onSuccess](const json& event) {
         if (alive.expired()) return;
-        if (field(event, "type", std::string()) == "showSignIn") {
+        const std::string type = field(event, "type", std::string());
+        if (type == "showSignIn") {
             loginWasShown = true;
+            return;
+        }
+        // The service tells of a sign-out whenever it happens, long after the sign-in's answer.
+        if (type == "logout") {
+            signedOut();
             return;
         }
         if (answered()) return;
@@ -161,7 +168,11 @@ void comm_QuibGameCenter::login(bool userInitiated, OnSuccess onSuccess) {
     } else if (p.kind() == platform::GameServiceKind::PlayGames) {
         std::weak_ptr<int> alive = m_alive;
         p.login(userInitiated, [this, alive, onSuccess](const json& answer) {
-            if (alive.expired() || answered()) return;
+            if (alive.expired()) return;
+            if (answered()) {
+                if (field(answer, "phase", std::string()) == "logout") signedOut();
+                return;
+            }
             answered() = true;
             if (field(answer, "phase", std::string()) == "login") onLogin(answer, onSuccess);
         });
@@ -239,10 +250,25 @@ void comm_QuibGameCenter::resetAll() {
     plugin().request("resetAchievements", json::object(), {});
 }
 
+void comm_QuibGameCenter::signedOut() {
+    if (_isConnected) logLine("QuibGameCentre: signed out");
+    _isConnected = false;
+}
+
+platform::GameServiceListener
+comm_QuibGameCenter::followingFailures(std::function<void(const json&)> listener) {
+    std::weak_ptr<int> alive = m_alive;
+    return [this, alive, listener = std::move(listener)](const json& answer) {
+        // A call that failed finds the player signed out: what follows waits for a sign-in.
+        if (!alive.expired() && field(answer, "isError", false)) signedOut();
+        if (listener) listener(answer);
+    };
+}
+
 void comm_QuibGameCenter::setHighScore(const std::string& leaderboardId, double score) {
     json params = onAndroid() ? json{{"leaderboardId", leaderboardId}, {"score", score}}
                               : json{{"category", leaderboardId}, {"score", score}};
-    plugin().request("setHighScore", params, {});
+    plugin().request("setHighScore", params, followingFailures({}));
 }
 
 void comm_QuibGameCenter::unlockAchievement(const std::string& id,
@@ -256,7 +282,7 @@ void comm_QuibGameCenter::unlockAchievement(const std::string& id,
         if (!percentOrSteps.is_null()) params["percent"] = percentOrSteps;
         params["showsBanner"] = showsBanner.value_or(true);
     }
-    plugin().request("unlockAchievement", params, std::move(listener));
+    plugin().request("unlockAchievement", params, followingFailures(std::move(listener)));
 }
 
 void comm_QuibGameCenter::resetAchievements() {
@@ -264,14 +290,28 @@ void comm_QuibGameCenter::resetAchievements() {
 }
 
 void comm_QuibGameCenter::loadLocalPlayerScore(const std::string& leaderboardId,
-                                               std::function<void(const json&)> callback) {
+                                               std::function<void(const json&)> reply) {
     std::weak_ptr<int> alive = m_alive;
+    // One answer: the service's, or the failure when it stays silent.
+    auto once = std::make_shared<bool>(false);
+    auto callback = [once, reply](const json& r) {
+        if (*once) return;
+        *once = true;
+        if (reply) reply(r);
+    };
+    const json failure = {
+        {"errorType", "فشل في تسجيل الدخول لل" + getServiceName() + "\nحاول لاحقاً"}};
+    engine::performWithDelay(kScoreTimeoutMs, [alive, callback, failure] {
+        if (alive.expired()) return;
+        logLine("QuibGameCentre: no answer to the score load");
+        callback(failure);
+    });
     if (onAndroid()) {
         plugin().request("loadScores", {{"leaderboardId", leaderboardId}},
                          [this, alive, callback](const json& answer) {
                              if (alive.expired()) return;
                              localPlayerScore = field(answer, "data", json());
-                             if (callback) callback(localPlayerScore);
+                             callback(localPlayerScore);
                          });
         return;
     }
@@ -281,24 +321,25 @@ void comm_QuibGameCenter::loadLocalPlayerScore(const std::string& leaderboardId,
                      {"timeScope", TimeScope::AllTime},
                      {"range", {1, 1}}}},
                    {"category", leaderboardId}};
-    plugin().request("loadScores", params, [alive, leaderboardId, callback](const json& answer) {
-        if (alive.expired() || !callback) return;
-        const json mine = field(answer, "localPlayerScore", json());
-        if (mine.is_object() && mine.contains("value")) {
-            callback({{"leaderBoardId", leaderboardId},
-                      {"score", mine["value"]},
-                      {"rank", field(mine, "rank", json())}});
-            return;
-        }
-        long long code = field(answer, "errorCode", 0LL);
-        if (code == 17) {
-            callback({{"leaderBoardId", leaderboardId}, {"score", 0}});
-            return;
-        }
-        // Code 6 is a failed sign-in; any other failure is reported the same way rather than
-        // leaving the caller waiting for an answer that never comes.
-        callback({{"errorType", "فشل في تسجيل الدخول لل" + getServiceName() + "\nحاول لاحقاً"}});
-    });
+    plugin().request("loadScores", params,
+                     [alive, leaderboardId, callback, failure](const json& answer) {
+                         if (alive.expired()) return;
+                         const json mine = field(answer, "localPlayerScore", json());
+                         if (mine.is_object() && mine.contains("value")) {
+                             callback({{"leaderBoardId", leaderboardId},
+                                       {"score", mine["value"]},
+                                       {"rank", field(mine, "rank", json())}});
+                             return;
+                         }
+                         long long code = field(answer, "errorCode", 0LL);
+                         if (code == 17) {
+                             callback({{"leaderBoardId", leaderboardId}, {"score", 0}});
+                             return;
+                         }
+                         // Code 6 is a failed sign-in; any other failure is reported the same way
+                         // rather than leaving the caller waiting for an answer that never comes.
+                         callback(failure);
+                     });
 }
 
 void comm_QuibGameCenter::loadLocalPlayer() {

@@ -39,6 +39,7 @@ class comm_QuibGameCenter {
     static bool autoLoginAllowed(bool reviewWindowOpen, long long maxSolvedLevel);
     // Drops the one object (a new run, in tests).
     static void resetInstance();
+    static constexpr double kScoreTimeoutMs = 15000;
 
     explicit comm_QuibGameCenter(std::string serviceName);
     ~comm_QuibGameCenter();
@@ -63,7 +64,8 @@ class comm_QuibGameCenter {
                            std::optional<bool> showsBanner = std::nullopt);
     void resetAchievements();
     // The callback gets {leaderBoardId, score, rank}, or {leaderBoardId, score 0} when there is no
-    // score yet, or {errorType} when the score cannot be read; it is always called.
+    // score yet, or {errorType} when the score cannot be read or no answer comes within
+    // kScoreTimeoutMs; it is always called, once.
     void loadLocalPlayerScore(const std::string& leaderboardId,
                               std::function<void(const json&)> callback);
     void loadLocalPlayer();
@@ -74,7 +76,7 @@ class comm_QuibGameCenter {
 
     // Fields, named as the rest of the game knows them.
     std::string gs;
-    bool _isConnected = false;
+    bool _isConnected = false; // signed in; a sign-out or a failed call clears it
     std::function<void()> loginListener;
     std::function<void(const json&)> refuseListener;
     bool loginWasShown = false;
@@ -88,6 +90,9 @@ class comm_QuibGameCenter {
   private:
     platform::GameServicePlugin& plugin();
     platform::GameServiceListener signInListener(OnSuccess onSuccess);
+    // The player is no longer signed in: the service said so, or a call failed.
+    void signedOut();
+    platform::GameServiceListener followingFailures(std::function<void(const json&)> listener);
     bool onAndroid() const;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

@@ -7,6 +7,7 @@
 
 #include "engine/log.h"
 #include "engine/skeleton/skeleton_data.h"
+#include "engine/json_text.h"
 
 namespace vendrix::engine::skeleton {
 
@@ -913,8 +914,8 @@ SkeletonDataPtr SkeletonJson::read(std::string_view text, const std::string& sou
         return nullptr;
     };
     if (!m_atlas) return fail("no atlas");
-    json root = json::parse(text, nullptr, false);
-    if (root.is_discarded()) return fail("not JSON");
+    json root = parseJson(text);
+    if (root.is_discarded()) return fail("not JSON, or nested deeper than any skeleton");
     auto data = std::make_shared<SkeletonData>();
     data->file = source;
     data->atlas = m_atlas;

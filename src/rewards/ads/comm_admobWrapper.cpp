@@ -5,6 +5,7 @@
 
 #include "core/app_configuration.h"
 #include "engine/timer.h"
+#include "engine/json_text.h"
 #include "platform/ad_sdk.h"
 
 namespace vendrix::comm_admobWrapper {
@@ -36,7 +37,7 @@ void runCall(const std::string& op, const std::string& arg) {
     else if (op == "loadRewardedInterstitial")
         sdk::load("rewardedInterstitial", arg);
     else if (op == "updateConsentForm")
-        sdk::updateConsent(json::parse(arg, nullptr, false));
+        sdk::updateConsent(engine::parseJson(arg));
 }
 
 void callOrQueue(const std::string& op, const std::string& arg) {
@@ -141,7 +142,7 @@ void onSdkEvent(const std::string& phase, const std::string& provider, const std
             runCall(op, arg);
         return;
     }
-    json d = data.empty() ? json::object() : json::parse(data, nullptr, false);
+    json d = data.empty() ? json::object() : engine::parseJson(data);
     if (!d.is_object()) d = json::object();
     AdEvent e{provider, translated(phase), "", std::nullopt};
     if (auto it = d.find("adUnitId"); it != d.end() && it->is_string()) e.placement = *it;

@@ -15,6 +15,7 @@
 #include "engine/display.h"
 #include "engine/log.h"
 #include "engine/text.h"
+#include "engine/numbers.h"
 #include "platform/offerwall_sdk.h"
 #include "rewards/ads/placement_queue.h"
 #include "rewards/ads/config_networks_ids.h"
@@ -202,9 +203,8 @@ void onRewardGranted() {
 
 bool shouldShow(const std::string& name, bool withProbability) {
     if (!find(name)) return false;
-    long long next = app_settings::get("maxSolvedLevelKey").is_number_integer()
-                         ? app_settings::get("maxSolvedLevelKey").get<long long>() + 1
-                         : 1;
+    long long next = engine::saturatingAdd(
+        engine::jsonInteger<long long>(app_settings::get("maxSolvedLevelKey")).value_or(0), 1LL);
     if (next < cfg::getInt(cfg::rewardedInterLevel).value_or(400)) return false;
     if (comm_eventRecorder::hasOccurredRecently("interPopupShown",
                                                 cfg::getNumber(cfg::interPopupSpan).value_or(55)))
