@@ -1,11 +1,11 @@
 // The game's classes as Parse Server sets them up at start: fields, class-level permissions and the
 // one-row-per-player index on `userId`.
 //
-// Requests carry only the application id and the REST API key: the server cannot tell which
-// player calls. So the permissions open exactly the operations the game makes (create, fetch by
-// id, query, update) to everyone, refuse the rest (deletes, new fields, new classes), and hide
-// what other players must never read (e-mail addresses, push tokens). Work that needs more runs in
-// the cloud functions of cloud/main.js with the master key.
+// The permissions open exactly the operations the game makes (create, fetch by id, query, update)
+// to the public keys, refuse the rest (deletes, new fields, new classes), and hide what other
+// players must never read (e-mail addresses, push tokens). Who may write which row, and what a
+// field may hold, is checked per request in cloud/main.js (the caller's ID token, rows.js). Work
+// that needs more runs in the cloud functions with the master key.
 'use strict';
 
 // Class-level permissions for a class the game creates, fetches, queries and updates.
@@ -60,8 +60,8 @@ const definitions = [
   },
   {
     className: 'QZ_Friends',
-    // Rejecting or removing a friend writes both players' rows, so other players' rows stay
-    // writable; the list changes only through AddUnique and Remove.
+    // Rejecting or removing a friend writes both players' rows, so another player's row stays
+    // writable by the caller's own entry only (rows.js).
     fields: { userId: text, friends: { type: 'Array' } },
     classLevelPermissions: openRows(),
   },
@@ -92,6 +92,7 @@ const definitions = [
     className: 'QZ_PushLog',
     fields: {
       recId: text,
+      senderId: text,
       pushToken: text,
       title: text,
       body: text,

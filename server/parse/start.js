@@ -4,9 +4,10 @@
 //   node server/parse/start.js CONFIG.json
 //
 // CONFIG holds appId, restAPIKey, masterKey, databaseURI, and optionally host (127.0.0.1), port
-// (0 takes a free one), mountPath (/parse), logLevel, logsFolder and push (the cloud functions' settings, see
-// settings.js). The keys stay in that file: nothing here prints them or puts them on a command
-// line. Once the server answers, one JSON line goes to stdout: {"port": N, "url": "..."}.
+// (0 takes a free one), mountPath (/parse), logLevel, logsFolder, maxBodySize (64kb) and the cloud
+// code's settings push, accounts (the account service that resolves the players' ID tokens) and
+// rows (see settings.js). The keys stay in that file: nothing here prints them or puts them on a
+// command line. Once the server answers, one JSON line goes to stdout: {"port": N, "url": "..."}.
 // SIGTERM or SIGINT stops it.
 'use strict';
 
@@ -19,6 +20,7 @@ const { ParseServer } = require('parse-server');
 
 const { definitions, playerClasses } = require('./schema');
 const settings = require('./settings');
+const { gate } = require('./gate');
 
 function fail(message) {
   process.stderr.write(`parse: ${message}\n`);
@@ -51,7 +53,7 @@ function listen(host, port) {
 async function main() {
   if (process.argv.length !== 3) fail('usage: start.js CONFIG.json');
   const config = readConfig(process.argv[2]);
-  Object.assign(settings.push, config.push || {});
+  for (const part of ['push', 'accounts', 'rows']) Object.assign(settings[part], config[part] || {});
 
   const host = config.host || '127.0.0.1';
   const mountPath = config.mountPath || '/parse';
@@ -79,6 +81,8 @@ async function main() {
     // Log files go where the configuration says, or nowhere (the console output stays).
     logsFolder: config.logsFolder || null,
     verifyServerUrl: false,
+    // The game's requests are small; a larger body is refused before it is read.
+    maxUploadSize: config.maxBodySize || '64kb',
     schema: {
       definitions,
       strict: true,
@@ -98,7 +102,7 @@ async function main() {
   }
 
   const app = express();
-  app.use(mountPath, api.app);
+  app.use(mountPath, gate(config.masterKey, playerClasses), api.app);
   server.off('request', notReady);
   server.on('request', app);
 

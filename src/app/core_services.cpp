@@ -5,6 +5,7 @@
 #include "app/dump_sections.h"
 #include "app/runner.h"
 #include "app/player_services.h"
+#include "backend/comm_parse.h"
 #include "core/app_configuration.h"
 #include "core/coinsManager.h"
 #include "core/app_settings.h"
@@ -48,6 +49,8 @@ void resetAds() {
 } // namespace
 
 void resetCoreServices() {
+    // A new run connects to the backend its deployment names.
+    comm_parse::resetForNewRun();
     resetPlayerServices();
     resetAds();
 }

@@ -20,6 +20,7 @@
 #include "rewards/ads/comm_fullscreenAds.h"
 #include "rewards/ads/comm_rewardedInterstitial.h"
 #include "rewards/ads/comm_videoNetworks.h"
+#include "social/CurrentUserData.h"
 #include "social/SignIn.h"
 
 namespace vendrix::life_cycle {
@@ -52,7 +53,11 @@ void onStart() {
     comm_bannerNetworks::resume();
     comm_fullscreenAds::resume();
     comm_videoNetworks::load();
-    engine::performWithDelay(kSignInDelayMs, [] { SignIn::init(); });
+    engine::performWithDelay(kSignInDelayMs, [] {
+        SignIn::init();
+        // A sign-in that ended before its merge decided merges now, before any upload.
+        CurrentUserData::resumePendingMerge();
+    });
     if (comm_device::isAndroid()) {
         stickyImmersive();
         comm_offerwalls::configure();

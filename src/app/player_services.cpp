@@ -7,6 +7,7 @@
 #include "platform/device_cloud.h"
 #include "platform/notifications.h"
 #include "platform/auth_service.h"
+#include "platform/realtime_database.h"
 #include "platform/signin_providers.h"
 #include "engine/runtime.h"
 #include "engine/timer.h"
@@ -18,6 +19,7 @@
 #include "core/comm/firebase_DynamicLinks.h"
 #include "platform/dynamic_links.h"
 #include "social/CurrentUserData.h"
+#include "social/DBs.h"
 #include "social/DynamicLinkGenerator.h"
 #include "social/InviteLinkHandler.h"
 #include "social/NotificationCenter.h"
@@ -160,6 +162,9 @@ json userSection() {
 
 void resetPlayerServices() {
     platform::setNotificationService(nullptr);
+    // The backend objects are made anew from this run's deployment settings.
+    DBs::resetForNewRun();
+    platform::rtdb::resetForNewRun();
     platform::setDeviceCloud(nullptr);
     CurrentUserData::resetForNewRun();
     PlayerImageHandler::resetForNewRun();
@@ -183,6 +188,9 @@ void resetPlayerServices() {
 }
 
 void startPlayerServices() {
+    // The signed-in player's inbox is listened to from the first time the current user loads the
+    // saved player on; it raises "invite" for the friend-request banner.
+    setInboxListener(DBs::facadeInboxListener());
     // Wallet changes are weighed for upload from the first one on.
     UserDataSyncManager::getInstance();
     // The own photo goes up as the profile picture, and once it is on the device every player
@@ -234,6 +242,8 @@ void startPlayerServices() {
 
 void stopPlayerServices() {
     platform::notificationService().setListener(nullptr);
+    inboxListener().stopInvitesListener();
+    setInboxListener(nullptr);
     // The start-up's last step installed the link and invite listeners.
     InviteLinkHandler::uninstall();
     for (const char* s :

@@ -1,13 +1,16 @@
 #include "app/runner.h"
 
+#include <chrono>
 #include <cmath>
 #include <map>
+#include <thread>
 
 #include "app/app.h"
 #include "app/dump_sections.h"
 #include "engine/clock.h"
 #include "engine/composer.h"
 #include "engine/files.h"
+#include "engine/http.h"
 #include "engine/numbers.h"
 #include "engine/json_text.h"
 #include "engine/native.h"
@@ -92,6 +95,63 @@ StepResult stepWaitUntil(Runner& r, const json& s) {
         if (!r.frame()) return {};
     }
     return {};
+}
+
+constexpr double kDefaultNetworkWaitMs = 15000;
+constexpr double kDefaultQuietMs = 500;
+
+// {"wait_network": {}} waits in real time until no request other than an open event stream has
+// been in flight for "quietMs" (500); {"wait_network": {"route": "/classes/QZ_User"}} until a
+// request whose address holds the text has answered since the previous network wait (or the
+// script's start). Frames run meanwhile with the virtual clock kept at the real pace, so the
+// game's own timers do not race ahead of the network. "timeout" (15000 ms of real time) bounds
+// the wait; passing it fails the step.
+StepResult stepWaitNetwork(Runner& r, const json& s) {
+    const json& arg = s["wait_network"];
+    if (!arg.is_object()) return StepResult::fail("wants {} or {\"route\": text}");
+    if (arg.contains("route") && !arg["route"].is_string())
+        return StepResult::fail("route is a text");
+    const std::string route = arg.value("route", "");
+    const double timeoutMs = arg.value("timeout", kDefaultNetworkWaitMs);
+    const double quietMs = arg.value("quietMs", kDefaultQuietMs);
+    using clock = std::chrono::steady_clock;
+    auto realMs = [start = clock::now()] {
+        return std::chrono::duration<double, std::milli>(clock::now() - start).count();
+    };
+    const double virtualStart = Clock::get().nowMs();
+    const uint64_t mark = r.networkMark();
+    std::optional<double> quietSince;
+    for (;;) {
+        if (!route.empty()) {
+            for (const auto& a : http::answeredSince(mark))
+                if (a.url.find(route) != std::string::npos) {
+                    r.setNetworkMark(http::answeredSeq());
+                    return {};
+                }
+        } else if (http::busyCount() == 0) {
+            if (!quietSince) quietSince = realMs();
+            if (realMs() - *quietSince >= quietMs) {
+                r.setNetworkMark(http::answeredSeq());
+                return {};
+            }
+        } else {
+            quietSince.reset();
+        }
+        if (realMs() >= timeoutMs) {
+            if (!route.empty())
+                return StepResult::fail("no answer from an address holding \"" + route +
+                                        "\" within " + std::to_string(int(timeoutMs)) + " ms");
+            return StepResult::fail("the network was not quiet within " +
+                                    std::to_string(int(timeoutMs)) + " ms (" +
+                                    std::to_string(http::busyCount()) + " requests in flight)");
+        }
+        if (Clock::get().nowMs() - virtualStart < realMs()) {
+            if (!r.frame()) return {};
+        } else {
+            http::poll(2);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
 }
 
 StepResult stepTap(Runner& r, const json& s) {
@@ -199,6 +259,7 @@ void registerBuiltinSteps() {
     done = true;
     registerStep("wait", stepWait);
     registerStep("wait_until", stepWaitUntil);
+    registerStep("wait_network", stepWaitNetwork);
     registerStep("tap", stepTap);
     registerStep("drag", stepDrag);
     registerStep("touch", stepTouch);
@@ -226,7 +287,7 @@ std::vector<std::string> stepNames() {
     return n;
 }
 
-Runner::Runner(App& app) : m_app(app) {
+Runner::Runner(App& app) : m_app(app), m_networkMark(http::answeredSeq()) {
     registerBuiltinSteps();
 }
 

@@ -4,6 +4,7 @@
 // "drag_cells", ...). An unknown step, a failed wait_until or an unhandled error stops the run with
 // a message naming the step.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -55,11 +56,15 @@ class Runner {
     engine::DisplayObjectPtr findObject(const std::string& name) const;
     // Unhandled errors so far, as one message; empty when there were none.
     std::string takeErrors();
+    // The last HTTP answer a network wait has seen (the script's start before the first wait).
+    uint64_t networkMark() const { return m_networkMark; }
+    void setNetworkMark(uint64_t seq) { m_networkMark = seq; }
 
   private:
     App& m_app;
     int m_stepNo = 0;
     std::string m_error;
+    uint64_t m_networkMark = 0;
 };
 
 } // namespace vendrix::app

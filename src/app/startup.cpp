@@ -8,6 +8,7 @@
 #include "app/deep_links.h"
 #include "app/life_cycle.h"
 #include "app/player_services.h"
+#include "backend/comm_parse.h"
 #include "board/puzzles_config.h"
 #include "core/NetworkClock.h"
 #include "core/app_configuration.h"
@@ -160,6 +161,8 @@ void runFirstSteps(const Launch& launch) {
     // events; it has nothing to set up.
     note("dynamicLinks");
     remoteConfSetup::run();
+    // The remote configuration is set up once per process; the backend connection once per run.
+    comm_parse::init();
     note("remoteConfig");
     showBackground();
     note("background");

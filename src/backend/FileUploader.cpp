@@ -12,6 +12,7 @@
 #include "engine/json_text.h"
 #include "engine/log.h"
 #include "engine/timer.h"
+#include "platform/auth_service.h"
 
 namespace vendrix {
 
@@ -22,6 +23,7 @@ namespace {
 
 constexpr const char* kAcl = "public-read";
 constexpr const char* kContentType = "application/octet-stream";
+constexpr const char* kIdTokenHeader = "X-Id-Token";
 // The server's answer to an upload is small; a page bigger than this is not one of ours.
 constexpr size_t kMaxReplyBytes = 64 * 1024;
 
@@ -75,6 +77,16 @@ std::string amzDateNow() {
     char buf[20];
     std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
     return buf;
+}
+
+// The upload server stores a player's profile picture only for the account whose ID token comes
+// with the request; a guest's request goes without one.
+void sendWithIdToken(http::Request req, http::Callback cb) {
+    platform::auth::sessionTokenIfSignedIn(
+        [req = std::move(req), cb = std::move(cb)](std::optional<std::string> token) mutable {
+            if (token) req.headers.emplace_back(kIdTokenHeader, *token);
+            http::request(std::move(req), std::move(cb));
+        });
 }
 
 std::string authority(const std::string& url) {
@@ -232,7 +244,7 @@ void FileUploader::serverPost(const std::string& path, std::string body,
     req.headers.emplace_back("Authorization", m_settings.serverAuth);
     req.body = std::move(body);
     std::string url = publicUrl(target);
-    http::request(std::move(req), [cb = std::move(cb), url, path](const http::Response& r) {
+    sendWithIdToken(std::move(req), [cb = std::move(cb), url, path](const http::Response& r) {
         if (!r.isError && r.status == 200) {
             answer(cb, true, url);
             return;
@@ -307,8 +319,8 @@ void FileUploader::uploadBySignedUrl(const std::string& fileName, BaseDir baseDi
         json{{"filename", target.name}, {"bucket", m_settings.bucket}, {"path", target.folder}}
             .dump();
     // The reply comes on a later frame, when this uploader may be gone: a copy carries on.
-    http::request(std::move(req), [self = *this, cb = std::move(cb), fileName,
-                                   baseDir](const http::Response& r) {
+    sendWithIdToken(std::move(req), [self = *this, cb = std::move(cb), fileName,
+                                     baseDir](const http::Response& r) {
         json reply = r.ok() && r.status == 200 ? engine::parseJson(r.response) : json();
         bool usable = reply.is_object() && reply.value("success", json()) == json(true) &&
                       reply.contains("uploadUrl") && reply["uploadUrl"].is_string() &&

@@ -59,8 +59,9 @@ void ParseMod::setObjId(std::string_view className, std::string_view userId,
 }
 
 void ParseMod::updateObjectWithUserId(std::string_view className, std::string_view userId,
-                                      nlohmann::json data, ReplyCallback cb) {
-    update(std::string(className), std::string(userId), std::move(data), std::move(cb), false);
+                                      nlohmann::json data, ReplyCallback cb, TokenSource tokens) {
+    update(std::string(className), std::string(userId), std::move(data), std::move(cb), false,
+           std::move(tokens));
 }
 
 void ParseMod::getObjectWithUserId(std::string_view className, std::string_view userId,
@@ -69,35 +70,38 @@ void ParseMod::getObjectWithUserId(std::string_view className, std::string_view 
 }
 
 void ParseMod::update(std::string cls, std::string uid, nlohmann::json data, ReplyCallback cb,
-                      bool repeat) {
+                      bool repeat, TokenSource tokens) {
     auto ids = mapper();
-    ids->get(cls, uid, {}, [this, ids, cls, uid, data, cb, repeat](const ParseReply& look) {
+    ids->get(cls, uid, {}, [this, ids, cls, uid, data, cb, repeat, tokens](const ParseReply& look) {
         if (look.status == Status::NOT_FOUND) {
-            create(cls, uid, data, cb);
+            create(cls, uid, data, cb, tokens);
             return;
         }
         if (look.status != Status::SUCCESS) {
             if (cb) cb(look);
             return;
         }
-        updateObject(cls, look.objectId, data,
-                     [this, ids, cls, uid, data, cb, repeat, objectId = look.objectId,
-                      fromCache = look.fromCache](const rh::RawReply& raw) {
-                         auto c = rh::handleUpdateObject(raw);
-                         if (c.status == Status::SUCCESS) {
-                             if (cb) cb(ParseReply::success(objectId));
-                         } else if (c.status == Status::NOT_FOUND && fromCache && !repeat) {
-                             // The row behind the cached id is gone: look again, or create.
-                             ids->remove(cls, uid);
-                             update(cls, uid, data, cb, true);
-                         } else if (cb) {
-                             cb(failureOf(c));
-                         }
-                     });
+        updateObject(
+            cls, look.objectId, data,
+            [this, ids, cls, uid, data, cb, repeat, tokens, objectId = look.objectId,
+             fromCache = look.fromCache](const rh::RawReply& raw) {
+                auto c = rh::handleUpdateObject(raw);
+                if (c.status == Status::SUCCESS) {
+                    if (cb) cb(ParseReply::success(objectId));
+                } else if (c.status == Status::NOT_FOUND && fromCache && !repeat) {
+                    // The row behind the cached id is gone: look again, or create.
+                    ids->remove(cls, uid);
+                    update(cls, uid, data, cb, true, tokens);
+                } else if (cb) {
+                    cb(failureOf(c));
+                }
+            },
+            tokens);
     });
 }
 
-void ParseMod::create(std::string cls, std::string uid, nlohmann::json data, ReplyCallback cb) {
+void ParseMod::create(std::string cls, std::string uid, nlohmann::json data, ReplyCallback cb,
+                      TokenSource tokens) {
     if (data.is_null()) data = nlohmann::json::object();
     if (!data.is_object()) {
         if (cb) cb(ParseReply::refusal("Row data must be a record"));
@@ -105,44 +109,50 @@ void ParseMod::create(std::string cls, std::string uid, nlohmann::json data, Rep
     }
     data["userId"] = uid;
     auto ids = mapper();
-    createobject(cls, data, [this, ids, cls, uid, data, cb](const rh::RawReply& raw) {
-        auto c = rh::handleCreateObject(raw);
-        if (c.status == Status::SUCCESS) {
-            const auto& id = c.value["objectId"];
-            if (!id.is_string() || id.get<std::string>().empty()) {
-                if (cb)
-                    cb(ParseReply::failure(Status::UNKNOWN_ERROR, "Unexpected response format"));
-                return;
+    createobject(
+        cls, data,
+        [this, ids, cls, uid, data, cb, tokens](const rh::RawReply& raw) {
+            auto c = rh::handleCreateObject(raw);
+            if (c.status == Status::SUCCESS) {
+                const auto& id = c.value["objectId"];
+                if (!id.is_string() || id.get<std::string>().empty()) {
+                    if (cb)
+                        cb(ParseReply::failure(Status::UNKNOWN_ERROR,
+                                               "Unexpected response format"));
+                    return;
+                }
+                ids->add(cls, uid, id.get<std::string>());
+                ParseReply r = ParseReply::success(id.get<std::string>());
+                r.created = true;
+                if (cb) cb(r);
+            } else if (isDuplicateValue(raw)) {
+                updateAfterLostRace(cls, uid, data, cb, tokens);
+            } else if (cb) {
+                cb(failureOf(c));
             }
-            ids->add(cls, uid, id.get<std::string>());
-            ParseReply r = ParseReply::success(id.get<std::string>());
-            r.created = true;
-            if (cb) cb(r);
-        } else if (isDuplicateValue(raw)) {
-            updateAfterLostRace(cls, uid, data, cb);
-        } else if (cb) {
-            cb(failureOf(c));
-        }
-    });
+        },
+        tokens);
 }
 
 // Another create for the same player got there first: that row is the player's.
 void ParseMod::updateAfterLostRace(std::string cls, std::string uid, nlohmann::json data,
-                                   ReplyCallback cb) {
-    mapper()->query(cls, uid, {}, [this, cls, data, cb](const ParseReply& look) {
+                                   ReplyCallback cb, TokenSource tokens) {
+    mapper()->query(cls, uid, {}, [this, cls, data, cb, tokens](const ParseReply& look) {
         if (look.status != Status::SUCCESS) {
             if (cb) cb(look);
             return;
         }
-        updateObject(cls, look.objectId, data,
-                     [cb, objectId = look.objectId](const rh::RawReply& raw) {
-                         auto c = rh::handleUpdateObject(raw);
-                         if (!cb) return;
-                         if (c.status == Status::SUCCESS)
-                             cb(ParseReply::success(objectId));
-                         else
-                             cb(failureOf(c));
-                     });
+        updateObject(
+            cls, look.objectId, data,
+            [cb, objectId = look.objectId](const rh::RawReply& raw) {
+                auto c = rh::handleUpdateObject(raw);
+                if (!cb) return;
+                if (c.status == Status::SUCCESS)
+                    cb(ParseReply::success(objectId));
+                else
+                    cb(failureOf(c));
+            },
+            tokens);
     });
 }
 

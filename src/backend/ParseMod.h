@@ -39,9 +39,10 @@ class ParseMod : public ParseModBase {
     // player's row. A player the server has no row for gets one, made from data plus userId
     // (created = true). A look-up that failed otherwise (no reply, a server error) is answered
     // as it failed: a transient failure never makes a second row. A create refused because
-    // another create made the row first looks the row up once more and updates it.
+    // another create made the row first looks the row up once more and updates it. The writes
+    // carry the ID token of `tokens` (the signed-in account's when empty).
     void updateObjectWithUserId(std::string_view className, std::string_view userId,
-                                nlohmann::json data, ReplyCallback cb);
+                                nlohmann::json data, ReplyCallback cb, TokenSource tokens = {});
     // Reads the listed fields of the player's row (all fields when keys is empty). A player
     // without a row gets NOT_FOUND.
     void getObjectWithUserId(std::string_view className, std::string_view userId,
@@ -55,10 +56,11 @@ class ParseMod : public ParseModBase {
   private:
     ParseMod() = default;
     void update(std::string cls, std::string uid, nlohmann::json data, ReplyCallback cb,
-                bool repeat);
-    void create(std::string cls, std::string uid, nlohmann::json data, ReplyCallback cb);
+                bool repeat, TokenSource tokens);
+    void create(std::string cls, std::string uid, nlohmann::json data, ReplyCallback cb,
+                TokenSource tokens);
     void updateAfterLostRace(std::string cls, std::string uid, nlohmann::json data,
-                             ReplyCallback cb);
+                             ReplyCallback cb, TokenSource tokens);
     void read(std::string cls, std::string uid, std::vector<std::string> keys, ReplyCallback cb,
               bool repeat);
     std::shared_ptr<ObjectIdMapper> mapper();

@@ -37,6 +37,24 @@ double timeoutOf(cfg::Key key) {
     return v && *v > 0 ? *v : ParseModBase::kDefaultTimeoutSec;
 }
 
+// The caller's ID token: the given source's, or the signed-in account's; nothing for a guest or
+// when none could be had (the request then goes without, and the server refuses what needs one).
+void withIdToken(const ParseModBase::TokenSource& source,
+                 std::function<void(std::optional<std::string>)> fn) {
+    if (!source) return platform::auth::sessionTokenIfSignedIn(std::move(fn));
+    source([fn](const platform::auth::TokenResult& r) {
+        if (r.isError) engine::logLine("backend: no ID token for the request: " + r.error);
+        fn(r.isError ? std::nullopt : std::optional<std::string>(r.token));
+    });
+}
+
+bool tokenRefused(const ParseModBase::RawReply& r) {
+    if (!r.body || !r.body->is_object()) return false;
+    auto code = r.body->find("code");
+    return code != r.body->end() && code->is_number_integer() &&
+           code->get<long long>() == ParseModBase::kInvalidToken;
+}
+
 ParseModBase::RawReply noReply() {
     ParseModBase::RawReply r;
     r.ok = false;
@@ -72,7 +90,8 @@ double ParseModBase::getTimeoutSec() {
 }
 
 void ParseModBase::send(std::string method, std::string path, std::string query,
-                        std::optional<json> body, double timeoutMs, RawCallback cb) {
+                        std::optional<json> body, double timeoutMs, RawCallback cb,
+                        TokenSource tokens) {
     if (!isConfigured()) {
         engine::logLine("backend: not configured; " + method + " " + path + " not sent");
         // Answers come later, never inside the call.
@@ -81,16 +100,34 @@ void ParseModBase::send(std::string method, std::string path, std::string query,
         });
         return;
     }
+    Outgoing out{std::move(method),
+                 std::move(path),
+                 std::move(query),
+                 std::move(body),
+                 timeoutMs,
+                 std::move(tokens),
+                 false};
+    auto source = out.tokens;
+    withIdToken(source, [this, out = std::move(out),
+                         cb = std::move(cb)](std::optional<std::string> idToken) mutable {
+        dispatch(std::move(out), std::move(idToken), std::move(cb));
+    });
+}
+
+void ParseModBase::dispatch(Outgoing out, std::optional<std::string> idToken, RawCallback cb) {
     engine::http::Request req;
-    req.method = std::move(method);
-    req.url = m_serverUrl + path + (query.empty() ? "" : "?" + query);
+    req.method = out.method;
+    req.url = m_serverUrl + out.path + (out.query.empty() ? "" : "?" + out.query);
     req.headers = {{"X-Parse-Application-Id", m_appId},
                    {"X-Parse-REST-API-Key", m_restKey},
                    {"Content-Type", "application/json"},
                    {"Accept", "application/json"}};
-    if (body) req.body = encode(*body);
-    req.timeoutMs = timeoutMs;
-    engine::http::request(std::move(req), [cb = std::move(cb)](const engine::http::Response& r) {
+    if (idToken) req.headers.emplace_back(kIdTokenHeader, *idToken);
+    if (out.body) req.body = encode(*out.body);
+    req.timeoutMs = out.timeoutMs;
+    const bool sentToken = idToken.has_value();
+    engine::http::request(std::move(req), [this, out, sentToken, cb = std::move(cb)](
+                                              const engine::http::Response& r) mutable {
         if (!cb) return;
         if (r.isError) {
             cb(noReply());
@@ -101,12 +138,25 @@ void ParseModBase::send(std::string method, std::string path, std::string query,
         reply.httpStatus = r.status;
         auto decoded = engine::parseJson(r.response);
         if (!decoded.is_discarded()) reply.body = std::move(decoded);
+        if (sentToken && !out.repeat && tokenRefused(reply)) {
+            // The held token ran out on its way: once more with a new one.
+            if (!out.tokens) platform::auth::forgetSessionToken();
+            out.repeat = true;
+            auto source = out.tokens;
+            withIdToken(source, [this, out = std::move(out),
+                                 cb = std::move(cb)](std::optional<std::string> idToken) mutable {
+                dispatch(std::move(out), std::move(idToken), std::move(cb));
+            });
+            return;
+        }
         cb(reply);
     });
 }
 
-void ParseModBase::createobject(std::string_view className, const json& data, RawCallback cb) {
-    send("POST", "/classes/" + segment(className), "", data, setTimeoutSec() * 1000, std::move(cb));
+void ParseModBase::createobject(std::string_view className, const json& data, RawCallback cb,
+                                TokenSource tokens) {
+    send("POST", "/classes/" + segment(className), "", data, setTimeoutSec() * 1000, std::move(cb),
+         std::move(tokens));
 }
 
 void ParseModBase::getObject(std::string_view className, std::string_view objectId,
@@ -122,9 +172,9 @@ void ParseModBase::getObjectFields(std::string_view className, std::string_view 
 }
 
 void ParseModBase::updateObject(std::string_view className, std::string_view objectId,
-                                const json& data, RawCallback cb) {
+                                const json& data, RawCallback cb, TokenSource tokens) {
     send("PUT", "/classes/" + segment(className) + "/" + segment(objectId), "", data,
-         setTimeoutSec() * 1000, std::move(cb));
+         setTimeoutSec() * 1000, std::move(cb), std::move(tokens));
 }
 
 void ParseModBase::queryKeys(std::string_view className, const json& where,
@@ -136,21 +186,24 @@ void ParseModBase::queryKeys(std::string_view className, const json& where,
          getTimeoutSec() * 1000, std::move(cb));
 }
 
-void ParseModBase::callCloud(std::string_view name, const json& data, CloudCallback cb) {
+void ParseModBase::callCloud(std::string_view name, const json& data, CloudCallback cb,
+                             TokenSource tokens) {
     // No time-out of its own: the HTTP client's default bounds it.
-    send("POST", "/functions/" + segment(name), "", data, engine::http::Request{}.timeoutMs,
-         [cb = std::move(cb)](const RawReply& r) {
-             if (!cb) return;
-             if (!r.body) {
-                 cb(std::nullopt);
-                 return;
-             }
-             const json& body = *r.body;
-             if (body.is_object() && body.contains("result"))
-                 cb(body["result"]);
-             else
-                 cb(body);
-         });
+    send(
+        "POST", "/functions/" + segment(name), "", data, engine::http::Request{}.timeoutMs,
+        [cb = std::move(cb)](const RawReply& r) {
+            if (!cb) return;
+            if (!r.body) {
+                cb(std::nullopt);
+                return;
+            }
+            const json& body = *r.body;
+            if (body.is_object() && body.contains("result"))
+                cb(body["result"]);
+            else
+                cb(body);
+        },
+        std::move(tokens));
 }
 
 } // namespace vendrix

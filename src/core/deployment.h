@@ -12,7 +12,8 @@
 // "storageHost", "storagePathStyle"; the short-link service of the dynamic links:
 // "shortLinksEndpoint" (its shortening address) and "shortLinksApiKey"; the ad stand-in's
 // placeholder in a window: "adPlaceholderSec" {"show": seconds it stays, "skip": seconds until it
-// can be closed} (5 and 2 when absent).
+// can be closed} (5 and 2 when absent); the store pages of the maker's other games:
+// "storeAppPageIos", "storeProviderToken", "storeAppPageAndroid" and "storePackagePrefix".
 #pragma once
 #include <optional>
 #include <string>

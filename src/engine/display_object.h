@@ -186,10 +186,10 @@ class Container : public Group {
     bool hitTest(Point contentPoint) const override;
 
   protected:
+    Container(double w, double h) : m_w(w), m_h(h) { m_anchorX = m_anchorY = 0.5; }
     Point anchorOffset() const override;
 
   private:
-    Container(double w, double h) : m_w(w), m_h(h) { m_anchorX = m_anchorY = 0.5; }
     double m_w, m_h;
 };
 

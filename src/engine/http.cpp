@@ -32,8 +32,38 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
+// A token of RFC 9110: what a method or a header name may be made of.
+bool isToken(std::string_view s) {
+    if (s.empty()) return false;
+    for (unsigned char c : s) {
+        if (std::isalnum(c)) continue;
+        if (std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) ==
+            std::string_view::npos)
+            return false;
+    }
+    return true;
+}
+
+// A header value: any byte but the controls (a tab is allowed).
+bool isFieldValue(std::string_view s) {
+    for (unsigned char c : s)
+        if ((c < 0x20 && c != '\t') || c == 0x7f) return false;
+    return true;
+}
+
+// Why the request cannot go out as written; empty when it can. Never names the values.
+std::string malformed(const Request& req) {
+    if (!req.method.empty() && !isToken(req.method))
+        return "the method holds characters no method may hold";
+    for (const auto& [name, value] : req.headers)
+        if (!isToken(name) || !isFieldValue(value))
+            return "a header name or value holds control characters";
+    return "";
+}
+
 struct Transfer {
     uint64_t id = 0;
+    std::string method;
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
     std::string body; // curl reads the request body from here while the transfer runs
@@ -105,6 +135,7 @@ struct Ready {
     uint64_t seq;
     Response response;
     Callback callback;
+    std::string method;
 };
 
 class Client {
@@ -126,6 +157,11 @@ class Client {
         t->callback = std::move(cb);
         t->response.requestId = id;
         t->response.url = req.url;
+        t->method = req.method.empty() ? "GET" : req.method;
+        if (auto why = malformed(req); !why.empty()) {
+            fail(std::move(t), "refused: " + why);
+            return id;
+        }
         t->easy = curl_easy_init();
         if (!m_multi || !t->easy) {
             fail(std::move(t), "cannot start a request");
@@ -164,6 +200,7 @@ class Client {
         while (!m_ready.empty() && m_ready.front().seq <= until) {
             Ready r = std::move(m_ready.front());
             m_ready.pop_front();
+            note(r);
             // A callback that throws is reported like any other game error; the others of this
             // poll still get their answers and the client keeps working.
             if (r.callback) Runtime::get().guard([&] { r.callback(r.response); });
@@ -173,6 +210,22 @@ class Client {
 
     int pending() const { return static_cast<int>(m_running.size() + m_ready.size()); }
 
+    int busy() const {
+        int n = static_cast<int>(m_ready.size());
+        for (const auto& [id, t] : m_running)
+            if (!t->onChunk) ++n;
+        return n;
+    }
+
+    uint64_t answeredSeq() const { return m_answered; }
+
+    std::vector<Answered> answeredSince(uint64_t since) const {
+        std::vector<Answered> out;
+        for (const auto& a : m_log)
+            if (a.seq > since) out.push_back(a);
+        return out;
+    }
+
     void reset() {
         for (auto& [id, t] : m_running)
             curl_multi_remove_handle(m_multi, t->easy);
@@ -181,6 +234,17 @@ class Client {
     }
 
   private:
+    void note(const Ready& r) {
+        Answered a;
+        a.seq = ++m_answered;
+        a.method = r.method;
+        a.url = redactUrl(r.response.url);
+        a.status = r.response.status;
+        a.isError = r.response.isError;
+        m_log.push_back(std::move(a));
+        if (m_log.size() > kAnsweredKept) m_log.pop_front();
+    }
+
     // Hands stream bytes to their owners; an owner may cancel any stream meanwhile.
     void deliverChunks() {
         std::vector<uint64_t> ids;
@@ -284,7 +348,7 @@ class Client {
                 r.responseHeaders.clear();
             }
             curl_multi_remove_handle(m_multi, t->easy);
-            m_ready.push_back({++m_seq, std::move(r), std::move(t->callback)});
+            m_ready.push_back({++m_seq, std::move(r), std::move(t->callback), t->method});
         }
     }
 
@@ -301,12 +365,14 @@ class Client {
         logLine("http: " + message + " for " + redactUrl(t->response.url));
         t->response.isError = true;
         t->response.errorMessage = std::move(message);
-        m_ready.push_back({++m_seq, std::move(t->response), std::move(t->callback)});
+        m_ready.push_back({++m_seq, std::move(t->response), std::move(t->callback), t->method});
     }
 
     CURLM* m_multi = nullptr;
     std::map<uint64_t, std::unique_ptr<Transfer>> m_running;
     std::deque<Ready> m_ready;
+    std::deque<Answered> m_log;
+    uint64_t m_answered = 0;
     uint64_t m_lastId = 0;
     uint64_t m_seq = 0;
     bool m_polling = false;
@@ -417,6 +483,18 @@ void poll(int waitMs) {
 
 int pendingCount() {
     return client().pending();
+}
+
+int busyCount() {
+    return client().busy();
+}
+
+uint64_t answeredSeq() {
+    return client().answeredSeq();
+}
+
+std::vector<Answered> answeredSince(uint64_t since) {
+    return client().answeredSince(since);
 }
 
 void reset() {

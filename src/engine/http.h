@@ -66,7 +66,9 @@ std::string urlEncode(std::string_view text);
 // replaced by "***".
 std::string redactUrl(std::string_view url);
 
-// Starts a request; the callback runs from a later poll(). Returns its id (never 0).
+// Starts a request; the callback runs from a later poll(). Returns its id (never 0). A method, a
+// header name or a header value holding control characters (a CR LF would start another header)
+// is refused: the request is not sent, it answers isError, and a log line says so.
 uint64_t request(Request req, Callback callback);
 // Drops a running request; its callback is not called.
 void cancel(uint64_t requestId);
@@ -75,6 +77,24 @@ void cancel(uint64_t requestId);
 void poll(int waitMs = 0);
 // Requests started and not yet delivered.
 int pendingCount();
+// The same without open streams (an event stream stays open as long as its owner keeps it): what
+// a caller waits for when it waits until the network is quiet.
+int busyCount();
+
+// What was answered: one entry per delivered request, numbered from 1 in delivery order. Only the
+// last kAnsweredKept are kept; the address is redacted as for the log.
+struct Answered {
+    uint64_t seq = 0;
+    std::string method;
+    std::string url;
+    long status = 0;
+    bool isError = false;
+};
+inline constexpr size_t kAnsweredKept = 256;
+// The number of the last answer delivered (0 before the first).
+uint64_t answeredSeq();
+// The kept answers numbered after `since`, oldest first.
+std::vector<Answered> answeredSince(uint64_t since);
 // Cancels everything without callbacks (end of run, tests).
 void reset();
 

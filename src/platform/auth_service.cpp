@@ -1,10 +1,18 @@
 #include "platform/auth_service.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/clock.h"
+#include "engine/files.h"
 #include "engine/http.h"
+#include "engine/json_text.h"
 #include "engine/log.h"
 #include "engine/timer.h"
 #include "engine/json_text.h"
@@ -14,17 +22,88 @@ namespace vendrix::platform::auth {
 
 namespace {
 
+// The session's file in the documents folder.
+constexpr const char* kSessionFile = "auth_session";
+// A held token is used while it has at least this long to live.
+constexpr double kTokenMarginMs = 60000;
+
+struct SessionToken {
+    std::string token, owner;
+    double untilMs = 0; // frame clock
+    bool asking = false;
+    std::vector<TokenCallback> waiting;
+};
+
 struct State {
+    bool loaded = false;
     std::string userId, refreshToken;
     std::optional<std::string> serviceUrl;
     int requests = 0;
     Profile profile;
     signin::SignOutScript signOuts;
+    SessionToken session;
 };
+
+void loadSession(struct State& s);
 
 State& state() {
     static State s;
+    if (!s.loaded) loadSession(s);
     return s;
+}
+
+std::filesystem::path sessionPath() {
+    return engine::pathForFile(kSessionFile, engine::BaseDir::Documents);
+}
+
+// A damaged or foreign file counts as no session.
+void loadSession(State& s) {
+    s.loaded = true;
+    auto text = engine::readFile(sessionPath());
+    if (!text) return;
+    auto j = engine::parseJson(*text);
+    auto field = [&j](const char* k) {
+        return j.is_object() && j.contains(k) && j[k].is_string() ? j[k].get<std::string>()
+                                                                  : std::string();
+    };
+    if (field("userId").empty() || field("refreshToken").empty()) {
+        engine::logLine("auth: the stored session is not readable; nobody is signed in");
+        return;
+    }
+    s.userId = field("userId");
+    s.refreshToken = field("refreshToken");
+    s.profile = Profile{field("email"), field("displayName"), field("photoUrl")};
+}
+
+// The token's lifetime as the answer states it (expires_in, seconds as a text or a number).
+double lifetimeMsOf(const nlohmann::json& reply) {
+    auto it = reply.find("expires_in");
+    if (it == reply.end()) return 0;
+    double sec = 0;
+    if (it->is_number()) sec = it->get<double>();
+    if (it->is_string()) sec = std::strtod(it->get_ref<const std::string&>().c_str(), nullptr);
+    return std::isfinite(sec) && sec > 0 ? std::min(sec, 86400.0) * 1000 : 0;
+}
+
+void saveSession() {
+    State& s = state();
+    std::error_code ec;
+    if (s.userId.empty()) {
+        std::filesystem::remove(sessionPath(), ec);
+        return;
+    }
+    nlohmann::json j = {{"userId", s.userId},
+                        {"refreshToken", s.refreshToken},
+                        {"email", s.profile.email},
+                        {"displayName", s.profile.displayName},
+                        {"photoUrl", s.profile.photoUrl}};
+    if (!engine::writeFileAtomic(sessionPath(), j.dump())) {
+        engine::logLine("auth: the session could not be stored");
+        return;
+    }
+    std::filesystem::permissions(
+        sessionPath(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+        std::filesystem::perm_options::replace, ec);
 }
 
 std::optional<std::string> baseUrl() {
@@ -39,6 +118,8 @@ void setAccount(std::string userId, std::string refreshToken) {
     s.userId = std::move(userId);
     s.refreshToken = s.userId.empty() ? std::string() : std::move(refreshToken);
     s.profile = Profile{};
+    s.session.token.clear();
+    saveSession();
 }
 
 void signOut() {
@@ -89,6 +170,7 @@ void getIdTokenFor(const std::string& userId, const std::string& refreshToken, T
                     j["user_id"] == userId && j.contains("id_token") && j["id_token"].is_string()) {
                     r.isError = false;
                     r.token = j["id_token"].get<std::string>();
+                    r.lifetimeMs = lifetimeMsOf(j);
                 } else {
                     r.error = "token request refused (HTTP " + std::to_string(res.status) + ")";
                 }
@@ -96,6 +178,46 @@ void getIdTokenFor(const std::string& userId, const std::string& refreshToken, T
             if (r.isError) engine::logLine("auth: " + r.error);
             if (cb) cb(r);
         });
+}
+
+void getSessionToken(TokenCallback cb) {
+    State& s = state();
+    SessionToken& held = s.session;
+    if (!held.token.empty() && held.owner == s.userId && engine::getTimer() < held.untilMs) {
+        if (cb) cb(TokenResult{false, held.token, ""});
+        return;
+    }
+    held.waiting.push_back(std::move(cb));
+    if (held.asking) return;
+    held.asking = true;
+    const std::string owner = s.userId;
+    const double askedAtMs = engine::getTimer();
+    getIdTokenFor(s.userId, s.refreshToken, [owner, askedAtMs](const TokenResult& r) {
+        SessionToken& held = state().session;
+        held.asking = false;
+        if (!r.isError && state().userId == owner) {
+            held.token = r.token;
+            held.owner = owner;
+            // A short-lived token (tests) is still used for half its life.
+            held.untilMs = askedAtMs + r.lifetimeMs - std::min(kTokenMarginMs, r.lifetimeMs / 2);
+        }
+        auto waiting = std::move(held.waiting);
+        held.waiting.clear();
+        for (auto& w : waiting)
+            if (w) w(r);
+    });
+}
+
+void forgetSessionToken() {
+    state().session.token.clear();
+}
+
+void sessionTokenIfSignedIn(std::function<void(std::optional<std::string>)> fn) {
+    if (state().userId.empty()) return fn(std::nullopt);
+    getSessionToken([fn = std::move(fn)](const TokenResult& r) {
+        if (r.isError) engine::logLine("auth: no ID token for the request: " + r.error);
+        fn(r.isError ? std::nullopt : std::optional<std::string>(r.token));
+    });
 }
 
 int tokenRequestCount() {
@@ -154,6 +276,7 @@ void signInWithIdp(const std::string& providerId, const std::string& credential,
         } else {
             setAccount(text("localId"), text("refreshToken"));
             state().profile = Profile{text("email"), text("displayName"), text("photoUrl")};
+            saveSession();
         }
         if (cb) cb(r);
     });

@@ -1,8 +1,11 @@
 // The account service as the game sees it: the signed-in account's id and a fresh ID token for
-// the realtime database. Least form: an account is given by the sign-in (its id and refresh
-// token); an ID token is asked from the service's token endpoint (POST <serviceUrl>/v1/token with
-// grant_type=refresh_token; the game sets the URL from the deployment's "authUrl"). Tokens never
-// reach the log.
+// the realtime database and the backend. Least form: an account is given by the sign-in (its id and
+// refresh token); an ID token is asked from the service's token endpoint (POST
+// <serviceUrl>/v1/token with grant_type=refresh_token; the game sets the URL from the deployment's
+// "authUrl"). The session (account id, refresh token and profile) is kept in the data file
+// "auth_session" of the documents folder, readable by its owner only, as the phone's service keeps
+// it in the app's own storage: a sign-in lasts across starts until the player signs out. Tokens
+// never reach the log.
 #pragma once
 #include <functional>
 #include <optional>
@@ -12,8 +15,9 @@ namespace vendrix::platform::auth {
 
 struct TokenResult {
     bool isError = false;
-    std::string token; // the ID token on success
-    std::string error; // what failed, for the log (holds no secret)
+    std::string token;     // the ID token on success
+    std::string error;     // what failed, for the log (holds no secret)
+    double lifetimeMs = 0; // how long the service says the token lives (0: not said)
 };
 using TokenCallback = std::function<void(const TokenResult&)>;
 
@@ -30,6 +34,15 @@ void getIdToken(TokenCallback cb);
 void getIdTokenFor(const std::string& userId, const std::string& refreshToken, TokenCallback cb);
 // Where a back-end takes its tokens from; empty means getIdToken.
 using TokenSource = std::function<void(TokenCallback)>;
+// An ID token of the signed-in account for requests that carry one with every call (the backend):
+// the token held since the last answer while it has a minute or more to live (cb then runs at
+// once), else a new one (cb from a later poll; calls meanwhile share that request).
+void getSessionToken(TokenCallback cb);
+// The held token was refused: the next getSessionToken asks for a new one.
+void forgetSessionToken();
+// The signed-in account's session token for a request that carries one when it can: nothing
+// (at once) for a guest, and nothing, with a log line, when no token could be had.
+void sessionTokenIfSignedIn(std::function<void(std::optional<std::string>)> fn);
 // Token requests sent since the last reset (tests).
 int tokenRequestCount();
 
@@ -65,6 +78,8 @@ void signInWithFacebook(const std::string& accessToken, SignInCallback cb);
 // Signs the account out; cb(ok) on the next frame. A scripted failure keeps the account.
 void signOut(std::function<void(bool ok)> cb);
 void scriptSignOut(bool ok);
+// Forgets the session in memory (not its file): the next use reads it from the documents folder,
+// as a new start of the game does.
 void resetForNewRun();
 
 } // namespace vendrix::platform::auth

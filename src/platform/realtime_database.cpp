@@ -6,6 +6,7 @@
 
 #include "engine/clock.h"
 #include "engine/http.h"
+#include "engine/json_text.h"
 #include "engine/log.h"
 #include "engine/timer.h"
 #include "platform/auth_service.h"
@@ -20,6 +21,9 @@ constexpr double kRequestTimeoutMs = 15000;
 constexpr double kDefaultKeepAliveLimitMs = 60000;
 constexpr double kFirstRetryMs = 1000;
 constexpr double kLongestRetryMs = 30000;
+// The database nests at most 32 keys deep; an event's path (with a patch's key) deeper than that
+// comes from no database.
+constexpr size_t kMaxPathSegments = 32;
 
 struct Listener {
     std::string path;
@@ -125,7 +129,7 @@ void send(const std::string& method, const std::string& path, std::optional<json
                 e.isError = true;
                 e.error = "HTTP " + std::to_string(res.status);
             } else {
-                auto j = json::parse(res.response, nullptr, false);
+                auto j = engine::parseJson(res.response);
                 if (j.is_discarded()) {
                     e.isError = true;
                     e.error = "unreadable answer";
@@ -154,21 +158,31 @@ void setAt(json& node, const std::vector<std::string>& segs, size_t i, const jso
         node.erase(segs[i]);
 }
 
-void applyEvent(json& children, const std::string& name, const json& payload) {
-    if (!payload.is_object() || !payload.contains("path")) return;
-    auto segs = segments(payload.value("path", "/"));
+// False, with nothing changed, for an event no database sends: no text path, or one (with a
+// patch's keys) nested deeper than the database nests. The data itself was decoded with the
+// depth limit of parseJson, so the mirror stays a few hundred levels deep at most.
+bool applyEvent(json& children, const std::string& name, const json& payload) {
+    auto path = payload.is_object() ? payload.find("path") : payload.end();
+    if (!payload.is_object() || path == payload.end() || !path->is_string()) return false;
+    auto segs = segments(path->get<std::string>());
+    if (segs.size() > kMaxPathSegments) return false;
     const json& data = payload.contains("data") ? payload["data"] : json();
     if (name == "put") {
         setAt(children, segs, 0, data);
     } else if (data.is_object()) {
+        std::vector<std::pair<std::vector<std::string>, const json*>> writes;
         for (auto& [key, value] : data.items()) {
             auto sub = segs;
             for (auto& s : segments(key))
                 sub.push_back(s);
-            setAt(children, sub, 0, value);
+            if (sub.size() > kMaxPathSegments) return false;
+            writes.emplace_back(std::move(sub), &value);
         }
+        for (auto& [sub, value] : writes)
+            setAt(children, sub, 0, *value);
     }
     if (!children.is_object()) children = json::object();
+    return true;
 }
 
 // The children that the query keeps: ordered by the ordering child, the last n of them.
@@ -242,9 +256,12 @@ void onBlock(int generation, const std::string& block) {
         return;
     }
     if (name != "put" && name != "patch") return;
-    auto payload = json::parse(dataText, nullptr, false);
-    if (payload.is_discarded()) return;
-    applyEvent(l->children, name, payload);
+    // A malformed event is dropped; the stream and the mirror go on as they were.
+    auto payload = engine::parseJson(dataText);
+    if (payload.is_discarded() || !applyEvent(l->children, name, payload)) {
+        engine::logLine("rtdb: dropped a malformed " + name + " event of the listener stream");
+        return;
+    }
     Event e;
     e.data = trimmed(l->children, l->options);
     auto cb = l->cb;
@@ -300,8 +317,8 @@ void connect(int generation) {
 
 } // namespace
 
-void applyStreamEvent(json& children, const std::string& name, const json& payload) {
-    applyEvent(children, name, payload);
+bool applyStreamEvent(json& children, const std::string& name, const json& payload) {
+    return applyEvent(children, name, payload);
 }
 
 json trimChildren(const json& children, const QueryOptions& options) {

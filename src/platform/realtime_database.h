@@ -48,8 +48,10 @@ void setKeepAliveLimitMs(double ms);
 
 // The listener's mirror of its node: applies one stream event ("put" or "patch" with
 // {"path", "data"}) to the children, and keeps the last n children by the ordering child (a child
-// without a number there sorts first).
-void applyStreamEvent(nlohmann::json& children, const std::string& name,
+// without a number there sorts first). An event without a text path, or with a path nested
+// deeper than a database nests, changes nothing and answers false; the listener drops such an
+// event, and one whose text is not JSON or nests too deep, with a log line and keeps running.
+bool applyStreamEvent(nlohmann::json& children, const std::string& name,
                       const nlohmann::json& payload);
 nlohmann::json trimChildren(const nlohmann::json& children, const QueryOptions& options);
 

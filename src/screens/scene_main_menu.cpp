@@ -23,7 +23,9 @@
 #include "rewards/Daily.h"
 #include "rewards/ads/comm_videoNetworks.h"
 #include "rewards/popup_wheel.h"
+#include "screens/AdBanner.h"
 #include "screens/DrazzPanel.h"
+#include "screens/comm_follow.h"
 #include "screens/logoPromotion.h"
 #include "backend/facebookUtils.h"
 #include "social/CurrentUserData.h"
@@ -532,6 +534,11 @@ bool introDone() {
 }
 
 void registerScene() {
+    // The menu's news, its strip of the maker's games and the side panel keep module state.
+    logoPromotion::resetForNewRun();
+    AdBanner::resetForNewRun();
+    comm_follow::resetForNewRun();
+    DrazzPanel::resetForNewRun();
     Composer::get().registerScene(kName, [] { return std::make_shared<Menu>(); });
 }
 

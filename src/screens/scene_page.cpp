@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "backend/Browser.h"
 #include "core/app_configuration.h"
 #include "core/app_consts.h"
 #include "core/app_settings.h"
@@ -18,8 +19,10 @@
 #include "engine/native.h"
 #include "engine/runtime.h"
 #include "engine/transition.h"
+#include "screens/AdBanner.h"
 #include "screens/DrazzPanel.h"
 #include "screens/bookData.h"
+#include "screens/comm_follow.h"
 #include "screens/pathFill.h"
 #include "ui/Sounds.h"
 #include "ui/SpineUtils.h"
@@ -297,6 +300,9 @@ void ScenePage::hide(SceneEvent& e) {
         // The in-place popup lives above the scenes: it leaves with the page.
         if (comingSoon) comingSoon->close();
         comingSoon = nullptr;
+        // Its strip lies above every screen: it must not stay over the next one and take its taps.
+        if (auto strip = comingSoonStrip.lock(); strip && strip == AdBanner::current())
+            AdBanner::remove();
         return;
     }
     cancelTimers();
@@ -557,7 +563,7 @@ void ScenePage::showUpdatePopup(UpdateAsk ask) {
 }
 
 void ScenePage::showComingSoon() {
-    if (comingSoon && !comingSoon->closed) return;
+    if (comingSoon && comingSoon->isOpen()) return;
     popup::PopupParams p;
     p.newMethod = true;
     p.width = 720;
@@ -567,14 +573,17 @@ void ScenePage::showComingSoon() {
     // Our Arabic faces run taller than the popup's standard size allows for six lines.
     p.textFontSize = 40;
     p.closeable = true;
+    // The maker's other games under the popup, gone with it.
+    const auto& d = Display::get();
+    comingSoonStrip = AdBanner::show(
+        nullptr,
+        {.x = d.contentCenterX(), .y = 0.75 * d.contentHeight(), .height = 200, .hideAfter = 8000});
+    p.onClosed = [] { AdBanner::hide(); };
     SpineButtonOptions o;
     o.jsonFile = "buttonSettingsKelvaro.json";
     o.onTap = [](Event&) {
-        // The maker's page on the player's social app; the first follow link that is a web
-        // address until the link chooser exists.
-        if (auto links = app_configuration::getList(app_configuration::followUsLinks))
-            for (const auto& l : *links)
-                if (l.is_string() && native::openURL(l.get<std::string>())) break;
+        // The maker's page on the player's social app.
+        if (auto link = comm_follow::getMyNetworkLink()) Browser::openURL(*link);
         return true;
     };
     auto follow = SpineButton::create(o);

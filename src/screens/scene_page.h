@@ -22,6 +22,7 @@
 #include "engine/shapes.h"
 #include "engine/text.h"
 #include "engine/timer.h"
+#include "screens/AdBanner.h"
 #include "screens/HeadsView.h"
 #include "screens/pageData.h"
 #include "ui/SkeletonView.h"
@@ -127,6 +128,8 @@ class ScenePage : public engine::Scene {
     double pageWidth = 0;     // of the open book, in book-group units
     engine::Point pageCentre; // where the page's units have their origin, in book-group units
     std::shared_ptr<popup::Popup2> comingSoon;
+    // The maker's games strip shown under the coming-soon popup.
+    std::weak_ptr<AdBanner::GamesBanner> comingSoonStrip;
 
     // ---- operations ----
     bool isOpenedLevel(long long level) const { return level <= curLevel; }

@@ -102,6 +102,9 @@ struct MergeAnswer {
     std::optional<Status> dataStatus;
 };
 using MergeCallback = std::function<void(const MergeAnswer&)>;
+// The merge's answer as an upload's reply: its failure record when the row could not be read,
+// else SUCCESS, or the upload's status when the upload after the decision failed.
+ParseReply uploadReplyOf(const MergeAnswer& answer);
 
 // What the merge does with local level L and cloud level R (thresholds "maxLevelAutoSync" and
 // "maxDiffAutoSync"). snapshotLevel is the row's level as this device last wrote or read it: a
@@ -133,8 +136,21 @@ bool isMerging();
 void afterMerge(std::function<void()> fn);
 // The login's fetch failed and the player went on: the next upload merges first.
 bool failedToFetch();
+// A merge began and its decision was never applied (the game ended while the row was read or
+// the player was asked): stored as "mergePending" in the player's store, set before the fetch
+// and cleared when the decision is applied. The next upload merges first, as after a failed
+// fetch, and the next start merges at once.
+bool mergePending();
+// Either mark: the device must merge before it uploads progress.
+bool needsMerge();
+// At a start: a pending merge of the saved player runs now, with reason "login", before anything
+// is uploaded; its end is announced as a sign-in ("SignEvent" signedIn).
+void resumePendingMerge();
 
 // ---- uploads (CurrentUserData_sync.cpp) ----
+// The row's name field holds at most this many characters; a longer name is cut when sent.
+inline constexpr size_t kMaxRowNameChars = 20;
+std::string rowName(const std::string& name);
 using ReplyCallback = std::function<void(const ParseReply&)>;
 using SyncCallback = std::function<void(bool allOk, const nlohmann::json& results)>;
 

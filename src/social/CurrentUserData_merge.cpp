@@ -30,6 +30,7 @@ using json = nlohmann::json;
 namespace {
 
 constexpr const char* kFailedToFetch = "failedToFetch";
+constexpr const char* kMergePending = "mergePending";
 constexpr const char* kFailedSaveEmail = "failedSaveEmail";
 
 struct Flight {
@@ -63,6 +64,11 @@ MergeAnswer failureAnswer() {
 
 void setFailedToFetch(bool value) {
     if (auto* store = userStore()) store->set(kFailedToFetch, value);
+}
+
+void setMergePending(bool value) {
+    if (auto* store = userStore(); store && store->get(kMergePending, false) != json(value))
+        store->set(kMergePending, value);
 }
 
 // The flight whose answer this is, when it is still the one running for this user.
@@ -115,6 +121,7 @@ bool resetsGuestBackup(MergeReason reason) {
 }
 
 void takeCloud(const CloudRow& row, long long cloudLevel) {
+    setMergePending(false);
     app_settings::set(app_settings::maxSolvedLevelKey, cloudLevel - 1);
     coinsManager::Values v;
     v.flash = row.h1;
@@ -127,6 +134,7 @@ void takeCloud(const CloudRow& row, long long cloudLevel) {
 }
 
 void keepLocal(MergeReason reason) {
+    setMergePending(false);
     endWithSync(true, true, resetsGuestBackup(reason));
 }
 
@@ -156,6 +164,7 @@ void onRow(const json& data) {
     case MergeDecision::TakeCloud:
         return takeCloud(row, R);
     case MergeDecision::Equal:
+        setMergePending(false);
         return endWithSync(false, false, false);
     case MergeDecision::KeepLocal:
         return keepLocal(reason);
@@ -187,6 +196,7 @@ void onNoRow() {
 // which is the one that follows at once.
 void continueWithCurrent() {
     setFailedToFetch(true);
+    setMergePending(false);
     auto done = std::move(ms().flight->done);
     ms().flight.reset();
     syncDetailed(
@@ -203,6 +213,7 @@ void continueWithCurrent() {
 
 void cancelSignIn() {
     setFailedToFetch(false);
+    setMergePending(false);
     // The login's completion is dropped: no "signedIn" follows a cancelled sign-in.
     ms().flight.reset();
     // The account was never taken on: it goes at once, before anything waiting on the merge
@@ -341,6 +352,8 @@ void merge(MergeReason reason, MergeCallback done) {
         return;
     }
     ms().flight = Flight{reason, getId(), {std::move(done)}};
+    // Until the decision is applied, a quit must not leave the device free to upload over the row.
+    setMergePending(true);
     fetch(1);
 }
 
@@ -359,6 +372,40 @@ void afterMerge(std::function<void()> fn) {
 bool failedToFetch() {
     auto* store = userStore();
     return store && store->get(kFailedToFetch, false) == true;
+}
+
+ParseReply uploadReplyOf(const MergeAnswer& a) {
+    if (a.fetchFailed) return a.failure;
+    ParseReply r;
+    if (a.uploadOk) {
+        r.status = Status::SUCCESS;
+    } else {
+        r.isError = true;
+        r.status = a.dataStatus.value_or(Status::UNKNOWN_ERROR);
+        r.msg = "the upload after the merge failed";
+    }
+    return r;
+}
+
+bool mergePending() {
+    auto* store = userStore();
+    return store && store->get(kMergePending, false) == true;
+}
+
+bool needsMerge() {
+    return failedToFetch() || mergePending();
+}
+
+void resumePendingMerge() {
+    if (!isValid() || !mergePending() || isMerging()) return;
+    engine::logLine("merge: the last sign-in ended before its merge; merging now");
+    const std::string uid = getId();
+    merge(MergeReason::Login, [uid](const MergeAnswer& a) {
+        if (a.fetchFailed || getId() != uid) return;
+        dispatchSignEvent(
+            SignPhase::SignedIn,
+            {{"userId", uid}, {"userData", getData().value_or(LocalUserRecord{}).toJson()}});
+    });
 }
 
 void onLogin(const std::string& userId, const json& signData, std::function<void(bool)> cb) {

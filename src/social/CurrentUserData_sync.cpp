@@ -16,6 +16,7 @@
 #include "engine/log.h"
 #include "engine/timer.h"
 #include "social/CurrentUserData.h"
+#include "engine/text.h"
 #include "engine/texture.h"
 #include "social/CurrentUserData_internal.h"
 #include "social/DBs.h"
@@ -137,25 +138,21 @@ struct Parts {
 
 } // namespace
 
+std::string rowName(const std::string& name) {
+    auto chars = engine::utf8ToUtf32(name);
+    if (chars.size() <= kMaxRowNameChars) return name;
+    chars.resize(kMaxRowNameChars);
+    return engine::utf32ToUtf8(chars);
+}
+
 void syncProgress(json changes, ReplyCallback cb) {
     if (!cb) cb = [](const ParseReply&) {};
     if (!isValid()) {
         cb(ParseReply::refusal("User is not valid"));
         return;
     }
-    if (failedToFetch()) {
-        merge(MergeReason::Sync, [cb](const MergeAnswer& a) {
-            if (a.fetchFailed) return cb(a.failure);
-            ParseReply r;
-            if (a.uploadOk) {
-                r.status = Status::SUCCESS;
-            } else {
-                r.isError = true;
-                r.status = a.dataStatus.value_or(Status::UNKNOWN_ERROR);
-                r.msg = "the upload after the merge failed";
-            }
-            cb(r);
-        });
+    if (needsMerge()) {
+        merge(MergeReason::Sync, [cb](const MergeAnswer& a) { cb(uploadReplyOf(a)); });
         return;
     }
     if (!changes.is_object()) changes = json::object();
@@ -188,7 +185,7 @@ void syncDetailed(std::function<void(const SyncOutcome&)> cb, bool withProgress)
         cb(SyncOutcome{});
         return;
     }
-    if (failedToFetch()) {
+    if (needsMerge()) {
         merge(MergeReason::Sync, [cb](const MergeAnswer& a) {
             SyncOutcome o;
             o.fetchFailed = a.fetchFailed;
@@ -207,8 +204,8 @@ void syncDetailed(std::function<void(const SyncOutcome&)> cb, bool withProgress)
     const bool photoPending =
         rec.photoUrl && !rec.photoUrl->empty() && *rec.photoUrl != uploadedPhoto();
     json changes = json::object();
-    if (auto name = textOf(pub, "name"); name && textOf(snap, "name") != name)
-        changes["name"] = *name;
+    if (auto name = textOf(pub, "name"); name && textOf(snap, "name") != rowName(*name))
+        changes["name"] = rowName(*name);
     if (auto country = textOf(pub, "country"); country && textOf(snap, "country") != country)
         changes["country"] = *country;
     if (auto token = textOf(pub, "pushToken"); token && textOf(snap, "pushToken") != token)
@@ -359,17 +356,7 @@ void syncWithServer(ReplyCallback cb) {
                 SignPhase::ImageChanged,
                 {{"userId", uid}, {"userData", getPublicData().value_or(json::object())}});
         }
-        ParseReply r;
-        if (ok) {
-            r.status = Status::SUCCESS;
-        } else if (a.fetchFailed) {
-            r = a.failure;
-        } else {
-            r.isError = true;
-            r.status = a.dataStatus.value_or(Status::UNKNOWN_ERROR);
-            r.msg = "the upload after the merge failed";
-        }
-        cb(r);
+        cb(uploadReplyOf(a));
     });
 }
 

@@ -40,7 +40,28 @@ Objects& objects() {
     return *o;
 }
 
+// The facade's listener, made each time from the objects of that moment.
+class FacadeInboxListener : public InboxListener {
+  public:
+    void startInvitesListener(const std::string& userId) override {
+        m_userId = userId;
+        compositeServer().startInvitesListener(userId);
+    }
+    void stopInvitesListener() override {
+        if (!m_userId) return;
+        compositeServer().stopInvitesListener(*m_userId);
+        m_userId.reset();
+    }
+
+  private:
+    std::optional<std::string> m_userId;
+};
+
 } // namespace
+
+std::shared_ptr<InboxListener> facadeInboxListener() {
+    return std::make_shared<FacadeInboxListener>();
+}
 
 FirebaseDbRest& firebaseDatabaseRest() {
     return *objects().rest;

@@ -12,6 +12,7 @@
 #include "social/FirebaseDbPlugin.h"
 #include "social/FirebaseDbRest.h"
 #include "social/FirebaseServer.h"
+#include "social/InboxListener.h"
 #include "social/ParseServer.h"
 
 namespace vendrix::DBs {
@@ -21,6 +22,10 @@ FirebaseDbPlugin& firebaseDatabasePlugin();
 ParseServer& parseServer();
 FirebaseServer& firebaseServer();
 CompositeServer& compositeServer();
+
+// The inbox listener the current user drives (start at sign-in, stop at sign-out), over
+// compositeServer; the game installs it at start-up (setInboxListener).
+std::shared_ptr<InboxListener> facadeInboxListener();
 
 // {"__op": "Delete"}
 const nlohmann::json& DELETE();

@@ -92,13 +92,51 @@ double fieldValue(const json& record, const char* key) {
     return it != record.end() && it->is_number() ? it->get<double>() : 0;
 }
 
+// The row's level as this device last wrote or read it; nothing when it never did.
+std::optional<long long> snapshotLevel() {
+    auto snap = CurrentUserData::getUploadedData().value_or(json::object());
+    auto it = snap.find("level");
+    if (it == snap.end() || !it->is_number()) return std::nullopt;
+    return DataSaver::wholeNumber(*it);
+}
+
+// The row's level as it stands now (a row without one counts as level 1).
+std::optional<long long> rowLevel(const ParseReply& r) {
+    if (r.isError || !r.data || !r.data->is_object()) return std::nullopt;
+    auto it = r.data->find("level");
+    if (it == r.data->end()) return 1;
+    return DataSaver::wholeNumber(*it);
+}
+
+// Progress goes up only over the row this device last saw: another device may have written
+// since, and then the merge decides what both keep, so a device never lowers the row's level
+// on its own. One read of the row's level comes first.
+void commitOverRow(json changes, ReplyCallback cb) {
+    const std::string uid = CurrentUserData::getId();
+    DBs::compositeServer().getUserData(uid, {"level"}, [uid, changes, cb](const ParseReply& r) {
+        if (CurrentUserData::getId() != uid) return cb(refusal("User is not valid"));
+        if (r.status == Status::NOT_FOUND) return commitChangesToServer(changes, cb);
+        auto level = rowLevel(r);
+        if (!level) return cb(r.isError ? r : refusal("Cannot sync with server yet"));
+        if (level == snapshotLevel()) return commitChangesToServer(changes, cb);
+        engine::logLine("sync: another device wrote the row since; merging first");
+        CurrentUserData::merge(
+            CurrentUserData::MergeReason::Sync,
+            [cb](const CurrentUserData::MergeAnswer& a) { cb(CurrentUserData::uploadReplyOf(a)); });
+    });
+}
+
 void collectAndCommit(ReplyCallback cb, bool force) {
     json changes = json::object();
     if (CurrentUserData::addProgressDifference(changes)) {
-        commitChangesToServer(changes, std::move(cb));
+        // With a merge still owed, the upload runs it first and it decides what goes up.
+        if (CurrentUserData::needsMerge())
+            commitChangesToServer(changes, std::move(cb));
+        else
+            commitOverRow(std::move(changes), std::move(cb));
         return;
     }
-    if (!force || CurrentUserData::failedToFetch()) {
+    if (!force || CurrentUserData::needsMerge()) {
         cb(nothingToDo());
         return;
     }

@@ -233,6 +233,11 @@ void Popup2::close() {
     closed = c->close();
 }
 
+bool Popup2::isOpen() const {
+    auto c = m_container.lock();
+    return !closed && c && !c->gone() && !c->closing;
+}
+
 void Popup2::updateHeight(double h, const HeightOptions& o) {
     if (!content || !content->bg || !content->bg->frame) return;
     auto frame = content->bg->frame;

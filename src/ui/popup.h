@@ -103,6 +103,9 @@ class Popup2 : public engine::Group {
     void updateTitle(const std::string& text);
     // Closes through the container unless it is already closed, closing or gone.
     void close();
+    // False once the popup closed or started closing in any way: its buttons, the back key, a
+    // tap on the overlay, or its container being removed.
+    bool isOpen() const;
     struct HeightOptions {
         std::string changeSide = "both"; // "bottom", "top", anything else both sides
         bool anim = false;

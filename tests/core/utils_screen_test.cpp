@@ -215,7 +215,7 @@ TEST_F(UtilsScreenTest, TheSideMenuButtonOpensThePanelAndTheBackKeyHidesIt) {
     EXPECT_TRUE(panel->showing);
     EXPECT_EQ(Composer::get().popupBack.size(), 1u);
     runFor(700);
-    EXPECT_NEAR(panel->backdrop->alpha, 0.3, 1e-9);
+    EXPECT_NEAR(panel->sceneDark->alpha, 0.3, 1e-9);
     Runtime::get().injectKey("back", "down");
     EXPECT_FALSE(panel->showing);
     EXPECT_TRUE(Composer::get().popupBack.empty());
@@ -223,10 +223,12 @@ TEST_F(UtilsScreenTest, TheSideMenuButtonOpensThePanelAndTheBackKeyHidesIt) {
 
     // With the panel's share dialog open, the button closes the dialog instead.
     runFor(400);
-    auto dialog = DrazzPanel::openShareDialog();
-    EXPECT_EQ(DrazzPanel::hasActivePopup(), dialog);
+    DrazzPanel::openShareDialog();
+    runFor(150);
+    auto dialog = DrazzPanel::hasActivePopup();
+    ASSERT_TRUE(dialog);
     EXPECT_TRUE(DrazzPanel::closeActivePopup());
-    EXPECT_TRUE(dialog->closing);
+    EXPECT_TRUE(dialog->getPopup()->closing);
     EXPECT_EQ(DrazzPanel::hasActivePopup(), nullptr);
 
     burger->hide();

@@ -313,3 +313,69 @@ TEST_F(HttpTest, RefusedAnswerIsLoggedWithoutTheToken) {
     for (const auto& l : lines)
         EXPECT_EQ(l.find("tok-SECRET-1"), std::string::npos) << l;
 }
+
+// A deployment value is outside input: a CR LF in it would end the header and start another one.
+TEST_F(HttpTest, ControlCharactersInMethodsAndHeadersAreRefusedWithALogLine) {
+    std::vector<std::string> lines;
+    setLogSink([&](std::string_view l) { lines.emplace_back(l); });
+    struct Case {
+        const char* name;
+        std::string method, header, value;
+        bool sent;
+    } cases[] = {
+        {"CR LF in a value", "GET", "X-Parse-REST-API-Key", "k\r\nX-Evil: injected", false},
+        {"LF alone", "GET", "X-Key", "k\nX-Evil: injected", false},
+        {"NUL", "GET", "X-Key", std::string("k\0x", 3), false},
+        {"DEL", "GET", "X-Key", "k\x7f", false},
+        {"CR LF in a name", "GET", "X-Key\r\nX-Evil", "v", false},
+        {"space in a name", "GET", "X Key", "v", false},
+        {"CR LF in the method", "GET /x HTTP/1.1\r\nX-Evil: injected\r\n", "X-Key", "v", false},
+        {"a tab stays allowed", "GET", "X-Key", "a\tb", true},
+        {"Arabic text in a value", "GET", "X-Key", "كلمة", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lines.clear();
+        http::Request req = get(server->url("/test/echo"));
+        req.method = c.method;
+        req.headers = {{c.header, c.value}};
+        http::Response r = fetch(req);
+        if (c.sent) {
+            ASSERT_FALSE(r.isError) << r.errorMessage;
+            auto echo = nlohmann::json::parse(r.response);
+            EXPECT_FALSE(echo["headers"].contains("x-evil"));
+            continue;
+        }
+        EXPECT_TRUE(r.isError);
+        EXPECT_EQ(r.status, 0);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines.back().find("refused"), std::string::npos) << lines.back();
+        for (auto& l : lines)
+            EXPECT_EQ(l.find("injected"), std::string::npos) << "the value stays out of the log";
+    }
+    setLogSink(nullptr);
+}
+
+TEST_F(HttpTest, BusyCountLeavesOpenStreamsOutAndAnswersAreNumbered) {
+    http::Request stream = get(server->url("/test/drip?count=50&ms=100"));
+    bool pieces = false;
+    stream.onChunk = [&](std::string_view) { pieces = true; };
+    auto streamId = http::request(std::move(stream), [](const http::Response&) {});
+    ASSERT_TRUE(pollUntil([&] { return pieces; }));
+    EXPECT_EQ(http::pendingCount(), 1);
+    EXPECT_EQ(http::busyCount(), 0) << "an open stream is not a request in flight";
+
+    uint64_t before = http::answeredSeq();
+    bool done = false;
+    http::request(get(server->url("/test/delay/100")), [&](const http::Response&) { done = true; });
+    EXPECT_EQ(http::busyCount(), 1);
+    ASSERT_TRUE(pollUntil([&] { return done; }));
+    EXPECT_EQ(http::busyCount(), 0);
+    auto answered = http::answeredSince(before);
+    ASSERT_EQ(answered.size(), 1u);
+    EXPECT_EQ(answered[0].seq, before + 1);
+    EXPECT_EQ(answered[0].method, "GET");
+    EXPECT_NE(answered[0].url.find("/test/delay/100"), std::string::npos);
+    EXPECT_EQ(answered[0].status, 200);
+    http::cancel(streamId);
+}

@@ -57,6 +57,7 @@ class BackendTestBase : public test::CoreTest {
         ParseMod::getInstance().init(peers().setting("parseUrl"), peers().setting("parseAppId"),
                                      peers().setting("parseRestKey"));
         platform::auth::resetForNewRun();
+        platform::auth::setServiceUrl(peers().setting("authUrl"));
         platform::rtdb::resetForNewRun();
         DBs::resetForNewRun();
     }
@@ -89,7 +90,11 @@ class BackendTestBase : public test::CoreTest {
                 platform::auth::getIdTokenFor(acc.uid, acc.refreshToken, std::move(cb));
             });
         p.inbox = std::make_shared<FirebaseServer>(p.rest, std::make_shared<FirebaseDbPlugin>());
-        p.server = std::make_shared<CompositeServer>(std::make_shared<ParseServer>(), p.inbox);
+        // Its rows are written with its own ID token.
+        auto parse = std::make_shared<ParseServer>([acc](platform::auth::TokenCallback cb) {
+            platform::auth::getIdTokenFor(acc.uid, acc.refreshToken, std::move(cb));
+        });
+        p.server = std::make_shared<CompositeServer>(parse, p.inbox);
         return p;
     }
 
@@ -124,22 +129,18 @@ class BackendTestBase : public test::CoreTest {
     }
     // The account ids in a player's friend list, as the server holds it.
     static std::vector<std::string> friendsOf(const std::string& uid) {
-        auto r = peers().cloud("getFriends", {{"userId", uid}, {"returnFields", {"userId"}}});
-        std::vector<std::string> ids;
-        auto j = r.json();
-        if (j.is_object() && j.contains("result"))
-            for (auto& f : j["result"]["friends"])
-                ids.push_back(f.value("userId", ""));
-        std::sort(ids.begin(), ids.end());
-        return ids;
+        return peers().friendsOf(uid);
     }
     // A player's inbox as the server holds it (null when empty).
     static json inboxOf(const vt::Account& owner) {
         return peers().rtdb("GET", "requests/" + owner.uid, owner.idToken).json();
     }
-    void makeRow(const std::string& uid, const std::string& name) {
+    // The player's own row, written as that player (this device's player through the game's
+    // objects).
+    void makeRow(const std::string& uid, const std::string& name, OtherPlayer* as = nullptr) {
+        ParseServer& server = as ? as->server->parseServer() : DBs::parseServer();
         auto r = reply([&](auto cb) {
-            DBs::parseServer().setUserData(uid, {{"name", name}, {"level", 3}}, cb);
+            server.setUserData(uid, {{"name", name}, {"level", 3}}, cb);
         });
         ASSERT_EQ(r.status, Status::SUCCESS) << r.msg;
     }
@@ -161,8 +162,9 @@ TEST_P(FriendRequestFlowTest, RequestsAreHeardAcceptedByLinkAndNormallyRejectedA
     auto b = signInHere("b");
     auto a = other("a"), c = other("c"), d = other("d");
     CompositeServer& server = DBs::compositeServer();
-    for (auto* p : {&a.account, &b, &c.account, &d.account})
-        makeRow(p->uid, "لاعب");
+    makeRow(b.uid, "لاعب");
+    for (auto* p : {&a, &c, &d})
+        makeRow(p->uid(), "لاعب", p);
 
     std::vector<json> invites;
     auto id = engine::Runtime::get().addEventListener("invite", [&](engine::Event& e) {
@@ -281,7 +283,7 @@ TEST_P(FriendRequestFlowTest, RequestsAreHeardAcceptedByLinkAndNormallyRejectedA
 TEST_P(FriendRequestFlowTest, ForgedEntriesAndPathChangingIdsAreRefused) {
     auto b = signInHere("b");
     auto a = other("a"), c = other("c");
-    makeRow(c.uid(), "c");
+    makeRow(c.uid(), "c", &c);
     // A tries to name another sender inside its entry, and to write C's entry.
     auto named = event([&](auto cb) {
         a.rest->update("requests/" + b.uid + "/" + a.uid(), {{"t", 1}, {"id", c.uid()}}, cb);
@@ -310,8 +312,8 @@ TEST_P(FriendRequestFlowTest, ForgedEntriesAndPathChangingIdsAreRefused) {
 
     // A key that names an entry below the inbox (written through the REST form directly) is no
     // sender either.
-    auto deep =
-        peers().rtdb("PATCH", "requests/" + b.uid, b.idToken, json{{a.uid() + "/t", 5}}.dump());
+    auto deep = peers().rtdb("PATCH", "requests/" + b.uid, b.idToken,
+                             json{{a.uid() + "/t", nowMs()}}.dump());
     ASSERT_EQ(deep.status, 200) << deep.body;
     auto p = server.getAllFriendRequests(b.uid);
     auto listed = settled(p);
@@ -323,7 +325,7 @@ TEST_P(FriendRequestFlowTest, MissingSendersSingleSidedRejectsAndTheCachedFriend
     auto b = signInHere("b");
     auto gone = other("gone"), d = other("d");
     makeRow(b.uid, "b");
-    makeRow(d.uid(), "d");
+    makeRow(d.uid(), "d", &d);
     CompositeServer& server = DBs::compositeServer();
 
     // A sender without a player record: NOT_FOUND, and the entry stays for the player to see.
@@ -389,14 +391,16 @@ TEST_F(RestBackendTest, TokenIsHeldFiftySecondsOfFrameTimeAndAnswersFollowTheRul
 
     // Merging keeps what the write does not name; an ordered read keeps the newest.
     ASSERT_FALSE(event([&](auto cb) {
-                     rest.update("requests/" + b.uid + "/" + other.uid, {{"s", "1"}, {"t", 5}}, cb);
+                     rest.update("requests/" + b.uid + "/" + other.uid,
+                                 {{"s", "1"}, {"t", nowMs() - 864000000}}, cb);
                  }).isError);
     auto patched = event([&](auto cb) {
         rest.update("requests/" + b.uid + "/" + other.uid, {{"t", {{".sv", "timestamp"}}}}, cb);
     });
     ASSERT_FALSE(patched.isError) << patched.describe();
     auto third = peers().signIn(vt::uniqueId("third"));
-    peers().rtdb("PUT", "requests/" + b.uid + "/" + third.uid, third.idToken, R"({"t": 1})");
+    peers().rtdb("PUT", "requests/" + b.uid + "/" + third.uid, third.idToken,
+                 json{{"t", nowMs() - 5000}}.dump());
     auto newest = result([&](auto cb) {
         rest.query("requests/" + b.uid, {"byChild", "t", 1, {}}, cb);
     });
@@ -432,7 +436,9 @@ TEST_F(RestBackendTest, ListenerOpensItsStreamAgainAfterRevocationAndSilence) {
     std::vector<json> heard;
     plugin.setListener("requests/" + me.uid, {"byChild", "t", 2, {}},
                        [&](const json& data) { heard.push_back(data); });
-    auto write = [&](const std::string& tag, int t) {
+    const int64_t base = nowMs();
+    auto write = [&](const std::string& tag, int offset) {
+        int64_t t = base + offset;
         auto who = vt::signIn(server.url("/auth"), vt::uniqueId(tag));
         auto r = vt::httpRequest("PUT",
                                  server.url("/rtdb/requests/" + me.uid + "/" + who.uid +

@@ -4,6 +4,8 @@
 // board hold both. Also: a link repeated within 15 s, crafted sender ids, the busy release of a
 // request that never ends, the reuse of a path for three days and the backend row "QZ_DLG".
 // Run on a phone with the dynamic-links plug-in stand-in and on the simulator with the REST form.
+// The inbox listener is the game's own (installed as the start-up installs it, started by the
+// current user at each player change); on the simulator none runs, as on the real one.
 #include <algorithm>
 #include <chrono>
 #include <set>
@@ -104,6 +106,8 @@ class InviteLinkFlowTest : public test::CoreTest, public ::testing::WithParamInt
         ParseMod::getInstance().init(peers().setting("parseUrl"), peers().setting("parseAppId"),
                                      peers().setting("parseRestKey"));
         freshLinks();
+        // As the start-up does: links, and the inbox listener the current user drives.
+        setInboxListener(DBs::facadeInboxListener());
         InviteLinkHandler::install();
         actions = engine::Runtime::get().addEventListener("NotificationAction", [this](auto& e) {
             heard.push_back(e.data);
@@ -114,6 +118,7 @@ class InviteLinkFlowTest : public test::CoreTest, public ::testing::WithParamInt
         engine::Runtime::get().removeEventListener("NotificationAction", actions);
         InviteLinkHandler::uninstall();
         CurrentUserData::logout();
+        setInboxListener(nullptr);
         freshPlayer();
         freshLinks();
         engine::http::reset();
@@ -165,23 +170,20 @@ class InviteLinkFlowTest : public test::CoreTest, public ::testing::WithParamInt
         CurrentUserData::setData(r);
         FriendsManager::getInstance();
     }
-    void makeRow(const std::string& uid, const std::string& name, long long level) {
+    // The player's own row, written with its own ID token.
+    void makeRow(const vt::Account& owner, const std::string& name, long long level) {
+        ParseServer server([owner](platform::auth::TokenCallback cb) {
+            platform::auth::getIdTokenFor(owner.uid, owner.refreshToken, std::move(cb));
+        });
         auto r = vt::awaitAnswer<ParseReply>(
             [&](auto cb) {
-                DBs::parseServer().setUserData(uid, {{"name", name}, {"level", level}}, cb);
+                server.setUserData(owner.uid, {{"name", name}, {"level", level}}, cb);
             },
             ParseReply::failure(Status::UNKNOWN_ERROR, "test: no answer"));
         ASSERT_EQ(r.status, Status::SUCCESS) << r.msg;
     }
     static std::vector<std::string> friendsOf(const std::string& uid) {
-        auto r = peers().cloud("getFriends", {{"userId", uid}, {"returnFields", {"userId"}}});
-        std::vector<std::string> ids;
-        auto j = r.json();
-        if (j.is_object() && j.contains("result"))
-            for (auto& f : j["result"]["friends"])
-                ids.push_back(f.value("userId", ""));
-        std::sort(ids.begin(), ids.end());
-        return ids;
+        return peers().friendsOf(uid);
     }
     static json inboxOf(const vt::Account& owner) {
         return peers().rtdb("GET", "requests/" + owner.uid, owner.idToken).json();
@@ -216,8 +218,8 @@ TEST_P(InviteLinkFlowTest, TwoPlayersBecomeFriendsThroughAnInviteLink) {
     auto a = peers().signIn(vt::uniqueId("inviter"));
     auto b = peers().signIn(vt::uniqueId("invitee"));
     playAs(a, "سارة", "f2.png");
-    makeRow(a.uid, "سارة", 7);
-    makeRow(b.uid, "علي", 4);
+    makeRow(a, "سارة", 7);
+    makeRow(b, "علي", 4);
 
     // A's link: shortened on the link domain; the deep link names A; the preview names A.
     int before = shortened();
@@ -299,17 +301,23 @@ TEST_P(InviteLinkFlowTest, TwoPlayersBecomeFriendsThroughAnInviteLink) {
     ASSERT_EQ(listed.value()["result"].size(), 1u);
     EXPECT_EQ(listed.value()["result"][0]["id"], b.uid);
     EXPECT_EQ(listed.value()["result"][0]["byLink"], false);
-    if (!waitReal([] { return NotificationCenter::current() != nullptr; }, 1500)) {
-        // No live listener here (the simulator): the inbox change as the listener reports it.
-        engine::Runtime::get().dispatchEvent("invite", inboxOf(a));
-    }
-    ASSERT_TRUE(vt::pumpUntil([] { return NotificationCenter::current() != nullptr; }, 5000));
-    auto second = NotificationCenter::current();
-    EXPECT_EQ(second->player->getId(), b.uid);
-    EXPECT_FALSE(second->byLink);
     heard.clear();
-    second->close(NotificationCenter::CloseOptions::withAction("accept"));
-    ASSERT_TRUE(vt::pumpUntil([&] { return heardAction("acceptFR"); }, 8000));
+    if (engine::currentDevice().isSimulator) {
+        // No listener runs on the simulator: A accepts from the inbox, as the friends dialog does.
+        EXPECT_FALSE(waitReal([] { return NotificationCenter::current() != nullptr; }, 1000));
+        auto accepted = vt::awaitAnswer<Invite::AcceptAnswer>(
+            [&](auto cb) { Invite::acceptFriendRequest(a.uid, b.uid, false, cb); },
+            ParseReply::failure(Status::UNKNOWN_ERROR, "test: no answer"));
+        ASSERT_FALSE(Invite::isError(accepted));
+    } else {
+        // A's inbox listener, started when A became the player, hears B's request.
+        ASSERT_TRUE(waitReal([] { return NotificationCenter::current() != nullptr; }, 5000));
+        auto second = NotificationCenter::current();
+        EXPECT_EQ(second->player->getId(), b.uid);
+        EXPECT_FALSE(second->byLink);
+        second->close(NotificationCenter::CloseOptions::withAction("accept"));
+        ASSERT_TRUE(vt::pumpUntil([&] { return heardAction("acceptFR"); }, 8000));
+    }
     EXPECT_EQ(friendsOf(a.uid), std::vector<std::string>{b.uid});
     EXPECT_EQ(friendsOf(b.uid), std::vector<std::string>{a.uid});
     ASSERT_TRUE(vt::pumpUntil([&] { return inboxOf(a).is_null(); }, 5000));
@@ -328,8 +336,8 @@ TEST_P(InviteLinkFlowTest, DismissedLinkBannerRegistersAndRemovalLeavesTheBoard)
     auto a = peers().signIn(vt::uniqueId("sharer"));
     auto b = peers().signIn(vt::uniqueId("opener"));
     playAs(b, "علي", "m3.png");
-    makeRow(a.uid, "سارة", 9);
-    makeRow(b.uid, "علي", 4);
+    makeRow(a, "سارة", 9);
+    makeRow(b, "علي", 4);
 
     open(dlg::inviteDeepLink(a.uid, std::nullopt));
     ASSERT_TRUE(vt::pumpUntil([] { return NotificationCenter::current() != nullptr; }, 5000));
@@ -378,7 +386,7 @@ TEST_P(InviteLinkFlowTest, DismissedLinkBannerRegistersAndRemovalLeavesTheBoard)
 TEST_P(InviteLinkFlowTest, BusyRequestsAreReleasedAndSavedPathsLastThreeDays) {
     auto a = peers().signIn(vt::uniqueId("busy"));
     playAs(a, "", "");
-    makeRow(a.uid, "", 2);
+    makeRow(a, "", 2);
 
     // A request that never ends holds the unit for 7000 ms; a request meanwhile is refused.
     vt::Recorder stalling;

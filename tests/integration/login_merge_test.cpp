@@ -12,6 +12,7 @@
 #include "core/deployment.h"
 #include "engine/http.h"
 #include "engine/timer.h"
+#include "platform/auth_service.h"
 #include "social/DBs.h"
 #include "social/FriendsManager.h"
 #include "social/PlayerCloudData.h"
@@ -48,6 +49,8 @@ class LoginMergeTest : public test::SocialTest {
         SocialTest::SetUp();
         ASSERT_TRUE(peers().ok()) << "the peers fixture did not start (VENDRIX_PEERS_DIR)";
         ASSERT_TRUE(rec && rec->ok()) << "dev server did not start";
+        // The account service signs the players in; the row calls go through the recorder.
+        deployment::setAll(peers().deployment());
         rec->clear();
         rec->target(peers().setting("parseUrl"));
         restart();
@@ -84,6 +87,16 @@ class LoginMergeTest : public test::SocialTest {
         M::getInstance();
     }
     static const vt::Peers& peers() { return vt::Peers::get(); }
+
+    // A player of the account service, signed in on this device as a sign-in leaves it: the
+    // merge's writes carry its ID token.
+    static std::string account(const std::string& tag) {
+        auto a = peers().signIn(vt::uniqueId(tag));
+        EXPECT_FALSE(a.uid.empty());
+        platform::auth::setServiceUrl(peers().setting("authUrl"));
+        platform::auth::setAccount(a.uid, a.refreshToken);
+        return a.uid;
+    }
 
     static void device(long long level, const json& wallet) {
         app_settings::set(app_settings::maxSolvedLevelKey, level - 1);
@@ -287,7 +300,7 @@ TEST_F(LoginMergeTest, DeviceAgainstCloudTable) {
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.name);
-        const std::string uid = vt::uniqueId("merge");
+        const std::string uid = account("merge");
         U::logout();
         device(row.local, kDeviceWallet);
         if (!row.cloud.is_null()) cloudRow(uid, row.cloud);
@@ -315,7 +328,7 @@ TEST_F(LoginMergeTest, DeviceAgainstCloudTable) {
 }
 
 TEST_F(LoginMergeTest, ChooseProgressTextsNameBothLevels) {
-    const std::string uid = vt::uniqueId("texts");
+    const std::string uid = account("texts");
     device(30, kDeviceWallet);
     cloudRow(uid, {{"level", 22}});
     answers = {false};
@@ -343,7 +356,7 @@ TEST_F(LoginMergeTest, TheRowGivesNameAndAvatarOnlyWhereTheRecordHasNone) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string uid = vt::uniqueId("names");
+        const std::string uid = account("names");
         U::logout();
         device(12, kDeviceWallet);
         cloudRow(uid, {{"level", 12}, {"name", "لاعب سابق"}, {"img", "a3.png"}});
@@ -356,7 +369,7 @@ TEST_F(LoginMergeTest, TheRowGivesNameAndAvatarOnlyWhereTheRecordHasNone) {
 }
 
 TEST_F(LoginMergeTest, MalformedRowNumbersAreCheckedBeforeUse) {
-    const std::string uid = vt::uniqueId("bad");
+    const std::string uid = account("bad");
     device(3, kDeviceWallet);
     cloudRow(uid, {{"level", 9999}, {"c", -5}, {"h1", 2.5}, {"h2", 7.9}, {"h3", 7}, {"s", 4}});
     auto flag = login(uid, {{"name", "ريم"}});
@@ -369,7 +382,7 @@ TEST_F(LoginMergeTest, MalformedRowNumbersAreCheckedBeforeUse) {
 }
 
 TEST_F(LoginMergeTest, TwoDevicesOnOneAccountTheOneAheadIsNotOverwritten) {
-    const std::string uid = vt::uniqueId("two");
+    const std::string uid = account("two");
     device(50, kDeviceWallet);
     ASSERT_EQ(login(uid, {{"name", "ريم"}}), true);
     settle();
@@ -400,7 +413,7 @@ TEST_F(LoginMergeTest, TwoDevicesOnOneAccountTheOneAheadIsNotOverwritten) {
 }
 
 TEST_F(LoginMergeTest, AFailedFetchIsMergedAfterARestart) {
-    const std::string uid = vt::uniqueId("failed");
+    const std::string uid = account("failed");
     device(30, kDeviceWallet);
     cloudRow(uid, withCloud(25));
     rec->reply("GET", "/classes/QZ_User", 500, {{"code", 1}, {"error", "down"}}, 0);
@@ -436,7 +449,7 @@ TEST_F(LoginMergeTest, AFailedFetchIsMergedAfterARestart) {
 }
 
 TEST_F(LoginMergeTest, OneMergeAtATimeEveryCallerJoinsIt) {
-    const std::string uid = vt::uniqueId("joined");
+    const std::string uid = account("joined");
     device(30, kDeviceWallet);
     cloudRow(uid, withCloud(22));
     rec->reply("GET", "/classes/QZ_User", 500, {{"code", 1}, {"error", "down"}}, 0);
@@ -467,7 +480,7 @@ TEST_F(LoginMergeTest, OneMergeAtATimeEveryCallerJoinsIt) {
 }
 
 TEST_F(LoginMergeTest, CancellingAfterTwoFailuresSignsOutWithoutSignedIn) {
-    const std::string uid = vt::uniqueId("cancel");
+    const std::string uid = account("cancel");
     device(30, kDeviceWallet);
     cloudRow(uid, withCloud(25));
     rec->fault("GET", "/classes/QZ_User", "drop", 0);
@@ -499,7 +512,7 @@ TEST_F(LoginMergeTest, WalletEventsDuringTheMergeWaitForItsDecision) {
     for (auto c : {Case{"cloud taken", 3, 40, 39, 900, 40, 900},
                    Case{"device kept", 30, 25, 29, 600, 30, 600}}) {
         SCOPED_TRACE(c.name);
-        const std::string uid = vt::uniqueId("during");
+        const std::string uid = account("during");
         U::logout();
         rec->clear();
         rec->target(peers().setting("parseUrl"));
@@ -536,7 +549,7 @@ TEST_F(LoginMergeTest, TheGuestBackupStaysUntilTheUploadSucceededAndOneRowIsMade
     useDevice("ios-phone");
     useCloud();
     restart();
-    const std::string uid = vt::uniqueId("backup");
+    const std::string uid = account("backup");
     device(12, kDeviceWallet);
     PlayerCloudData::SetMaxSolved(11, true);
     ASSERT_EQ(PlayerCloudData::GetMaxSolved(), 11);
@@ -566,7 +579,7 @@ TEST_F(LoginMergeTest, TheGuestBackupStaysUntilTheUploadSucceededAndOneRowIsMade
 }
 
 TEST_F(LoginMergeTest, AFailedEmailSaveIsRetriedByTheNextUpload) {
-    const std::string uid = vt::uniqueId("mail");
+    const std::string uid = account("mail");
     device(4, kDeviceWallet);
     rec->reply("POST", "/classes/QZ_IDs", 500, {{"code", 1}, {"error", "down"}});
     ASSERT_EQ(login(uid, {{"name", "ريم"}, {"email", "reem@example.org"}}), true);
@@ -585,7 +598,7 @@ TEST_F(LoginMergeTest, AFailedEmailSaveIsRetriedByTheNextUpload) {
 }
 
 TEST_F(LoginMergeTest, ManualSyncIsGatedAndAnnouncesTheUser) {
-    const std::string uid = vt::uniqueId("manual");
+    const std::string uid = account("manual");
     device(15, kDeviceWallet);
     cloudRow(uid, withCloud(15));
     ASSERT_TRUE(login(uid, {{"name", "ريم"}}));

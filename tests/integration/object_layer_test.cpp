@@ -1,7 +1,8 @@
 // The object layer against the loopback Parse Server, through the recording proxy: rows made,
 // read, healed and found again after their cached id expired; user ids that need escaping; field
 // operators; time-outs, server errors and lost replies that must leave one row per player; two
-// rows in an answer; two creates racing; request counts; a cloud function.
+// rows in an answer; two creates racing; request counts; a cloud function. Writes go out as the
+// signed-in player does them, with the account's ID token.
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "engine/clock.h"
 #include "engine/http.h"
 #include "engine/runtime.h"
+#include "platform/auth_service.h"
 #include "support/peers.h"
 #include "support/frames.h"
 #include "support/recorder.h"
@@ -41,8 +43,20 @@ class ObjectLayerTest : public test::CoreTest {
     void TearDown() override {
         engine::http::reset();
         ParseMod::resetForNewRun();
+        platform::auth::resetForNewRun();
         remote.reset();
         CoreTest::TearDown();
+    }
+    // A player of the account service, signed in on this device: the owner of the rows written.
+    static vt::Account player(const std::string& tag) {
+        auto a = peers().signIn(vt::uniqueId(tag));
+        EXPECT_FALSE(a.uid.empty());
+        use(a);
+        return a;
+    }
+    static void use(const vt::Account& a) {
+        platform::auth::setServiceUrl(peers().setting("authUrl"));
+        platform::auth::setAccount(a.uid, a.refreshToken);
     }
     // A fresh start of the game, with the id cache file as it was left.
     void newRun() {
@@ -85,7 +99,8 @@ class ObjectLayerTest : public test::CoreTest {
 std::unique_ptr<vt::Recorder> ObjectLayerTest::rec;
 
 TEST_F(ObjectLayerTest, RowIsCreatedReadHealedAndFoundAgainAfterItsIdExpired) {
-    std::string uid = vt::uniqueId("layer");
+    auto owner = player("layer");
+    std::string uid = owner.uid;
     auto none = read("QZ_User", uid, {"name"});
     EXPECT_EQ(none.status, Status::NOT_FOUND);
     EXPECT_TRUE(none.isError);
@@ -113,7 +128,7 @@ TEST_F(ObjectLayerTest, RowIsCreatedReadHealedAndFoundAgainAfterItsIdExpired) {
     EXPECT_EQ(rowsOf("QZ_User", uid).size(), 1u);
 
     // A read with a stale id looks again once and reports the missing row.
-    std::string other = vt::uniqueId("gone");
+    std::string other = player("gone").uid;
     auto otherRow = update("QZ_User", other, {{"level", 1}});
     ASSERT_EQ(otherRow.status, Status::SUCCESS);
     peers().parseMaster("DELETE", "/classes/QZ_User/" + otherRow.objectId);
@@ -121,6 +136,7 @@ TEST_F(ObjectLayerTest, RowIsCreatedReadHealedAndFoundAgainAfterItsIdExpired) {
 
     // Sixty days on, the id is looked up again and the same row found.
     engine::Clock::get().shiftDevice(1440 * 3600);
+    use(owner);
     newRun();
     rec->clear();
     auto later = read("QZ_User", uid, {"level"});
@@ -130,31 +146,35 @@ TEST_F(ObjectLayerTest, RowIsCreatedReadHealedAndFoundAgainAfterItsIdExpired) {
     EXPECT_EQ(requestCount(), 1u) << "the query brings the fields";
 }
 
+// Account ids are plain; these rows are made with the master key, and the look-up's condition
+// must still find each one by its own id only.
 TEST_F(ObjectLayerTest, UserIdsThatNeedEscapingFindTheirOwnRowOnly) {
     std::string base = vt::uniqueId("esc");
     for (std::string uid :
          {base + "\"q\"", base + "\\b", base + "&where={}", base + " 50%+", base + " لاعب"}) {
         SCOPED_TRACE(uid);
-        newInstall();
-        auto made = update("QZ_User", uid, {{"name", "x"}});
-        ASSERT_EQ(made.status, Status::SUCCESS) << made.msg;
+        auto made =
+            peers().parseMaster("POST", "/classes/QZ_User", {{"userId", uid}, {"name", "x"}});
+        ASSERT_EQ(made.status, 201) << made.body;
         auto rows = rowsOf("QZ_User", uid);
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0]["userId"], uid);
         newInstall();
         auto found = read("QZ_User", uid, {"userId"});
-        EXPECT_EQ(found.objectId, made.objectId);
+        EXPECT_EQ(found.objectId, made.json().value("objectId", ""));
         EXPECT_EQ(found.data.value_or(json())["userId"], uid);
     }
     EXPECT_EQ(rowsOf("QZ_User", base).size(), 0u) << "no id matched a prefix";
 }
 
 TEST_F(ObjectLayerTest, FieldOperatorsPassThroughUnchanged) {
-    std::string a = vt::uniqueId("opA"), b = vt::uniqueId("opB");
+    auto playerB = player("opB");
+    std::string b = playerB.uid;
     auto rowB = update("QZ_User", b, {{"name", "b"}, {"img", "p.png"}});
     ASSERT_EQ(rowB.status, Status::SUCCESS);
     json ptr = {{"__type", "Pointer"}, {"className", "QZ_User"}, {"objectId", rowB.objectId}};
     json add = {{"friends", {{"__op", "AddUnique"}, {"objects", {ptr}}}}};
+    std::string a = player("opA").uid;
     ASSERT_EQ(update("QZ_Friends", a, add).status, Status::SUCCESS);
     ASSERT_EQ(update("QZ_Friends", a, add).status, Status::SUCCESS);
     auto friends = rowsOf("QZ_Friends", a);
@@ -165,6 +185,7 @@ TEST_F(ObjectLayerTest, FieldOperatorsPassThroughUnchanged) {
         Status::SUCCESS);
     EXPECT_TRUE(rowsOf("QZ_Friends", a)[0]["friends"].empty());
 
+    use(playerB);
     ASSERT_EQ(update("QZ_User", b, {{"img", {{"__op", "Delete"}}}}).status, Status::SUCCESS);
     EXPECT_FALSE(rowsOf("QZ_User", b)[0].contains("img"));
 }
@@ -172,7 +193,7 @@ TEST_F(ObjectLayerTest, FieldOperatorsPassThroughUnchanged) {
 TEST_F(ObjectLayerTest, StalledServerEndsInATimeOut) {
     remote->set("parseSetTimeout", 1);
     remote->set("parseGetTimeout", 1);
-    std::string uid = vt::uniqueId("stall");
+    std::string uid = player("stall").uid;
     ASSERT_EQ(update("QZ_User", uid, {{"level", 1}}).status, Status::SUCCESS);
     for (const char* method : {"PUT", "GET"}) {
         SCOPED_TRACE(method);
@@ -192,7 +213,7 @@ TEST_F(ObjectLayerTest, StalledServerEndsInATimeOut) {
 }
 
 TEST_F(ObjectLayerTest, ServerErrorsAndLostRepliesLeaveOneRow) {
-    std::string uid = vt::uniqueId("faults");
+    std::string uid = player("faults").uid;
     ASSERT_EQ(update("QZ_User", uid, {{"level", 1}}).status, Status::SUCCESS);
     struct Case {
         const char* name;
@@ -256,7 +277,7 @@ TEST_F(ObjectLayerTest, ServerErrorsAndLostRepliesLeaveOneRow) {
 }
 
 TEST_F(ObjectLayerTest, CreateWhoseReplyWasLostIsFoundByTheNextWrite) {
-    std::string uid = vt::uniqueId("lostcreate");
+    std::string uid = player("lostcreate").uid;
     rec->fault("POST", "/classes/QZ_User", "forward-drop", 0);
     auto lost = update("QZ_User", uid, {{"level", 3}});
     // The HTTP client may send the create once more on a new connection; the server's one-row
@@ -271,7 +292,7 @@ TEST_F(ObjectLayerTest, CreateWhoseReplyWasLostIsFoundByTheNextWrite) {
 }
 
 TEST_F(ObjectLayerTest, TwoRowsInTheAnswerTheFirstListedTakesTheWrite) {
-    std::string uid = vt::uniqueId("twin");
+    std::string uid = player("twin").uid;
     auto real = update("QZ_User", uid, {{"level", 1}});
     ASSERT_EQ(real.status, Status::SUCCESS);
     newInstall();
@@ -286,7 +307,7 @@ TEST_F(ObjectLayerTest, TwoRowsInTheAnswerTheFirstListedTakesTheWrite) {
 }
 
 TEST_F(ObjectLayerTest, TwoFirstWritesAtOnceMakeOneRow) {
-    std::string uid = vt::uniqueId("race");
+    std::string uid = player("race").uid;
     std::optional<ParseReply> a, b;
     mod().updateObjectWithUserId("QZ_User", uid, {{"name", "first"}},
                                  [&](const ParseReply& r) { a = r; });
@@ -310,7 +331,7 @@ TEST_F(ObjectLayerTest, TwoFirstWritesAtOnceMakeOneRow) {
 }
 
 TEST_F(ObjectLayerTest, RequestCountsOfTheRowCalls) {
-    std::string uid = vt::uniqueId("count");
+    std::string uid = player("count").uid;
     struct Step {
         const char* name;
         std::function<ParseReply()> call;
@@ -367,6 +388,33 @@ TEST_F(ObjectLayerTest, CloudFunctionAnswersItsResultOrItsError) {
     ASSERT_TRUE(got && got->is_object());
     EXPECT_TRUE(got->contains("code"));
     EXPECT_TRUE(got->contains("error"));
+}
+
+// Every request of a signed-in player carries its ID token; one the server no longer takes is
+// replaced once, and a guest's requests carry none (the server then refuses the write).
+TEST_F(ObjectLayerTest, RequestsCarryTheIdTokenAndARefusedOneIsReplacedOnce) {
+    std::string uid = player("token").uid;
+    ASSERT_EQ(update("QZ_User", uid, {{"level", 1}}).status, Status::SUCCESS);
+    rec->clear();
+    rec->reply("PUT", "/classes/QZ_User", 400, {{"code", 209}, {"error", "ID token not valid"}});
+    int tokens = platform::auth::tokenRequestCount();
+    auto again = update("QZ_User", uid, {{"level", 2}});
+    EXPECT_EQ(again.status, Status::SUCCESS) << again.msg;
+    EXPECT_EQ(platform::auth::tokenRequestCount(), tokens + 1) << "one new token";
+    auto sent = rec->requests();
+    ASSERT_EQ(sent.size(), 2u) << sent.dump();
+    for (auto& r : sent)
+        EXPECT_FALSE(r["headers"].value("x-id-token", "").empty()) << r.dump();
+    EXPECT_EQ(rowsOf("QZ_User", uid)[0]["level"], 2);
+
+    // Signed out: no token goes, and the server keeps the row as it was.
+    platform::auth::setAccount("", "");
+    rec->clear();
+    auto guest = update("QZ_User", uid, {{"level", 3}});
+    EXPECT_TRUE(guest.isError);
+    ASSERT_FALSE(rec->requests().empty());
+    EXPECT_FALSE(rec->requests()[0]["headers"].contains("x-id-token"));
+    EXPECT_EQ(rowsOf("QZ_User", uid)[0]["level"], 2);
 }
 
 } // namespace

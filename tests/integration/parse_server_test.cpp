@@ -1,5 +1,6 @@
 // The game's Parse Server on the loopback peers, as the game's requests meet it: the rows of the
-// five classes, what the public keys may and may not do, and the two cloud functions.
+// five classes written by their signed-in owners, what the public keys may and may not do, and
+// the cloud functions (the push functions send for the signed-in caller only).
 #include <map>
 #include <set>
 
@@ -19,31 +20,37 @@ class ParseServerTest : public ::testing::Test {
     }
     static const Peers& peers() { return Peers::get(); }
 
-    // Creates a row with the game's keys and answers its objectId.
-    std::string create(const std::string& className, const json& row) {
-        auto r = peers().parse("POST", "/classes/" + className, row);
+    // A player of the account service.
+    static Account player(const std::string& tag) {
+        auto a = peers().signIn(uniqueId(tag));
+        EXPECT_FALSE(a.uid.empty());
+        return a;
+    }
+    // Creates the owner's row as the game does (the owner's token) and answers its objectId.
+    std::string create(const std::string& className, const Account& owner, json row) {
+        row["userId"] = owner.uid;
+        auto r = peers().parseAs(owner, "POST", "/classes/" + className, row);
         EXPECT_EQ(r.status, 201) << className << " " << r.body;
         return r.json().value("objectId", "");
     }
-    static json pointer(const std::string& objectId) {
-        return {{"__type", "Pointer"}, {"className", "QZ_User"}, {"objectId", objectId}};
+    // Sets up a row with the master key (a row the test needs, not a write it checks).
+    std::string setUp(const std::string& className, const json& row) {
+        auto r = peers().parseMaster("POST", "/classes/" + className, row);
+        EXPECT_EQ(r.status, 201) << className << " " << r.body;
+        return r.json().value("objectId", "");
     }
-    static json friendsOp(const std::string& op, const std::vector<std::string>& ids) {
-        json objects = json::array();
-        for (auto& id : ids)
-            objects.push_back(pointer(id));
-        return {{"friends", {{"__op", op}, {"objects", objects}}}};
-    }
+    static json pointer(const std::string& objectId) { return friendPointer(objectId); }
 };
 
 TEST_F(ParseServerTest, PlayerRowIsCreatedQueriedFetchedAndUpdatedAsTheGameDoesIt) {
-    std::string uid = uniqueId("player");
-    std::string id = create("QZ_User", {{"userId", uid},
-                                        {"name", "لاعب عربي"},
-                                        {"country", "sa"},
-                                        {"level", 12},
-                                        {"img", "avatar3.png"},
-                                        {"c", 150}});
+    auto owner = player("player");
+    std::string uid = owner.uid;
+    std::string id = create("QZ_User", owner,
+                            {{"name", "لاعب عربي"},
+                             {"country", "sa"},
+                             {"level", 12},
+                             {"img", "avatar3.png"},
+                             {"c", 150}});
     ASSERT_FALSE(id.empty());
 
     auto q = peers().query("QZ_User", {{"userId", uid}}, "objectId,name,level");
@@ -60,8 +67,8 @@ TEST_F(ParseServerTest, PlayerRowIsCreatedQueriedFetchedAndUpdatedAsTheGameDoesI
     EXPECT_EQ(f.json()["country"], "sa");
     EXPECT_EQ(f.json()["c"], 150);
 
-    auto u = peers().parse("PUT", "/classes/QZ_User/" + id,
-                           {{"level", 13}, {"img", {{"__op", "Delete"}}}});
+    auto u = peers().parseAs(owner, "PUT", "/classes/QZ_User/" + id,
+                             {{"level", 13}, {"img", {{"__op", "Delete"}}}});
     ASSERT_EQ(u.status, 200) << u.body;
     EXPECT_TRUE(u.json().contains("updatedAt"));
     auto after = peers().parse("GET", "/classes/QZ_User/" + id).json();
@@ -87,19 +94,22 @@ TEST_F(ParseServerTest, EveryPlayerClassTakesItsRowsAndOnlyOneRowPerPlayer) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.className);
-        std::string uid = uniqueId("row");
+        auto owner = player("row");
+        std::string uid = owner.uid;
         json row = c.fields;
         row["userId"] = uid;
-        std::string id = create(c.className, row);
+        std::string id = create(c.className, owner, row);
         ASSERT_FALSE(id.empty());
         EXPECT_EQ(peers().parse("GET", "/classes/" + c.className + "/" + id).status, 200)
             << "fetch by id";
         auto q = peers().query(c.className, {{"userId", uid}}, "objectId");
         ASSERT_EQ(q.status, 200);
         EXPECT_EQ(q.json()["results"].size(), 1u);
-        EXPECT_EQ(peers().parse("PUT", "/classes/" + c.className + "/" + id, c.fields).status, 200);
+        EXPECT_EQ(
+            peers().parseAs(owner, "PUT", "/classes/" + c.className + "/" + id, c.fields).status,
+            200);
 
-        auto second = peers().parse("POST", "/classes/" + c.className, row);
+        auto second = peers().parseAs(owner, "POST", "/classes/" + c.className, row);
         EXPECT_EQ(second.status, 400) << second.body;
         EXPECT_EQ(second.json().value("code", 0), 137) << "a second row for the player is refused";
     }
@@ -107,9 +117,9 @@ TEST_F(ParseServerTest, EveryPlayerClassTakesItsRowsAndOnlyOneRowPerPlayer) {
 
 TEST_F(ParseServerTest, ProgressRowsAreFoundByOneIdOrByAListOfIds) {
     std::string a = uniqueId("p"), b = uniqueId("p"), c = uniqueId("p");
-    create("Progress_QZ", {{"userId", a}, {"level", -57}, {"daily", {3221225472LL, 2}}});
-    create("Progress_QZ", {{"userId", b}, {"level", -3}});
-    create("Progress_QZ", {{"userId", c}, {"level", -9}});
+    setUp("Progress_QZ", {{"userId", a}, {"level", -57}, {"daily", {3221225472LL, 2}}});
+    setUp("Progress_QZ", {{"userId", b}, {"level", -3}});
+    setUp("Progress_QZ", {{"userId", c}, {"level", -9}});
 
     auto one = peers().query("Progress_QZ", {{"userId", a}}, "objectId,daily,level").json();
     ASSERT_EQ(one["results"].size(), 1u);
@@ -125,14 +135,14 @@ TEST_F(ParseServerTest, ProgressRowsAreFoundByOneIdOrByAListOfIds) {
     EXPECT_EQ(found, (std::set<std::string>{a, c})) << some.body;
 }
 
-TEST_F(ParseServerTest, AddUniqueTwiceListsAFriendOnceAndOtherPlayersMayChangeTheList) {
-    std::string me = uniqueId("me"), friendUid = uniqueId("friend");
-    std::string friendRow = create("QZ_User", {{"userId", friendUid}, {"name", "صديق"}});
-    std::string row = create("QZ_Friends", {{"userId", me}});
+TEST_F(ParseServerTest, AddUniqueTwiceListsAFriendOnceAndTheFriendMayTakeItsOwnEntryOut) {
+    auto me = player("me"), friendOne = player("friend");
+    std::string friendRow = create("QZ_User", friendOne, {{"name", "صديق"}});
+    std::string row = create("QZ_Friends", me, json::object());
 
     for (int i = 0; i < 2; ++i) {
-        auto r =
-            peers().parse("PUT", "/classes/QZ_Friends/" + row, friendsOp("AddUnique", {friendRow}));
+        auto r = peers().parseAs(me, "PUT", "/classes/QZ_Friends/" + row,
+                                 friendsOp("AddUnique", {friendRow}));
         ASSERT_EQ(r.status, 200) << r.body;
     }
     auto list = peers().parse("GET", "/classes/QZ_Friends/" + row).json()["friends"];
@@ -140,9 +150,10 @@ TEST_F(ParseServerTest, AddUniqueTwiceListsAFriendOnceAndOtherPlayersMayChangeTh
     EXPECT_EQ(list[0], pointer(friendRow))
         << "compared as JSON: the server orders keys its own way";
 
-    // Rejecting a request undoes the sender's side: a write to another player's row, with the
-    // same public keys.
-    auto r = peers().parse("PUT", "/classes/QZ_Friends/" + row, friendsOp("Remove", {friendRow}));
+    // Rejecting a request undoes the sender's side: the friend writes another player's row, but
+    // only its own entry.
+    auto r = peers().parseAs(friendOne, "PUT", "/classes/QZ_Friends/" + row,
+                             friendsOp("Remove", {friendRow}));
     ASSERT_EQ(r.status, 200) << r.body;
     EXPECT_TRUE(peers().parse("GET", "/classes/QZ_Friends/" + row).json()["friends"].empty());
 }
@@ -170,10 +181,10 @@ TEST_F(ParseServerTest, RequestsWithoutBothKeysAreRefused) {
 }
 
 TEST_F(ParseServerTest, PublicKeysCannotReadEmailsOrPushTokens) {
-    std::string uid = uniqueId("private");
-    std::string userRow =
-        create("QZ_User", {{"userId", uid}, {"name", "خاص"}, {"pushToken", "tok-123"}});
-    std::string idsRow = create("QZ_IDs", {{"userId", uid}, {"e", "secret@example.com"}});
+    auto owner = player("private");
+    std::string uid = owner.uid;
+    std::string userRow = create("QZ_User", owner, {{"name", "خاص"}, {"pushToken", "tok-123"}});
+    std::string idsRow = create("QZ_IDs", owner, {{"e", "secret@example.com"}});
 
     struct Case {
         std::string what, method, path;
@@ -213,9 +224,10 @@ TEST_F(ParseServerTest, PublicKeysCannotReadEmailsOrPushTokens) {
 }
 
 TEST_F(ParseServerTest, PublicKeysCannotMoveDeleteOrReshapeRows) {
-    std::string uid = uniqueId("owner");
-    std::string row = create("QZ_User", {{"userId", uid}, {"name", "مالك"}});
-    std::string friends = create("QZ_Friends", {{"userId", uid}});
+    auto owner = player("owner");
+    std::string uid = owner.uid;
+    std::string row = create("QZ_User", owner, {{"name", "مالك"}});
+    std::string friends = create("QZ_Friends", owner, json::object());
 
     struct Case {
         std::string what, method, path;
@@ -234,13 +246,14 @@ TEST_F(ParseServerTest, PublicKeysCannotMoveDeleteOrReshapeRows) {
     };
     for (auto& c : refused) {
         SCOPED_TRACE(c.what);
-        auto r = peers().parse(c.method, c.path, c.body);
+        auto r = peers().parseAs(owner, c.method, c.path, c.body);
         EXPECT_GE(r.status, 400) << r.body;
     }
     auto kept = peers().parseMaster("GET", "/classes/QZ_User/" + row).json();
     EXPECT_EQ(kept["userId"], uid);
     EXPECT_FALSE(kept.contains("admin"));
-    auto same = peers().parse("PUT", "/classes/QZ_User/" + row, {{"userId", uid}, {"level", 2}});
+    auto same =
+        peers().parseAs(owner, "PUT", "/classes/QZ_User/" + row, {{"userId", uid}, {"level", 2}});
     EXPECT_EQ(same.status, 200) << "writing the same userId back is an ordinary update: "
                                 << same.body;
 }
@@ -264,16 +277,17 @@ TEST_F(GetFriendsTest, AnswersEveryFriendPastAHundredWithThePublicFieldsAskedFor
                                   {"level", i + 1},
                                   {"pushToken", "tok" + std::to_string(i)},
                                   {"c", 1000}}}});
-        auto b = peers().parse("POST", "/batch", {{"requests", requests}});
+        auto b = peers().parseMaster("POST", "/batch", {{"requests", requests}});
         ASSERT_EQ(b.status, 200) << b.body;
         for (auto& r : b.json())
             rows.push_back(r["success"]["objectId"].get<std::string>());
     }
     ASSERT_EQ(rows.size(), size_t(count));
-    std::string row = create("QZ_Friends", {{"userId", me}});
-    ASSERT_EQ(
-        peers().parse("PUT", "/classes/QZ_Friends/" + row, friendsOp("AddUnique", rows)).status,
-        200);
+    std::string row = setUp("QZ_Friends", {{"userId", me}});
+    ASSERT_EQ(peers()
+                  .parseMaster("PUT", "/classes/QZ_Friends/" + row, friendsOp("AddUnique", rows))
+                  .status,
+              200);
     // The answer follows the list as the row holds it.
     std::vector<std::string> order;
     auto stored = peers().parse("GET", "/classes/QZ_Friends/" + row).json()["friends"];
@@ -309,12 +323,12 @@ TEST_F(GetFriendsTest, AnswersEveryFriendPastAHundredWithThePublicFieldsAskedFor
 TEST_F(GetFriendsTest, FindsTheCallersOwnRowWhateverObjectIdItSends) {
     std::string me = uniqueId("me"), other = uniqueId("other");
     std::string mine =
-        create("QZ_User", {{"userId", me + "-f"}, {"name", "صديقي"}, {"img", "a.png"}});
-    std::string theirs = create("QZ_User", {{"userId", other + "-f"}, {"name", "غريب"}});
-    std::string myRow = create("QZ_Friends", {{"userId", me}});
-    std::string otherRow = create("QZ_Friends", {{"userId", other}});
-    peers().parse("PUT", "/classes/QZ_Friends/" + myRow, friendsOp("AddUnique", {mine}));
-    peers().parse("PUT", "/classes/QZ_Friends/" + otherRow, friendsOp("AddUnique", {theirs}));
+        setUp("QZ_User", {{"userId", me + "-f"}, {"name", "صديقي"}, {"img", "a.png"}});
+    std::string theirs = setUp("QZ_User", {{"userId", other + "-f"}, {"name", "غريب"}});
+    std::string myRow = setUp("QZ_Friends", {{"userId", me}});
+    std::string otherRow = setUp("QZ_Friends", {{"userId", other}});
+    peers().parseMaster("PUT", "/classes/QZ_Friends/" + myRow, friendsOp("AddUnique", {mine}));
+    peers().parseMaster("PUT", "/classes/QZ_Friends/" + otherRow, friendsOp("AddUnique", {theirs}));
 
     struct Case {
         std::string what;
@@ -361,13 +375,30 @@ class PushTest : public ParseServerTest {
                                                 urlEncode(json{{"recId", recId}}.dump()));
         return r.json()["results"];
     }
+    // A player's row (with a push token when given) and its objectId.
+    std::string row(const std::string& uid, const std::string& token = "") {
+        json r = {{"userId", uid}, {"name", "لاعب"}};
+        if (!token.empty()) r["pushToken"] = token;
+        return setUp("QZ_User", r);
+    }
+    // The sender's friend list: the rows given.
+    void friendsOf(const Account& sender, const std::vector<std::string>& rows) {
+        std::string list = setUp("QZ_Friends", {{"userId", sender.uid}});
+        ASSERT_EQ(
+            peers()
+                .parseMaster("PUT", "/classes/QZ_Friends/" + list, friendsOp("AddUnique", rows))
+                .status,
+            200);
+    }
 };
 
-TEST_F(PushTest, PushReachesOnlyAPlayerWithATokenAndCarriesACleanShortName) {
-    std::string rec = uniqueId("rec");
-    create("QZ_User", {{"userId", rec}, {"name", "مستلم"}, {"pushToken", "device-token-1"}});
-    std::string silent = uniqueId("silent");
-    create("QZ_User", {{"userId", silent}, {"name", "بلا رمز"}});
+TEST_F(PushTest, PushReachesOnlyAFriendWithATokenAndCarriesACleanShortName) {
+    auto sender = player("sender");
+    std::string rec = uniqueId("rec"), silent = uniqueId("silent"), stranger = uniqueId("stranger");
+    std::string recRow = row(rec, "device-token-1");
+    std::string silentRow = row(silent);
+    row(stranger, "device-token-2");
+    friendsOf(sender, {recRow, silentRow});
 
     struct Case {
         std::string senderName, shown;
@@ -381,39 +412,49 @@ TEST_F(PushTest, PushReachesOnlyAPlayerWithATokenAndCarriesACleanShortName) {
     };
     for (auto& c : names) {
         SCOPED_TRACE(c.senderName);
-        auto r = peers().cloud(
-            "QZ_sendPushToUser",
+        auto r = peers().cloudAs(
+            sender, "QZ_sendPushToUser",
             {{"senderName", c.senderName}, {"recId", rec}, {"recName", "مستلم"}, {"atLevel", 40}});
         ASSERT_EQ(r.status, 200) << r.body;
         auto log = pushLog(rec);
         ASSERT_FALSE(log.empty());
         auto& last = log.back();
         EXPECT_EQ(last["senderName"], c.shown);
+        EXPECT_EQ(last["senderId"], sender.uid);
         EXPECT_EQ(last["pushToken"], "device-token-1");
         EXPECT_EQ(last["atLevel"], 40);
         EXPECT_NE(last["body"].get<std::string>().find(c.shown), std::string::npos);
         peers().parseMaster("DELETE", "/classes/QZ_PushLog/" + last["objectId"].get<std::string>());
     }
 
-    for (auto& recId : {silent, uniqueId("unknown")}) {
+    // A friend without a token, a player who is no friend, and nobody: the same refusal.
+    for (auto& recId : {silent, stranger, uniqueId("unknown"), sender.uid}) {
         SCOPED_TRACE(recId);
-        auto r = peers().cloud("QZ_sendPushToUser",
-                               {{"senderName", "س"}, {"recId", recId}, {"atLevel", 2}});
+        auto r = peers().cloudAs(sender, "QZ_sendPushToUser",
+                                 {{"senderName", "س"}, {"recId", recId}, {"atLevel", 2}});
         EXPECT_EQ(r.json().value("code", 0), 101)
             << "the same refusal with or without a row: " << r.body;
         EXPECT_TRUE(pushLog(recId).empty());
     }
+    // Nobody signed in, or a token that is not one: no push at all.
+    auto anonymous = peers().cloud("QZ_sendPushToUser", {{"recId", rec}, {"atLevel", 2}});
+    EXPECT_EQ(anonymous.json().value("code", 0), 119) << anonymous.body;
+    Account forged = sender;
+    forged.idToken += "x";
+    auto bad = peers().cloudAs(forged, "QZ_sendPushToUser", {{"recId", rec}, {"atLevel", 2}});
+    EXPECT_EQ(bad.json().value("code", 0), 209) << bad.body;
+    EXPECT_TRUE(pushLog(rec).empty());
 }
 
 TEST_F(PushTest, EachRecipientGetsOnlyAFewPushesAnHour) {
+    auto sender = player("sender");
     std::string rec = uniqueId("busy"), other = uniqueId("calm");
-    create("QZ_User", {{"userId", rec}, {"pushToken", "t1"}});
-    create("QZ_User", {{"userId", other}, {"pushToken", "t2"}});
+    friendsOf(sender, {row(rec, "t1"), row(other, "t2")});
     int sent = 0;
     json refusal;
     for (int i = 0; i < 8; ++i) {
-        auto r = peers().cloud(
-            "QZ_sendPushToUser",
+        auto r = peers().cloudAs(
+            sender, "QZ_sendPushToUser",
             {{"senderName", "s" + std::to_string(i)}, {"recId", rec}, {"atLevel", i + 1}});
         if (r.status == 200)
             ++sent;
@@ -423,8 +464,56 @@ TEST_F(PushTest, EachRecipientGetsOnlyAFewPushesAnHour) {
     EXPECT_EQ(sent, 5) << "the peers allow five per recipient per hour";
     EXPECT_EQ(refusal.value("code", 0), 155) << refusal.dump();
     EXPECT_EQ(pushLog(rec).size(), 5u);
-    EXPECT_EQ(peers().cloud("QZ_sendPushToUser", {{"recId", other}, {"atLevel", 3}}).status, 200)
+    EXPECT_EQ(
+        peers().cloudAs(sender, "QZ_sendPushToUser", {{"recId", other}, {"atLevel", 3}}).status,
+        200)
         << "another recipient is not held back";
+}
+
+// The map page's announcement of a completed page or book to the player's friends.
+TEST_F(PushTest, FriendsPushGoesFromTheCallerToItsFriendsWithTokensWithinTheLimit) {
+    auto sender = player("sender"), impostor = player("impostor");
+    std::string b = uniqueId("b"), c = uniqueId("c"), quiet = uniqueId("quiet"),
+                busy = uniqueId("busy"), outsider = uniqueId("outsider");
+    std::string busyRow = row(busy, "tok-busy");
+    row(outsider, "tok-outsider");
+    friendsOf(sender, {row(b, "tok-b"), row(c, "tok-c"), row(quiet), busyRow});
+    // The busy friend already had the hour's pushes.
+    for (int i = 0; i < 5; ++i)
+        setUp("QZ_PushLog", {{"recId", busy}, {"pushToken", "tok-busy"}, {"body", "x"}});
+
+    const std::string island = "الصفحة الأولى من كتاب الصحراء";
+    auto r = peers().cloudAs(sender, "QZ_sendPushToFriends",
+                             {{"senderId", impostor.uid},
+                              {"senderName", "\u202eنور\u202c"},
+                              {"island", island + "\u0007"}});
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(r.json()["result"], (json{{"sent", 2}, {"skipped", 1}}));
+    for (auto& [rec, token] :
+         std::vector<std::pair<std::string, std::string>>{{b, "tok-b"}, {c, "tok-c"}}) {
+        SCOPED_TRACE(rec);
+        auto log = pushLog(rec);
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0]["senderId"], sender.uid) << "the caller, whatever senderId says";
+        EXPECT_EQ(log[0]["senderName"], "نور");
+        EXPECT_EQ(log[0]["pushToken"], token);
+        EXPECT_EQ(log[0]["body"], "نور أكمل " + island + "!");
+    }
+    EXPECT_TRUE(pushLog(quiet).empty()) << "no token, no push";
+    EXPECT_EQ(pushLog(busy).size(), 5u) << "the per-recipient limit holds";
+    EXPECT_TRUE(pushLog(outsider).empty()) << "only friends";
+
+    // The impostor, with friends of its own, sends only to those; nobody signed in sends nothing.
+    auto none =
+        peers().cloudAs(impostor, "QZ_sendPushToFriends",
+                        {{"senderId", sender.uid}, {"senderName", "x"}, {"island", island}});
+    ASSERT_EQ(none.status, 200) << none.body;
+    EXPECT_EQ(none.json()["result"], (json{{"sent", 0}, {"skipped", 0}}));
+    auto anonymous =
+        peers().cloud("QZ_sendPushToFriends",
+                      {{"senderId", sender.uid}, {"senderName", "x"}, {"island", island}});
+    EXPECT_EQ(anonymous.json().value("code", 0), 119) << anonymous.body;
+    EXPECT_EQ(pushLog(b).size(), 1u);
 }
 
 } // namespace

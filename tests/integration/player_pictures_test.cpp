@@ -12,6 +12,7 @@
 #include "engine/clock.h"
 #include "engine/files.h"
 #include "engine/http.h"
+#include "platform/auth_service.h"
 #include "social/CurrentUserData.h"
 #include "social/Player.h"
 #include "social/PlayerImageHandler.h"
@@ -64,6 +65,7 @@ class PlayerPicturesStoreTest : public test::CoreTest {
         engine::http::reset();
         FileUploader::resetForNewRun();
         ImageUploader::resetForNewRun();
+        platform::auth::resetForNewRun();
         remote.reset();
         CoreTest::TearDown();
     }
@@ -74,7 +76,12 @@ class PlayerPicturesStoreTest : public test::CoreTest {
 };
 
 TEST_F(PlayerPicturesStoreTest, AnUploadedPhotoIsWhatEveryViewOfThePlayerGets) {
-    const std::string uid = vt::uniqueId("pic");
+    // The upload server stores a profile picture for the signed-in player only.
+    auto account = vt::Peers::get().signIn(vt::uniqueId("pic"));
+    ASSERT_FALSE(account.uid.empty());
+    platform::auth::setServiceUrl(vt::Peers::get().setting("authUrl"));
+    platform::auth::setAccount(account.uid, account.refreshToken);
+    const std::string uid = account.uid;
     bool called = false, ok = false;
     // The profile picture is stored under the account id.
     writeDoc(uid, kPng);

@@ -57,20 +57,36 @@ class PlayersBackendTest : public test::CoreTest {
     }
     static const vt::Peers& peers() { return vt::Peers::get(); }
 
+    // The server's rows, set up with the master key: other players' rows are theirs to write.
     void makeRow(const std::string& uid, long long level) {
-        auto r = vt::awaitAnswer<ParseReply>(
-            [&](auto cb) {
-                DBs::parseServer().setUserData(uid, {{"name", "لاعب " + uid}, {"level", level}},
-                                               cb);
-            },
-            ParseReply::failure(Status::UNKNOWN_ERROR, "test: no answer"));
-        ASSERT_EQ(r.status, Status::SUCCESS) << r.msg;
+        auto r = peers().parseMaster("POST", "/classes/QZ_User",
+                                     {{"userId", uid}, {"name", "لاعب " + uid}, {"level", level}});
+        ASSERT_EQ(r.status, 201) << r.body;
+    }
+    static std::string firstId(const char* cls, const std::string& uid) {
+        auto r = peers().parseMaster("GET", std::string("/classes/") + cls + "?where=" +
+                                                vt::urlEncode(json{{"userId", uid}}.dump()));
+        auto rows = r.json().value("results", json::array());
+        return rows.empty() ? "" : rows[0].value("objectId", "");
     }
     void befriend(const std::string& me, const std::string& other) {
-        auto r = vt::awaitAnswer<ParseReply>(
-            [&](auto cb) { DBs::parseServer().addFriend(me, other, cb); },
-            ParseReply::failure(Status::UNKNOWN_ERROR, "test: no answer"));
-        ASSERT_EQ(r.status, Status::SUCCESS) << r.msg;
+        std::string friendRow = firstId("QZ_User", other);
+        ASSERT_FALSE(friendRow.empty()) << other << " has no row";
+        json add = {
+            {"friends",
+             {{"__op", "AddUnique"},
+              {"objects",
+               {{{"__type", "Pointer"}, {"className", "QZ_User"}, {"objectId", friendRow}}}}}}};
+        std::string list = firstId("QZ_Friends", me);
+        vt::HttpReply r;
+        if (list.empty()) {
+            json row = add;
+            row["userId"] = me;
+            r = peers().parseMaster("POST", "/classes/QZ_Friends", row);
+        } else {
+            r = peers().parseMaster("PUT", "/classes/QZ_Friends/" + list, add);
+        }
+        ASSERT_LT(r.status, 300) << r.body;
     }
     static bool settle(const Promise& p) {
         return vt::pumpUntil([&] { return !p.isPending(); });

@@ -73,7 +73,10 @@ TEST_F(RealtimeDatabaseTest, SignInKeepsOneAccountPerProviderSubjectAndChecksThe
 
 TEST_F(RealtimeDatabaseTest, InboxRulesLetOnlyTheTwoPlayersWriteAndOnlyTheOwnerRead) {
     const std::string normal = R"({"t": {".sv": "timestamp"}})";
-    const std::string byLink = R"({"s": "1", "t": 1700000000000})";
+    const int64_t now = nowMs();
+    auto at = [](int64_t t) { return json{{"t", t}}.dump(); };
+    // A request from an invite link is dated back (ten days by default) so it sorts last.
+    const std::string byLink = json{{"s", "1"}, {"t", now - 864000LL * 1000}}.dump();
     struct Case {
         std::string what;
         const Account* who; // nullptr: no auth parameter
@@ -96,6 +99,17 @@ TEST_F(RealtimeDatabaseTest, InboxRulesLetOnlyTheTwoPlayersWriteAndOnlyTheOwnerR
         {"no t", &stranger, "PUT", strangerEntry, R"({"s": "1"})", 401},
         {"the whole inbox at once", &receiver, "PUT", inbox(), R"({"x": {"t": 1}})", 401},
         {"outside the inboxes", &receiver, "PUT", "users/" + receiver.uid, R"({"t": 1})", 401},
+        // The time orders the inbox: a request dated ahead would stay on top.
+        {"t far ahead", &sender, "PUT", entry(), R"({"t": 1e308})", 401},
+        {"t two minutes ahead", &sender, "PUT", entry(), at(now + 120000), 401},
+        {"t two minutes old", &sender, "PUT", entry(), at(now - 120000), 401},
+        {"t a little ahead of the server", &sender, "PUT", entry(), at(now + 5000), 200},
+        {"t pushed ahead by the server's increment", &sender, "PATCH", entry(),
+         R"({"t": {".sv": {"increment": 1000000000000}}})", 401},
+        {"a link request dated ahead", &receiver, "PUT", entry(),
+         json{{"s", "1"}, {"t", now + 120000}}.dump(), 401},
+        {"a link request two years old", &receiver, "PUT", entry(),
+         json{{"s", "1"}, {"t", now - 2 * 366 * 86400000LL}}.dump(), 401},
         {"owner reads the inbox", &receiver, "GET", inbox(), "", 200},
         {"owner reads one entry", &receiver, "GET", entry(), "", 200},
         {"sender reads the inbox", &sender, "GET", inbox(), "", 401},
@@ -137,22 +151,25 @@ TEST_F(RealtimeDatabaseTest, WritesAnswerAsTheRestReferenceSaysAndKeepWhatAPatch
     EXPECT_GE(stored["t"].get<int64_t>(), t);
 
     // Several children of one node in one PATCH; and a POST gets a push id.
-    auto multi = peers().rtdb("PATCH", inbox(), receiver.idToken,
-                              json{{sender.uid + "/t", 7}, {stranger.uid + "/t", 8}}.dump());
+    const int64_t now = nowMs();
+    auto multi =
+        peers().rtdb("PATCH", inbox(), receiver.idToken,
+                     json{{sender.uid + "/t", now + 7}, {stranger.uid + "/t", now + 8}}.dump());
     EXPECT_EQ(multi.status, 200) << multi.body;
-    auto posted = peers().rtdb("POST", inbox(), receiver.idToken, R"({"t": 9})");
+    auto posted = peers().rtdb("POST", inbox(), receiver.idToken, json{{"t", now + 9}}.dump());
     ASSERT_EQ(posted.status, 200) << posted.body;
     std::string pushId = posted.json()["name"];
     EXPECT_EQ(pushId.size(), 20u);
     EXPECT_EQ(peers().rtdb("GET", inbox() + "/" + pushId, receiver.idToken).json(),
-              (json{{"t", 9}}));
+              (json{{"t", now + 9}}));
 
     auto override = httpRequest("POST", peers().rtdbUrl(inbox() + "/" + pushId, receiver.idToken),
                                 {"X-HTTP-Method-Override: DELETE"}, "", true);
     EXPECT_EQ(override.status, 200);
     EXPECT_EQ(override.body, "null");
     EXPECT_EQ(peers().rtdb("GET", inbox() + "/" + pushId, receiver.idToken).body, "null");
-    auto silent = peers().rtdb("PATCH", entry(), sender.idToken, R"({"t": 10})", "print=silent");
+    auto silent = peers().rtdb("PATCH", entry(), sender.idToken, json{{"t", now + 10}}.dump(),
+                               "print=silent");
     EXPECT_EQ(silent.status, 204);
     EXPECT_EQ(silent.body, "");
 }
@@ -190,7 +207,8 @@ TEST_F(RealtimeDatabaseTest, MalformedRequestsGet400AndTheServerGoesOn) {
         auto badPath = httpRequest("GET", peers().setting("realtimeDatabaseUrl") + path);
         EXPECT_EQ(badPath.status, 400) << badPath.body;
     }
-    EXPECT_EQ(peers().rtdb("PATCH", entry(), sender.idToken, R"({"t": 1})").status, 200)
+    EXPECT_EQ(peers().rtdb("PATCH", entry(), sender.idToken, json{{"t", nowMs()}}.dump()).status,
+              200)
         << "still serving after the bad requests";
 }
 
@@ -200,8 +218,9 @@ TEST_F(RealtimeDatabaseTest, OrderByAndLimitToLastAnswerTheNewestEntries) {
         "null")
         << "an inbox that does not exist";
     json all = json::object();
+    const int64_t base = nowMs() - 30000;
     for (int i = 0; i < 25; ++i)
-        all["sender" + std::to_string(i)] = {{"t", 1000 + (i * 7919) % 25}}; // t out of key order
+        all["sender" + std::to_string(i)] = {{"t", base + (i * 7919) % 25}}; // t out of key order
     ASSERT_EQ(peers().rtdb("PATCH", inbox(), receiver.idToken, all.dump()).status, 200);
 
     auto r = peers().rtdb("GET", inbox(), receiver.idToken, "", "orderBy=%22t%22&limitToLast=20");
@@ -209,11 +228,12 @@ TEST_F(RealtimeDatabaseTest, OrderByAndLimitToLastAnswerTheNewestEntries) {
     auto got = r.json();
     ASSERT_EQ(got.size(), 20u);
     for (auto& [key, child] : got.items())
-        EXPECT_GE(child["t"].get<int>(), 1005) << key << ": only the 20 largest t";
+        EXPECT_GE(child["t"].get<int64_t>(), base + 5) << key << ": only the 20 largest t";
     auto raw = peers().rtdb("GET", inbox(), receiver.idToken, "", "orderBy=\"t\"&limitToLast=3");
     EXPECT_EQ(raw.json().size(), 3u) << "raw quotes work as well as %22";
     auto range = peers().rtdb("GET", inbox(), receiver.idToken, "",
-                              "orderBy=%22t%22&startAt=1010&endAt=1012");
+                              "orderBy=%22t%22&startAt=" + std::to_string(base + 10) +
+                                  "&endAt=" + std::to_string(base + 12));
     EXPECT_EQ(range.json().size(), 3u);
     auto byKey =
         peers().rtdb("GET", inbox(), receiver.idToken, "", "orderBy=%22$key%22&limitToFirst=2");
@@ -222,11 +242,14 @@ TEST_F(RealtimeDatabaseTest, OrderByAndLimitToLastAnswerTheNewestEntries) {
 }
 
 TEST_F(RealtimeDatabaseTest, AnOpenStreamHearsAChangeWithinTwoSeconds) {
-    ASSERT_EQ(peers().rtdb("PUT", entry(), receiver.idToken, R"({"s": "1", "t": 5})").status, 200);
+    const int64_t t = nowMs() - 1000;
+    ASSERT_EQ(
+        peers().rtdb("PUT", entry(), receiver.idToken, json{{"s", "1"}, {"t", t}}.dump()).status,
+        200);
     EventStream stream(peers().rtdbUrl(inbox(), receiver.idToken));
     ASSERT_TRUE(stream.waitFor("put", 2000)) << "the first event is the whole node";
     EXPECT_EQ(stream.events[0].data,
-              (json{{"path", "/"}, {"data", {{sender.uid, {{"s", "1"}, {"t", 5}}}}}}));
+              (json{{"path", "/"}, {"data", {{sender.uid, {{"s", "1"}, {"t", t}}}}}}));
 
     auto written = std::chrono::steady_clock::now();
     ASSERT_EQ(
@@ -254,17 +277,19 @@ TEST_F(RealtimeDatabaseTest, AStreamWithAQueryFollowsTheNewestEntries) {
     EventStream stream(peers().rtdbUrl(inbox(), receiver.idToken, "orderBy=%22t%22&limitToLast=2"));
     ASSERT_TRUE(stream.waitFor("put", 2000));
     EXPECT_TRUE(stream.events[0].data["data"].is_null());
-    peers().rtdb("PUT", entry(), sender.idToken, R"({"t": 1})");
-    peers().rtdb("PUT", inbox() + "/" + stranger.uid, stranger.idToken, R"({"t": 3})");
+    const int64_t base = nowMs();
+    auto at = [](int64_t t) { return json{{"t", t}}.dump(); };
+    peers().rtdb("PUT", entry(), sender.idToken, at(base + 1));
+    peers().rtdb("PUT", inbox() + "/" + stranger.uid, stranger.idToken, at(base + 3));
     auto third = peers().signIn(uniqueId("third"));
-    peers().rtdb("PUT", inbox() + "/" + third.uid, third.idToken, R"({"t": 2})");
+    peers().rtdb("PUT", inbox() + "/" + third.uid, third.idToken, at(base + 2));
     ASSERT_TRUE(stream.pumpUntil(
         [&](const EventStream::Event& e) {
             return e.data["data"].is_object() && e.data["data"].contains(third.uid);
         },
         2000));
     EXPECT_EQ(stream.events.back().data["data"],
-              (json{{stranger.uid, {{"t", 3}}}, {third.uid, {{"t", 2}}}}));
+              (json{{stranger.uid, {{"t", base + 3}}}, {third.uid, {{"t", base + 2}}}}));
 }
 
 // A server of its own with short settings, so expiry and keep-alives need no long waits.

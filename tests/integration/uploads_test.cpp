@@ -2,6 +2,9 @@
 // stores a picture that an unsigned GET of the computed public address reads back; the store and
 // the server refuse a wrong signature, an expired pre-signed address, a wrong authorization, a
 // foreign bucket and a ".." path; a stalled upload server ends in its time-out while frames run.
+// The signed-in player's ID token goes with every upload-server request, so its profile picture
+// is taken; other players' pictures and share pictures of other forms are refused elsewhere
+// (hostile_client_test).
 #include <ctime>
 #include <memory>
 
@@ -15,6 +18,7 @@
 #include "engine/clock.h"
 #include "engine/http.h"
 #include "engine/runtime.h"
+#include "platform/auth_service.h"
 #include "support/frames.h"
 #include "support/peers.h"
 #include "support/recorder.h"
@@ -44,11 +48,17 @@ class UploadsTest : public test::CoreTest {
         FileUploader::resetForNewRun();
         ImageUploader::resetForNewRun();
         remote = std::make_unique<testing_support::RemoteValues>();
+        // The player on this device, whose profile picture the upload server takes.
+        account = peers().signIn(vt::uniqueId("uploader"));
+        ASSERT_FALSE(account.uid.empty());
+        platform::auth::setServiceUrl(peers().setting("authUrl"));
+        platform::auth::setAccount(account.uid, account.refreshToken);
     }
     void TearDown() override {
         engine::http::reset();
         FileUploader::resetForNewRun();
         ImageUploader::resetForNewRun();
+        platform::auth::resetForNewRun();
         remote.reset();
         CoreTest::TearDown();
     }
@@ -58,7 +68,8 @@ class UploadsTest : public test::CoreTest {
     // A picture of its own in the documents folder: a PNG header and bytes unique to the test.
     std::string picture(const std::string& name) {
         std::string bytes = "\x89PNG\r\n\x1a\n" + vt::uniqueId("pixels") + std::string(3000, '\0');
-        for (size_t i = 0; i < bytes.size(); ++i)
+        // Every byte value after the header; the header stays, for the server takes pictures only.
+        for (size_t i = 8; i < bytes.size(); ++i)
             bytes[i] = static_cast<char>(bytes[i] ^ static_cast<char>(i * 31));
         writeDoc(name, bytes);
         return bytes;
@@ -110,6 +121,7 @@ class UploadsTest : public test::CoreTest {
     }
 
     std::unique_ptr<testing_support::RemoteValues> remote;
+    vt::Account account;
 };
 
 TEST_F(UploadsTest, EachRouteStoresAPictureReadBackUnsignedFromItsAddress) {
@@ -124,7 +136,8 @@ TEST_F(UploadsTest, EachRouteStoresAPictureReadBackUnsignedFromItsAddress) {
                                       : peers().deployment());
         FileUploader::resetForNewRun();
         auto& up = FileUploader::getInstance();
-        std::string name = vt::uniqueId(std::string("player-") + r.route);
+        // The player's own picture, each route's upload replacing the one before.
+        std::string name = account.uid;
         std::string bytes = picture(name);
         auto route = ImageUploader::strategyFor(r.route, up);
         ASSERT_TRUE(route);
@@ -158,7 +171,7 @@ TEST_F(UploadsTest, TheDeploymentsRemoteConfigurationSendsKindsThroughSignedAddr
         EXPECT_EQ(images.kind(k.name)->route, "signedUrl") << k.name;
 
     // The profile picture under the account id, where the picture loader looks for it.
-    std::string uid = vt::uniqueId("uid");
+    std::string uid = account.uid;
     std::string bytes = picture(uid);
     Answer profile;
     ASSERT_TRUE(images.uploadProfileImage(uid, engine::BaseDir::Documents, into(profile)));
@@ -283,12 +296,13 @@ TEST_F(UploadsTest, TheUploadServerRefusesStrangersForeignBucketsAndDotDot) {
                   .status,
               400)
         << "a form that ends early";
-    EXPECT_EQ(uploadServer("/rawUpload",
-                           {auth, "X-File-Name: big.png", "X-Bucket: " + base.bucket,
-                            "X-Path: vendrix/x/", "Content-Type: application/octet-stream"},
-                           std::string(store().value("maxBytes", 0) + 1, 'x'))
-                  .status,
-              413);
+    EXPECT_EQ(
+        uploadServer("/rawUpload",
+                     {auth, "X-File-Name: 2020_01_01_00_00_00_1000.png", "X-Bucket: " + base.bucket,
+                      "X-Path: vendrix/triviaShare/", "Content-Type: application/octet-stream"},
+                     std::string(store().value("maxBytes", 0) + 1, 'x'))
+            .status,
+        413);
     EXPECT_EQ(uploadServer(
                   "/uploadBySignedUrl", {auth, "Content-Type: application/json"},
                   json{{"filename", "a.png"}, {"bucket", "other"}, {"path", "vendrix/x/"}}.dump())
@@ -311,13 +325,13 @@ TEST_F(UploadsTest, TheSignedRouteAsksFirstAndPutsOnlyOnAGoodAnswer) {
 
     // A missing file: the address is asked for (and handed out), then nothing is sent.
     Answer missing;
-    up.uploadBySignedUrl("not-there.png", engine::BaseDir::Documents, "vendrix/profileImage/",
+    up.uploadBySignedUrl(account.uid, engine::BaseDir::Documents, "vendrix/profileImage/",
                          into(missing));
     await(missing);
     EXPECT_FALSE(missing.ok);
     EXPECT_TRUE(loggedContains("Failed to open file"));
     EXPECT_EQ(rec.requests().size(), 1u);
-    auto target = FileUploader::targetOf("vendrix/profileImage/", "not-there.png");
+    auto target = FileUploader::targetOf("vendrix/profileImage/", account.uid);
     EXPECT_NE(vt::httpRequest("GET", up.publicUrl(target)).status, 200);
 
     // Answers that are no usable grant: no PUT follows, whatever else they hold.

@@ -1,8 +1,10 @@
 // The desktop forms of the notification and device-cloud stand-ins keep what they hold across
 // runs, and read earlier or damaged files without losing the rest; scripted sign-out answers come
-// in turn, later, and only a yes forgets the account.
+// in turn, later, and only a yes forgets the account; the account service's session outlives the
+// run until the player signs out.
 #include "core/core_fixture.h"
 #include "engine/device_profile.h"
+#include "platform/auth_service.h"
 #include "platform/device_cloud.h"
 #include "platform/notifications.h"
 #include "platform/signin_providers.h"
@@ -69,6 +71,37 @@ TEST_F(StandInsTest, ScriptedSignOutsAnswerInTurnOnTheNextFrame) {
     EXPECT_EQ(forgotten, 2) << "the scripted no keeps the account";
     engine::Runtime::get().stepVirtual(2);
     EXPECT_EQ(answers, (std::vector<bool>{false, true, true})) << "a yes once the script is used";
+}
+
+TEST_F(StandInsTest, TheAccountSessionOutlivesTheRunUntilSignOut) {
+    namespace auth = platform::auth;
+    auth::resetForNewRun();
+    EXPECT_FALSE(auth::isSignedIn()) << "a new install holds no session";
+    auth::setAccount("uid42", "refresh-secret");
+    const auto file = docPath("auth_session");
+    ASSERT_TRUE(std::filesystem::exists(file));
+    auto perms = std::filesystem::status(file).permissions();
+    EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none)
+        << "the refresh token is for its owner's eyes only";
+
+    auth::resetForNewRun(); // the next start of the game
+    EXPECT_EQ(auth::currentUserId(), std::optional<std::string>("uid42"));
+    EXPECT_TRUE(auth::isSignedIn());
+
+    auth::signOut();
+    EXPECT_FALSE(std::filesystem::exists(file));
+    auth::resetForNewRun();
+    EXPECT_FALSE(auth::isSignedIn());
+
+    // A damaged session file is no session, and nothing breaks.
+    for (const char* text : {"not json", "{\"userId\": 5}", "{\"userId\": \"u\"}", "[]"}) {
+        SCOPED_TRACE(text);
+        writeDoc("auth_session", text);
+        auth::resetForNewRun();
+        EXPECT_FALSE(auth::isSignedIn());
+    }
+    auth::resetForNewRun();
 }
 
 TEST_F(StandInsTest, DeviceCloudKeepsTextsAndTheAccount) {

@@ -341,8 +341,9 @@ TEST_F(LevelScene, TheSidePanelsBackItemLeavesForTheMap) {
     wait(1500);
     auto panel = DrazzPanel::current();
     ASSERT_TRUE(panel && panel->showing);
-    ASSERT_GE(panel->items.size(), 2u);
-    auto b = panel->items[1]->contentBounds();
+    auto back = panel->findByName("panelItem_back");
+    ASSERT_TRUE(back);
+    auto b = back->contentBounds();
     run(json::array({{{"tap", {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2}}}}));
     wait(1500);
     EXPECT_EQ(Composer::get().currentSceneName(), "scene_page");

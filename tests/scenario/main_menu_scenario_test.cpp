@@ -4,7 +4,9 @@
 // bare menu, and delayed steps that outlive a menu the player has already left.
 #include <gtest/gtest.h>
 
+#include "core/NetworkClock.h"
 #include "core/app_settings.h"
+#include "core/deployment.h"
 #include "core/comm/comm_eventRecorder.h"
 #include "engine/audio.h"
 #include "engine/clock.h"
@@ -19,7 +21,7 @@
 #include "screens/DrazzPanel.h"
 #include "screens/logoPromotion.h"
 #include "screens/scene_main_menu.h"
-#include "support/level_play.h"
+#include "support/menu_play.h"
 
 using namespace vendrix;
 using namespace vendrix::engine;
@@ -29,7 +31,7 @@ namespace {
 
 using scene_main_menu::Menu;
 
-class MainMenu : public vendrix::testing::LevelPlay,
+class MainMenu : public vendrix::testing::MenuPlay,
                  public ::testing::WithParamInterface<std::string> {
   protected:
     // A fresh game on the device of the run with these settings and remote values, entered at
@@ -38,26 +40,7 @@ class MainMenu : public vendrix::testing::LevelPlay,
                const json& remoteKeys = json::object(), std::pair<int, int> size = {0, 0},
                const std::string& device = "") {
         const std::string d = device.empty() ? GetParam() : device;
-        LevelPlay::start(name + "/" + d, d.c_str(), size.first, size.second);
-        for (const auto& [k, v] : remoteKeys.items())
-            remote->set(k, v);
-        // These players were asked for notifications before: the start-up's pre-prompt, which
-        // would stand over the menu, stays away unless a case says otherwise.
-        app_settings::set(app_settings::notiAsked, 1);
-        for (const auto& [k, v] : settings.items())
-            app_settings::set(k, v);
-        ASSERT_TRUE(game->enterGame());
-    }
-    Menu* menu() const {
-        return dynamic_cast<Menu*>(Composer::get().getScene(scene_main_menu::kName).get());
-    }
-    // Runs the game until ms after the menu was built.
-    void until(double ms) {
-        ASSERT_NE(menu(), nullptr);
-        double left = menu()->buildMs + ms - Clock::get().nowMs();
-        if (left > 0) {
-            ASSERT_TRUE(runner->waitMs(left)) << runner->error();
-        }
+        startMenu(name + "/" + d, remoteKeys, settings, size, d.c_str());
     }
     void steps(const char* text) { ASSERT_TRUE(runner->run(json::parse(text))) << runner->error(); }
     int introSounds() const {
@@ -350,8 +333,13 @@ TEST_P(MainMenu, ReportsItsScreenTheNewsTapAndItsLeaving) {
     for (const auto& [promoUpdates, label] :
          {std::pair<json, std::string>{nullptr, "0"}, {3, "3"}}) {
         json remote = json::object();
-        if (!promoUpdates.is_null()) remote["promoUpdates"] = promoUpdates;
+        // News is opened only over a synced clock; a link news opens at the tap.
+        if (!promoUpdates.is_null()) {
+            remote["promoUpdates"] = promoUpdates;
+            remote["promoType"] = "link";
+        }
         start("menu_reports", json::object(), remote);
+        if (!promoUpdates.is_null()) syncClock();
         EXPECT_EQ(events("screen_view"), std::vector<json>({{{"screen_name", "main_menu"}}}));
         steps(R"([{"wait": 4500}, {"tap": "logoPromotionTag"}, {"wait": 100}])");
         EXPECT_EQ(

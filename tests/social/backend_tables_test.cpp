@@ -93,6 +93,9 @@ TEST(RestRequestText, TokenEncodingAndQueryParameters) {
 }
 
 TEST(ListenerMirror, StreamEventsKeepTheNodesChildrenAndTheNewestAreHandedOn) {
+    std::string deepPath;
+    for (int i = 0; i < 100; ++i)
+        deepPath += "/k";
     struct Step {
         std::string what, name;
         json payload;
@@ -131,12 +134,29 @@ TEST(ListenerMirror, StreamEventsKeepTheNodesChildrenAndTheNewestAreHandedOn) {
          "put",
          {{"data", nullptr}},
          {{"b", {{"t", 4}, {"s", "1"}}}, {"c", {{"t", 6}}}}},
+        {"a path that is a number",
+         "put",
+         {{"path", 5}, {"data", {{"x", 1}}}},
+         {{"b", {{"t", 4}, {"s", "1"}}}, {"c", {{"t", 6}}}}},
+        {"a path deeper than a database nests",
+         "put",
+         {{"path", deepPath}, {"data", 1}},
+         {{"b", {{"t", 4}, {"s", "1"}}}, {"c", {{"t", 6}}}}},
+        {"a patch key deeper than a database nests",
+         "patch",
+         {{"path", "/"}, {"data", {{"b/t", 7}, {deepPath, 1}}}},
+         {{"b", {{"t", 4}, {"s", "1"}}}, {"c", {{"t", 6}}}}},
         {"the node deleted", "put", {{"path", "/"}, {"data", nullptr}}, json::object()},
     };
     json children = json::object();
     for (auto& s : steps) {
-        platform::rtdb::applyStreamEvent(children, s.name, s.payload);
+        bool taken = platform::rtdb::applyStreamEvent(children, s.name, s.payload);
         EXPECT_EQ(children, s.children) << s.what;
+        // An event no database sends changes nothing and says so.
+        const bool malformed = s.what == "a payload without a path" ||
+                               s.what == "a path that is a number" ||
+                               s.what.find("deeper than a database nests") != std::string::npos;
+        EXPECT_EQ(taken, !malformed) << s.what;
     }
 
     json inbox = {{"old", {{"t", 1}}}, {"new", {{"t", 30}}}, {"mid", {{"t", 20}}}, {"none", {}}};

@@ -3,6 +3,7 @@
 // from tests: requests with the game's keys or the master key, sign-ins with the account
 // service, and an event-stream reader that is pumped while the test does other requests.
 #pragma once
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -215,6 +216,17 @@ class Peers {
                          {"X-Parse-Application-Id: " + setting("parseAppId"),
                           "X-Parse-REST-API-Key: " + setting("parseRestKey")});
     }
+    // The same as a signed-in player does it: with the account's ID token.
+    HttpReply parseAs(const Account& who, const std::string& method, const std::string& path,
+                      const json& body = nullptr) const {
+        return parseWith(method, path, body,
+                         {"X-Parse-Application-Id: " + setting("parseAppId"),
+                          "X-Parse-REST-API-Key: " + setting("parseRestKey"),
+                          "X-Id-Token: " + who.idToken});
+    }
+    HttpReply cloudAs(const Account& who, const std::string& name, const json& params) const {
+        return parseAs(who, "POST", "/functions/" + name, params);
+    }
     // The same with the master key, for setting up and checking what the game may not see.
     HttpReply parseMaster(const std::string& method, const std::string& path,
                           const json& body = nullptr) const {
@@ -238,6 +250,16 @@ class Peers {
     }
     HttpReply cloud(const std::string& name, const json& params) const {
         return parse("POST", "/functions/" + name, params);
+    }
+    // The account ids in a player's friend list as the server holds it, sorted.
+    std::vector<std::string> friendsOf(const std::string& uid) const {
+        auto j = cloud("getFriends", {{"userId", uid}, {"returnFields", {"userId"}}}).json();
+        std::vector<std::string> ids;
+        if (j.is_object() && j.contains("result"))
+            for (auto& f : j["result"]["friends"])
+                ids.push_back(f.value("userId", ""));
+        std::sort(ids.begin(), ids.end());
+        return ids;
     }
     // Empties the game's classes and the push log (between groups of tests).
     void purge() const {
@@ -273,6 +295,17 @@ class Peers {
     }
     json m_deployment, m_server, m_upload;
 };
+
+// A pointer to a "QZ_User" row, as friend lists hold them, and a change of a friend list.
+inline json friendPointer(const std::string& objectId) {
+    return {{"__type", "Pointer"}, {"className", "QZ_User"}, {"objectId", objectId}};
+}
+inline json friendsOp(const std::string& op, const std::vector<std::string>& objectIds) {
+    json objects = json::array();
+    for (auto& id : objectIds)
+        objects.push_back(friendPointer(id));
+    return {{"friends", {{"__op", op}, {"objects", objects}}}};
+}
 
 // A text unique to this process and call, so tests sharing the peers never meet: "<tag>-<pid>-<n>".
 inline std::string uniqueId(const std::string& tag) {

@@ -112,8 +112,9 @@ class Builder:
         jobs, jpegs = [], []
         for p in catalog.pictures(self.palette):
             out = os.path.join(self.out, p["out"])
-            if out.endswith(".jpg"):
-                png = os.path.join(self.work, "jpg", p["out"][:-4] + ".png")
+            # A JPEG may ship under another name ("share_icon.jpg.txt").
+            if out.endswith(".jpg") or out.endswith(".jpg.txt"):
+                png = os.path.join(self.work, "jpg", p["out"] + ".png")
                 jpegs.append((png, out))
             else:
                 png = out

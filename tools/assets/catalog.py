@@ -233,7 +233,8 @@ def pictures(pal):
     P.append(pic("glowMask2.png", "mask", (16, 16), b=1, iw=14, ih=14, r=0))
 
     import catalog_map  # the map, shelf and menu pictures; it builds on the helpers above
-    return P + catalog_map.pictures(pal)
+    import catalog_promo  # the maker's promotion: news, games, share dialog
+    return P + catalog_map.pictures(pal) + catalog_promo.pictures(pal)
 
 
 def coin_values(w, h, sx):

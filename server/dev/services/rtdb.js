@@ -15,7 +15,9 @@
 //
 // The auth parameter must be an ID token of the account service. The rules, as code below: the
 // database holds only the friend-request inboxes. requests/$r is read only by $r;
-// requests/$r/$s is written only by $r or $s, and holds at most `s` = "1" and a number `t`.
+// requests/$r/$s is written only by $r or $s, and holds at most `s` = "1" and a number `t` that
+// lies within a minute of the server's time once server values are resolved (a request from an
+// invite link, `s` = "1", may be dated back up to a year, so it sorts behind the fresh ones).
 // Refusals are 401 {"error": "Permission denied"}; a body that is not JSON is a 400.
 'use strict';
 
@@ -25,6 +27,8 @@ const { uidOf } = require('./auth');
 
 const MAX_DEPTH = 32;
 const MAX_KEY_BYTES = 768;
+const MINUTE_MS = 60 * 1000;
+const LINK_BACKDATE_MS = 366 * 24 * 3600 * 1000;
 
 // ---- rules ----------------------------------------------------------------------------------
 
@@ -42,12 +46,15 @@ const RULES = [
     path: ['requests', '$r', '$s'],
     write: (auth, vars) => auth !== null && (auth.uid === vars.r || auth.uid === vars.s),
     // A friend request: a number `t`, and `s` = "1" when it came from an invite link. Nothing
-    // else, so an entry cannot name a sender other than its own key.
-    validate: (value) =>
+    // else, so an entry cannot name a sender other than its own key. `t` orders the inbox: one
+    // far ahead of the server's time would pin a request to the top.
+    validate: (value, now) =>
       isPlainObject(value) &&
       Object.keys(value).every((k) => k === 's' || k === 't') &&
       typeof value.t === 'number' &&
-      (value.s === undefined || value.s === '1'),
+      (value.s === undefined || value.s === '1') &&
+      value.t <= now + MINUTE_MS &&
+      value.t >= now - (value.s === '1' ? LINK_BACKDATE_MS : MINUTE_MS),
   },
 ];
 
@@ -81,7 +88,7 @@ function indexed(path, child) {
 
 // Every node a rule validates that a write at `changed` touches must hold a valid new value
 // (deleted nodes are not validated).
-function validWrite(root, changed) {
+function validWrite(root, changed, now) {
   for (const rule of RULES) {
     if (!rule.validate) continue;
     const nodes = [];
@@ -101,7 +108,7 @@ function validWrite(root, changed) {
     }
     for (const p of nodes) {
       const v = getAt(root, p);
-      if (v !== null && !rule.validate(v)) return false;
+      if (v !== null && !rule.validate(v, now)) return false;
     }
   }
   return true;
@@ -519,7 +526,7 @@ function register(router, context) {
     let after = root;
     for (const [target, value] of writes) after = setAt(after, target, value);
     for (const [target] of writes) {
-      if (!validWrite(after, target)) return denied(res);
+      if (!validWrite(after, target, now)) return denied(res);
     }
     root = after;
 

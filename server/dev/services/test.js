@@ -110,6 +110,33 @@ function register(router) {
       ctx.query.encoding);
   });
 
+  // A hostile event stream for the realtime-database listener. POST /test/sse/script
+  // {"events": [{"event": name, "data": text}]} sets what every later GET /test/sse/<path>
+  // streams, in order, each data text sent as it stands (it need not be JSON); the stream then
+  // stays open with a keep-alive every second.
+  let sseEvents = [];
+  router.post('/test/sse/script', (req, res, ctx) => {
+    let body;
+    try {
+      body = ctx.json();
+    } catch (e) {
+      body = null;
+    }
+    const events = body && Array.isArray(body.events) ? body.events : null;
+    if (!events || !events.every((e) => e && typeof e.event === 'string' && typeof e.data === 'string')) {
+      sendJson(res, 400, { error: 'events must be a list of {event, data} texts' });
+      return;
+    }
+    sseEvents = events;
+    sendJson(res, 200, { events: events.length });
+  });
+  router.get('/test/sse/*', (req, res) => {
+    res.writeHead(200, { 'Content-Type': 'text/event-stream', 'Cache-Control': 'no-cache' });
+    for (const e of sseEvents) res.write(`event: ${e.event}\ndata: ${e.data.replace(/\n/g, ' ')}\n\n`);
+    const timer = setInterval(() => res.write('event: keep-alive\ndata: null\n\n'), 1000);
+    res.on('close', () => clearInterval(timer));
+  });
+
   router.get('/test/redirect', (req, res, ctx) => {
     send(res, 302, '', { Location: ctx.query.to || '/test/echo' });
   });

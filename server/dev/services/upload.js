@@ -8,8 +8,15 @@
 // Every request must carry the configured Authorization value (compared in constant time: 401
 // otherwise). Only the configured bucket is taken (403), and only keys under "vendrix/" made of
 // plain segments: letters, digits, "_" and "-" for folders, a file name that may add dots but
-// never "..", starts with none and holds no "/" (400). A body over maxBytes is refused (413).
-// Success is 200 {"success": true, "url": public address}; the pre-signed route adds uploadUrl.
+// never "..", starts with none and holds no "/" (400). Then the picture kinds: a profile picture
+// "vendrix/profileImage/<uid>" only for the account whose ID token comes in X-Id-Token (403
+// otherwise; the account service runs in this process), a share picture only under its kind's
+// folder with a time-stamped name "YYYY_MM_DD_hh_mm_ss_NNNN.jpg|jpeg|png" (403 otherwise) and only
+// as a new key (409 when it exists); other folders are refused (403). The raw and multipart
+// routes take only PNG or JPEG bytes (415), stored as application/octet-stream; the pre-signed
+// address binds that content type too, so nothing lands there that a browser would run. A body
+// over maxBytes is refused (413). Success is 200 {"success": true, "url": public address}; the
+// pre-signed route adds uploadUrl.
 'use strict';
 
 const crypto = require('node:crypto');
@@ -17,8 +24,15 @@ const fs = require('node:fs');
 const http = require('node:http');
 const { sendJson } = require('../router');
 const sigv4 = require('../sigv4');
+const { uidOf } = require('./auth');
 
 const STORE_TIMEOUT_MS = 10000;
+const CONTENT_TYPE = 'application/octet-stream';
+const PROFILE_FOLDER = 'vendrix/profileImage/';
+const SHARE_FOLDERS = ['defeatFriend', 'pageComplete', 'bookComplete', 'revealSecret', 'triviaShare'].map(
+  (k) => `vendrix/${k}/`,
+);
+const SHARE_NAME = /^\d{4}_\d{2}_\d{2}_\d{2}_\d{2}_\d{2}_\d{4}\.(?:jpg|jpeg|png)$/;
 
 function loadConfig() {
   const file = process.env.VENDRIX_DEV_UPLOAD_CONFIG;
@@ -74,25 +88,40 @@ function parseMultipart(body, contentType) {
   }
 }
 
-function putToStore(cfg, key, bytes) {
+// PNG or JPEG, by the first bytes.
+function isPicture(bytes) {
+  const png = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+  return (
+    (bytes.length > png.length && bytes.subarray(0, png.length).equals(png)) ||
+    (bytes.length > 3 && bytes[0] === 0xff && bytes[1] === 0xd8 && bytes[2] === 0xff)
+  );
+}
+
+// One signed request to the store for key: PUT (with the bytes) or HEAD.
+function toStore(cfg, method, key, bytes, extra = {}) {
   const url = new URL(cfg.storeUrl);
   const path = `/${cfg.bucket}/${sigv4.uriEncode(key, true)}`;
   const stamp = sigv4.amzDate(new Date());
+  const body = bytes || Buffer.alloc(0);
   const headers = {
-    'content-type': 'application/octet-stream',
     host: url.host,
-    'x-amz-acl': 'public-read',
-    'x-amz-content-sha256': sigv4.sha256Hex(bytes),
+    'x-amz-content-sha256': sigv4.sha256Hex(body),
     'x-amz-date': stamp,
+    ...extra,
   };
+  if (method === 'PUT') {
+    headers['content-type'] = CONTENT_TYPE;
+    headers['x-amz-acl'] = 'public-read';
+  }
   headers.authorization = sigv4.authorization(
-    { method: 'PUT', path, headers: { ...headers }, payloadHash: headers['x-amz-content-sha256'] },
+    { method, path, headers: { ...headers }, payloadHash: headers['x-amz-content-sha256'] },
     cfg,
     stamp,
   );
+  const sent = method === 'PUT' ? { ...headers, 'content-length': body.length } : headers;
   return new Promise((resolve) => {
     const req = http.request(
-      { host: url.hostname, port: url.port, method: 'PUT', path, headers: { ...headers, 'content-length': bytes.length } },
+      { host: url.hostname, port: url.port, method, path, headers: sent },
       (res) => {
         const chunks = [];
         res.on('data', (c) => chunks.push(c));
@@ -101,23 +130,49 @@ function putToStore(cfg, key, bytes) {
     );
     req.setTimeout(STORE_TIMEOUT_MS, () => req.destroy(new Error('store timed out')));
     req.on('error', (e) => resolve({ status: 0, body: String(e.message) }));
-    req.end(bytes);
+    req.end(method === 'PUT' ? body : undefined);
   });
 }
 
 function register(router) {
   let cfg = null;
-  let configError = null;
-  try {
-    cfg = loadConfig();
-  } catch (e) {
-    configError = e.message;
-    process.stderr.write(`upload: ${configError}\n`);
-  }
+  let reported = null;
+  // Read at the first request that finds it, so the server may start before the store is set up.
+  const config = () => {
+    if (cfg) return cfg;
+    try {
+      cfg = loadConfig();
+    } catch (e) {
+      if (reported !== e.message) process.stderr.write(`upload: ${e.message}\n`);
+      reported = e.message;
+    }
+    return cfg;
+  };
 
-  // Authorization, bucket and key checks shared by the three routes; the key or null (answered).
-  const admit = (req, res, bucket, folder, name) => {
-    if (!cfg) {
+  // Which pictures may be stored at key: {status, error} for a refusal, {share} otherwise.
+  const kindCheck = async (req, key, folder, name) => {
+    if (folder === PROFILE_FOLDER) {
+      const who = uidOf(req.headers['x-id-token']);
+      if (who.error || who.uid !== name) {
+        return { status: 403, error: 'a profile picture is stored only for the signed-in player' };
+      }
+      return { share: false };
+    }
+    if (!SHARE_FOLDERS.includes(folder)) return { status: 403, error: 'folder not allowed' };
+    if (!SHARE_NAME.test(name)) return { status: 403, error: 'file name not allowed for this kind' };
+    const head = await toStore(cfg, 'HEAD', key);
+    if (head.status === 200) return { status: 409, error: 'the file exists' };
+    if (head.status !== 404) {
+      process.stderr.write(`upload: store answered ${head.status} to a look-up of ${key}\n`);
+      return { status: 502, error: 'the store did not answer' };
+    }
+    return { share: true };
+  };
+
+  // Authorization, bucket, key and kind checks shared by the three routes; {key, share} or null
+  // (answered).
+  const admit = async (req, res, bucket, folder, name) => {
+    if (!config()) {
       sendJson(res, 503, { success: false, error: 'upload server not configured' });
       return null;
     }
@@ -134,15 +189,30 @@ function register(router) {
       sendJson(res, 400, { success: false, error: k.error });
       return null;
     }
-    return k.key;
+    const normalFolder = folder.endsWith('/') ? folder : `${folder}/`;
+    const kind = await kindCheck(req, k.key, normalFolder, name);
+    if (kind.error) {
+      sendJson(res, kind.status, { success: false, error: kind.error });
+      return null;
+    }
+    return { key: k.key, share: kind.share };
   };
 
-  const store = async (res, key, bytes) => {
+  const store = async (res, { key, share }, bytes) => {
     if (bytes.length > cfg.maxBytes) {
       sendJson(res, 413, { success: false, error: 'file too large' });
       return;
     }
-    const r = await putToStore(cfg, key, bytes);
+    if (!isPicture(bytes)) {
+      sendJson(res, 415, { success: false, error: 'only PNG or JPEG pictures are stored' });
+      return;
+    }
+    // A share picture never replaces one that is there, also when two uploads race.
+    const r = await toStore(cfg, 'PUT', key, bytes, share ? { 'if-none-match': '*' } : {});
+    if (r.status === 412) {
+      sendJson(res, 409, { success: false, error: 'the file exists' });
+      return;
+    }
     if (r.status !== 200) {
       process.stderr.write(`upload: store answered ${r.status} for ${key}\n`);
       sendJson(res, 502, { success: false, error: 'store refused the file' });
@@ -152,8 +222,8 @@ function register(router) {
   };
 
   router.post('/upload/rawUpload', async (req, res, ctx) => {
-    const key = admit(req, res, req.headers['x-bucket'], req.headers['x-path'] || '', req.headers['x-file-name']);
-    if (key) await store(res, key, ctx.body);
+    const target = await admit(req, res, req.headers['x-bucket'], req.headers['x-path'] || '', req.headers['x-file-name']);
+    if (target) await store(res, target, ctx.body);
   });
 
   router.post('/upload/upload', async (req, res, ctx) => {
@@ -163,11 +233,11 @@ function register(router) {
       return;
     }
     const text = (n) => (parts[n] ? parts[n].value.toString('utf8') : undefined);
-    const key = admit(req, res, text('bucket'), text('path') || '', parts.file.filename);
-    if (key) await store(res, key, parts.file.value);
+    const target = await admit(req, res, text('bucket'), text('path') || '', parts.file.filename);
+    if (target) await store(res, target, parts.file.value);
   });
 
-  router.post('/upload/uploadBySignedUrl', (req, res, ctx) => {
+  router.post('/upload/uploadBySignedUrl', async (req, res, ctx) => {
     let body;
     try {
       body = ctx.json();
@@ -176,12 +246,18 @@ function register(router) {
       return;
     }
     if (!body || typeof body !== 'object') body = {};
-    const key = admit(req, res, body.bucket, body.path || '', body.filename);
-    if (!key) return;
+    const target = await admit(req, res, body.bucket, body.path || '', body.filename);
+    if (!target) return;
+    const { key } = target;
     const url = new URL(cfg.storeUrl);
     const path = `/${cfg.bucket}/${sigv4.uriEncode(key, true)}`;
     const query = sigv4.presignQuery(
-      { method: 'PUT', host: url.host, path, extraHeaders: { 'x-amz-acl': 'public-read' } },
+      {
+        method: 'PUT',
+        host: url.host,
+        path,
+        extraHeaders: { 'content-type': CONTENT_TYPE, 'x-amz-acl': 'public-read' },
+      },
       cfg,
       sigv4.amzDate(new Date()),
       cfg.signedUrlSeconds,
