@@ -41,7 +41,7 @@ App::App(Options options) : m_options(std::move(options)) {}
 
 App::~App() {
     for (auto s : {"display", "tree", "scenes", "clock", "settings", "urls", "platform", "startup",
-                   "links", "push_asks"})
+                   "links", "push_asks", "map"})
         unregisterDumpSection(s);
     stopBoardSteps();
     stopCoreServices();

@@ -1,6 +1,10 @@
 #include "app/first_scenes.h"
 
+#include "app/dump_sections.h"
+#include "app/runner.h"
+#include "backend/ShareUtils.h"
 #include "screens/scene_board.h"
+#include "screens/popup_pageCompleted.h"
 #include "screens/scene_books.h"
 #include "screens/scene_main_menu.h"
 #include "screens/scene_page.h"
@@ -8,12 +12,63 @@
 
 namespace vendrix::app {
 
+using nlohmann::json;
+
+namespace {
+
+// {"map": {"fakeFriends": true, "refreshHeads": true}}: on the map page that shows, the made-up
+// players become due (until the sign-in ask after a level does it) and the heads are drawn again.
+StepResult stepMap(Runner&, const json& step) {
+    const json& arg = step["map"];
+    if (!arg.is_object()) return StepResult::fail("map: an object");
+    auto page = scene_page::current();
+    if (!page || page->isHiding) return StepResult::fail("map: no map page shows");
+    bool refresh = arg.value("refreshHeads", false);
+    if (arg.value("fakeFriends", false)) {
+        page->showFakeFriends = true;
+        refresh = true;
+    }
+    if (refresh) page->refreshHeads();
+    return {};
+}
+
+// The map page on screen: where it stands, who stands on its spots, and what it told friends.
+json mapSection() {
+    json j = {{"pushes", scene_page::pushes()}};
+    auto page = scene_page::current();
+    if (!page) return j;
+    j["curLevel"] = page->curLevel;
+    j["book"] = page->myCurrBook;
+    j["homePage"] = page->myCurrPage;
+    j["page"] = page->currPageNumber;
+    j["showFakeFriends"] = page->showFakeFriends;
+    json heads = json::object();
+    if (page->pageGroup && page->pageGroup->heads)
+        for (int s = 1; s <= 10; ++s)
+            if (auto g = page->pageGroup->heads->getPlayers(s)) {
+                json ids = json::array();
+                for (const auto& h : g->ring)
+                    if (h && h->player) ids.push_back(h->player->getId());
+                heads[std::to_string(s)] = ids;
+            }
+    j["heads"] = heads;
+    return j;
+}
+
+} // namespace
+
 void registerGameScenes() {
     scene_main_menu::registerScene();
     scene_books::registerScenes();
     scene_page::registerScene();
     scene_reference::registerScene();
     scene_board::registerScene();
+    // What the map and the share buttons remember lasts one run.
+    scene_page::forgetPushes();
+    ShareUtils::resetForNewRun();
+    popup_pageCompleted::resetForNewRun();
+    registerStep("map", stepMap);
+    registerDumpSection("map", mapSection);
 }
 
 } // namespace vendrix::app

@@ -12,6 +12,10 @@
 #include "engine/runtime.h"
 #include "engine/timer.h"
 #include "social/SignIn.h"
+#include "social/FriendsManager.h"
+#include "social/Leaderboard.h"
+#include "social/UserDataCache.h"
+#include "social/UserData.h"
 #include "social/popup_PlayerProfile.h"
 #include "backend/facebookUtils.h"
 #include "platform/facebook_sdk.h"
@@ -185,6 +189,11 @@ void resetPlayerServices() {
     popup_PlayerProfile::resetForNewRun();
     ProgressLoader::resetForNewRun();
     Daily::resetForNewRun();
+    // The friends board and the other players' records are read afresh by a new run.
+    FriendsManager::resetForNewRun();
+    Leaderboard::getInstance().reset();
+    UserDataCache::resetForNewRun();
+    UserData::resetForNewRun();
 }
 
 void startPlayerServices() {

@@ -286,6 +286,8 @@ Bounds Group::localBounds() const {
 void drawDisplayObject(RenderContext& ctx, const DisplayObject& c, const Affine& m, double a) {
     const auto& mask = c.mask();
     if (mask && mask->texture) {
+        // A plain picture looks the mask up as it is drawn: no layer, no change of target.
+        if (c.drawMasked(ctx, m, a, *mask)) return;
         // Only the part under the mask can show, so the layer needs no more than that.
         Affine toMask = m * mask->transform();
         Bounds under = transformBounds(toMask, mask->localRect());

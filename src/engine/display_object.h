@@ -97,6 +97,13 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     virtual void draw(RenderContext& ctx, const Affine& toPixels, double parentAlpha) const = 0;
     // True when the content point lies on the object's geometry (hit-testing).
     virtual bool hitTest(Point contentPoint) const;
+    // Draws the object under its mask in one pass, when it can (a plain picture); false leaves it
+    // to the offscreen layer.
+    virtual bool drawMasked(RenderContext& ctx, const Affine& toPixels, double parentAlpha,
+                            const Mask& mask) const {
+        (void)ctx, (void)toPixels, (void)parentAlpha, (void)mask;
+        return false;
+    }
 
     // The dump of this object and its subtree (name, type, bounds, and kind-specific fields).
     virtual nlohmann::json dump() const;

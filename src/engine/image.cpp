@@ -77,6 +77,26 @@ void Image::draw(RenderContext& ctx, const Affine& toPixels, double parentAlpha)
     drawFrame(ctx, toPixels, parentAlpha, m_frame, m_w, m_h);
 }
 
+bool Image::drawMasked(RenderContext& ctx, const Affine& toPixels, double parentAlpha,
+                       const Mask& mask) const {
+    // Pictures with filters, and the kinds that draw otherwise (sprites), take the layer.
+    if (!m_tex || !effect.empty() || !mask.texture) return false;
+    if (typeName() != "Image" && typeName() != "ImageRect") return false;
+    Color c = tint;
+    c.a = static_cast<float>(c.a * parentAlpha * std::clamp(alpha, 0.0, 1.0));
+    const FrameGeometry& f = m_frame;
+    Bounds quad = Bounds::of(-m_w / 2 + f.x0 * m_w, -m_h / 2 + f.y0 * m_h, -m_w / 2 + f.x1 * m_w,
+                             -m_h / 2 + f.y1 * m_h);
+    EffectState st;
+    st.mask = mask.texture.get();
+    st.pixelToMaskUV = pixelToBoxUV(toPixels * mask.transform(), mask.localRect());
+    BlendMode saved = ctx.blend;
+    ctx.blend = blendMode;
+    ctx.texturedQuad(toPixels, m_tex.get(), quad, f.u0, f.v0, f.u1, f.v1, c, st);
+    ctx.blend = saved;
+    return true;
+}
+
 nlohmann::json Image::dump() const {
     auto j = DisplayObject::dump();
     if (!m_file.empty()) j["file"] = m_file;

@@ -52,6 +52,8 @@ class Image : public DisplayObject {
     bool setProperty(std::string_view key, double value) override;
 
     void draw(RenderContext& ctx, const Affine& toPixels, double parentAlpha) const override;
+    bool drawMasked(RenderContext& ctx, const Affine& toPixels, double parentAlpha,
+                    const Mask& mask) const override;
     nlohmann::json dump() const override;
 
     // What part of the texture is drawn where: the texture rect, and the rect it fills inside the

@@ -272,19 +272,35 @@ void RenderContext::strokePolyline(const Affine& toPixels, const std::vector<Poi
     addTriangles(nullptr, blend, v.data(), v.size(), ix.data(), ix.size());
 }
 
-void RenderContext::texturedQuad(const Affine& toPixels, const Texture* texture, Bounds r, float u0,
-                                 float v0, float u1, float v1, Color tint) {
+namespace {
+// A textured quad's corners in pixels with their texture coordinates and tint.
+void quadVertices(const Affine& toPixels, Bounds r, float u0, float v0, float u1, float v1,
+                  Color tint, Vertex (&v)[4]) {
     Point c[4] = {toPixels.apply({r.xMin, r.yMin}), toPixels.apply({r.xMax, r.yMin}),
                   toPixels.apply({r.xMax, r.yMax}), toPixels.apply({r.xMin, r.yMax})};
     float uv[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
-    Vertex v[4];
     for (int i = 0; i < 4; ++i) {
         v[i] = vert(c[i], tint, 1);
         v[i].u = uv[i][0];
         v[i].v = uv[i][1];
     }
-    static const uint16_t ix[6] = {0, 1, 2, 0, 2, 3};
-    addTriangles(texture, blend, v, 4, ix, 6);
+}
+const uint16_t kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
+} // namespace
+
+void RenderContext::texturedQuad(const Affine& toPixels, const Texture* texture, Bounds r, float u0,
+                                 float v0, float u1, float v1, Color tint) {
+    Vertex v[4];
+    quadVertices(toPixels, r, u0, v0, u1, v1, tint, v);
+    addTriangles(texture, blend, v, 4, kQuadIndices, 6);
+}
+
+void RenderContext::texturedQuad(const Affine& toPixels, const Texture* texture, Bounds r, float u0,
+                                 float v0, float u1, float v1, Color tint,
+                                 const EffectState& state) {
+    Vertex v[4];
+    quadVertices(toPixels, r, u0, v0, u1, v1, tint, v);
+    addEffectTriangles(texture, blend, v, 4, kQuadIndices, 6, state);
 }
 
 } // namespace vendrix::engine

@@ -88,6 +88,9 @@ class RenderContext {
     // A textured quad: local rect (x0,y0)-(x1,y1), texture rect (u0,v0)-(u1,v1), tint colour.
     void texturedQuad(const Affine& toPixels, const Texture* texture, Bounds localRect, float u0,
                       float v0, float u1, float v1, Color tint);
+    // The same quad drawn through an effect state (a mask looked up from pixels) in one pass.
+    void texturedQuad(const Affine& toPixels, const Texture* texture, Bounds localRect, float u0,
+                      float v0, float u1, float v1, Color tint, const EffectState& state);
 };
 
 } // namespace vendrix::engine

@@ -270,14 +270,7 @@ std::vector<PanelItem> itemsFor(const std::string& screenName) {
 void SidePanel::rebuildHead() {
     if (!avatarGroup) return;
     if (head) head->removeSelf();
-    auto me = players::getCurrentPlayer();
-    PlayerHead::PlayerInfo info;
-    if (me) {
-        info.id = me->getId();
-        info.name = me->getName();
-    }
-    info.isMe = true;
-    head = PlayerHead::create(info, {}, {}, avatarGroup.get());
+    head = PlayerHead::create(players::getCurrentPlayer(), {}, {}, avatarGroup.get());
     if (head) head->name = "panelHead";
 }
 

@@ -24,6 +24,7 @@
 #include "screens/bookData.h"
 #include "screens/comm_follow.h"
 #include "screens/pathFill.h"
+#include "social/SignIn.h"
 #include "ui/Sounds.h"
 #include "ui/SpineUtils.h"
 #include "ui/colors.h"
@@ -253,6 +254,13 @@ void ScenePage::show(SceneEvent& e) {
         params = e.params.is_object() ? e.params : json::object();
         isHiding = false;
         g_turning = false;
+        m_completionChecked = false;
+        myHead = nullptr;
+        m_carriedTo = 0;
+        showFakeFriends = false;
+        fakeShowRunning = false;
+        revealingSecret = false;
+        onHeadsViewReady = nullptr;
         // The trivia store is made ready here once it exists; the page shows no facts until then.
         createHeader();
         auto entry = findEntry(params);
@@ -297,6 +305,9 @@ void ScenePage::hide(SceneEvent& e) {
         if (m_signListener) Runtime::get().removeEventListener("SignEvent", m_signListener);
         m_notificationListener = m_signListener = 0;
         if (pageGroup && pageGroup->heads) pageGroup->heads->clear();
+        // Made-up players never outlive their show, also when it is cut short.
+        if (fakeShowRunning) forgetFakePlayers();
+        fakeShowRunning = false;
         // The in-place popup lives above the scenes: it leaves with the page.
         if (comingSoon) comingSoon->close();
         comingSoon = nullptr;
@@ -332,9 +343,12 @@ void ScenePage::createHeader() {
     o.noSound = true;
     o.scale = 0.8;
     o.parent = view().get();
-    // Signed in it opens the friends list, else the login popup; both belong to the friends
-    // screens, so the button stays quiet until they exist.
-    o.onTap = [](Event&) { return true; };
+    std::weak_ptr<ScenePage> weak = current();
+    o.onTap = [weak](Event&) {
+        if (auto p = weak.lock(); p && !p->isHiding)
+            SignIn::isSignedIn() ? p->showFriends() : p->showLogin();
+        return true;
+    };
     friends = SpineButton::create(o);
     if (friends) {
         friends->name = "friendsButton";
@@ -432,16 +446,8 @@ void ScenePage::loadPage(PageGroup& group, int page, bool forward) {
     // Items, their facts and the secrets are drawn by their own module once it exists; their
     // reveal would start 300 ms in (450 ms on a forward turn).
     (void)forward;
-    // The heads: the current player's own marker on the spot of the current level.
-    HeadsView::Options ho;
-    ho.parent = &group;
-    ho.startLevel = layout.startLevel;
-    ho.headsPos = layout.headsPos;
-    ho.levelsPos = layout.levelsPos;
-    ho.namesPos = layout.namesPos;
-    ho.myLevel = curLevel;
-    ho.onMyHeadShown = [](const PlayerHead::HeadPtr&) {};
-    group.heads = HeadsView::create(ho);
+    // The heads of the players on the page, after the completion check.
+    showHeads(group, layout);
     // The chest at the page's third item place; it rests until the chest rules exist.
     auto chest = SpineUtils::loadSkeleton(SpineUtils::kMainAtlas, "chest.json");
     chest->name = "chest";

@@ -6,6 +6,7 @@
 // page, its timers or its tweens survives a hide.
 #pragma once
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -15,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cards/CallSeq.h"
+#include "core/comm/PopupContainer.h"
 #include "core/comm/utils_screen.h"
 #include "engine/composer.h"
 #include "engine/display_object.h"
@@ -25,6 +27,7 @@
 #include "screens/AdBanner.h"
 #include "screens/HeadsView.h"
 #include "screens/pageData.h"
+#include "social/FriendsManager.h"
 #include "ui/SkeletonView.h"
 #include "ui/SpineButton.h"
 #include "ui/popup.h"
@@ -71,6 +74,36 @@ void forgetUpdateRule(); // a new run, in tests
 // it comes once per level and never for optional levels below the highest asked.
 UpdateAsk checkUpdate(long long level);
 
+// ---- friends and the completion flow ----
+
+// What is told to friends when a page or a book is completed: "الصفحة الأولى من كتاب " + title,
+// "الكتــاب الأول - " + title + " - ".
+std::string pageAnnouncement(int page, std::string_view bookTitle);
+std::string bookAnnouncement(int book, std::string_view bookTitle);
+// Whether completed page or book n is announced: from start on, every freq-th one; a freq of 0 or
+// less announces start alone.
+bool announces(long long n, long long start, long long freq);
+// The pushes the map asked the backend to send this run: {"function", "data"}.
+const std::vector<nlohmann::json>& pushes();
+void forgetPushes();
+
+// The made-up players a signed-out player is shown: on the base level of the page that holds the
+// current level plus the offset.
+struct FakePlayer {
+    const char* id;
+    const char* name;
+    int offset;
+    const char* country;
+    const char* avatar;
+};
+inline constexpr FakePlayer kFakePlayers[] = {
+    {"LOCAL_SARA_ID", "سارة 🌸", 2, "palestine", "a32.png"},
+    {"LOCAL_OMAR_ID", "عمر ⚽", 7, "egypt", "b24.png"},
+    {"LOCAL_LAYLA_ID", "ليلى 🌙", 9, "saudia", "a1.png"},
+};
+// Drops the made-up players' records from the user data cache.
+void forgetFakePlayers();
+
 // ---- the scene's pieces ----
 
 class LevelSpot : public engine::Group {
@@ -100,6 +133,7 @@ class PageGroup : public engine::Group {
     SkeletonViewPtr chest;
     HeadsView::ViewPtr heads;
     std::string pageReward;
+    int headsAsked = 0; // the board answer that is still wanted for this page
     // Stops the pulse, disposes of the chest and removes the group.
     void del();
 };
@@ -131,6 +165,17 @@ class ScenePage : public engine::Scene {
     // The maker's games strip shown under the coming-soon popup.
     std::weak_ptr<AdBanner::GamesBanner> comingSoonStrip;
 
+    // ---- friends and the completion flow ----
+    std::weak_ptr<FriendsManager> friendsManager;
+    PlayerHead::HeadPtr myHead; // the player's head, while it is carried to the next page
+    bool showFakeFriends = false;
+    // The hooks of the page's secrets: while revealingSecret is set the player's head can be
+    // dragged; onHeadsViewReady runs once, when a heads view exists.
+    bool revealingSecret = false;
+    std::function<void()> onHeadsViewReady;
+    comm_utils::PopupContainerPtr completionPopup, defeatPopup;
+    bool fakeShowRunning = false;
+
     // ---- operations ----
     bool isOpenedLevel(long long level) const { return level <= curLevel; }
     void showPageLevels(PageGroup& parent, const pageData::PageLayout& layout);
@@ -145,6 +190,15 @@ class ScenePage : public engine::Scene {
     bool nextPage(std::optional<int> target = std::nullopt);
     bool prevPage(std::optional<int> target = std::nullopt);
     void createHeader();
+    // The completion check (once per build) and the heads of a page.
+    void showHeads(PageGroup& parent, const pageData::PageLayout& layout);
+    // The heads of the page on screen drawn again.
+    void refreshHeads();
+    void showPageCompleted();
+    void showBookCompleted();
+    // The friends button's targets: the friends list when signed in, else the login popup.
+    void showFriends();
+    void showLogin();
 
     bool turning() const;
     // The spot of the current level on the page group, or 0 (before it) or 10 (beyond it).
@@ -165,6 +219,19 @@ class ScenePage : public engine::Scene {
     void turn(bool forward);
     PageGroupPtr newPageGroup();
     void fadeArrow(const SpineButtonPtr& arrow, double alpha, double delay, double time);
+    void setArrowEnabled(const SpineButtonPtr& arrow, bool enabled);
+    LevelSpotPtr spotOfLevel(long long level) const;
+    void completionCheck();
+    void announce(const std::string& island);
+    void onMyHeadShown(const PlayerHead::HeadPtr& head);
+    void landCarriedHead(const PlayerHead::HeadPtr& head);
+    void checkOvertaken();
+    void fillFakeFriends(Leaderboard& board);
+    void runFakeFriends(const HeadsView::ViewPtr& view);
+    void afterFakeFriends(const HeadsView::ViewPtr& view);
+    bool m_completionChecked = false;
+    int m_carriedTo = 0;   // the page the carried head flies to
+    int m_fakeFalling = 0; // made-up heads still to fall
     // A timer that does nothing once the scene hides or is gone.
     void later(double ms, std::function<void()> fn);
     void cancelTimers();

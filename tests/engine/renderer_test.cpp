@@ -1,6 +1,7 @@
 // The GL renderer headless: a new GL context redraws what the old one held (uploaded pictures,
-// snapshots, blurred copies), snapshots re-made at a new size, and masks inside and outside
-// snapshots under a letterboxed content scale.
+// snapshots, blurred copies), snapshots re-made at a new size, masks inside and outside
+// snapshots under a letterboxed content scale, and a masked picture drawn in one pass looking as
+// the same picture masked through a layer.
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -173,4 +174,35 @@ TEST_F(RendererTest, MasksInAndOutOfSnapshotsUnderALetterboxedScale) {
     };
     EXPECT_EQ(alphaAt(590, 1200), 0);
     EXPECT_EQ(alphaAt(690, 1200), 255);
+}
+
+TEST_F(RendererTest, AMaskedPictureInOnePassLooksAsThroughALayer) {
+    start(deviceProfile("android-phone")->withPixelSize(540, 960));
+    auto& stage = *display->scenes();
+    // The same red picture, scaled, turned and half transparent, under the same mask moved off
+    // its centre: on its own (one pass), and inside a masked group (an offscreen layer).
+    auto mask = [] {
+        auto m = halfMask(200, 200);
+        m->x = 30, m->y = -20, m->scaleX = 1.2, m->scaleY = 0.8;
+        return m;
+    };
+    auto alone = Image::fromTexture(solid(8, 8, 230, 20, 20), 260, 200, &stage);
+    alone->x = 250, alone->y = 600, alone->rotation = 10, alone->alpha = 0.7;
+    alone->setMask(mask());
+    auto holder = Group::create(&stage);
+    holder->x = 750, holder->y = 600, holder->rotation = 10;
+    auto inside = Image::fromTexture(solid(8, 8, 230, 20, 20), 260, 200, holder.get());
+    inside->alpha = 0.7;
+    holder->setMask(mask());
+    render();
+    int lit = 0;
+    for (double dy = -110; dy <= 110; dy += 10)
+        for (double dx = -150; dx <= 150; dx += 10) {
+            Rgb a = at(250 + dx, 600 + dy), b = at(750 + dx, 600 + dy);
+            EXPECT_NEAR(a.r, b.r, 12) << dx << "," << dy;
+            EXPECT_NEAR(a.g, b.g, 12) << dx << "," << dy;
+            lit += a.r > 150;
+        }
+    EXPECT_GT(lit, 100) << "the mask's white half shows the picture";
+    EXPECT_LT(at(250 + 120, 600).r, 60) << "its black half hides it";
 }

@@ -14,6 +14,7 @@
 #include "screens/PlayerHead.h"
 #include "screens/pageData.h"
 #include "screens/scene_page.h"
+#include "social/Player.h"
 #include "support/level_play.h"
 
 using namespace vendrix;
@@ -91,13 +92,12 @@ class MapFit : public vendrix::testing::LevelPlay,
         EXPECT_EQ(L.layout, layout);
         // Friends stand on the other spots; the page's two items at their places.
         for (int i = 0; i + 1 < pageData::spotsOnPage; ++i) {
-            auto h = PlayerHead::create({"friend" + std::to_string(i), "لاعب", false},
-                                        {.x = L.headsPos[i].x,
-                                         .y = L.headsPos[i].y,
-                                         .nameDx = L.namesPos[i].x,
-                                         .nameDy = L.namesPos[i].y,
-                                         .showName = true},
-                                        {}, &g);
+            auto h = PlayerHead::create(
+                players::getPlayer("friend" + std::to_string(i), true, {{"name", "لاعب"}}),
+                {.pos = {L.headsPos[i].x, L.headsPos[i].y},
+                 .namePos = {L.namesPos[i].x, L.namesPos[i].y},
+                 .showName = true},
+                {}, &g);
             h->DisplayObject::name = "friendHead";
         }
         for (int n = 1; n <= 2; ++n) {
@@ -176,7 +176,8 @@ TEST_P(MapFit, EveryLayoutFitsTheScreenClearOfArrowsAndHeader) {
         ASSERT_EQ(heads.size(), size_t(pageData::spotsOnPage));
         for (int i = 1; i <= pageData::spotsOnPage; ++i) {
             const json& h = *heads[static_cast<size_t>(i - 1)];
-            auto tile = childOfType(h, "Group");
+            // The tile: its picture, frame and shadow drawn once into a snapshot.
+            auto tile = childOfType(h, "Snapshot");
             auto name = textIn(h);
             ASSERT_TRUE(tile && name) << "layout " << layout << " head " << i;
             const Box t = Box::of((*tile)["bounds"]);

@@ -13,7 +13,7 @@
 #include "screens/bookData.h"
 #include "screens/scene_board.h"
 #include "screens/scene_page.h"
-#include "support/level_play.h"
+#include "support/map_play.h"
 #include "ui/colors.h"
 #include "ui/popup_scene.h"
 
@@ -24,7 +24,7 @@ using scene_page::ScenePage;
 
 namespace {
 
-class MapPage : public vendrix::testing::LevelPlay,
+class MapPage : public vendrix::testing::MapPlay,
                 public ::testing::WithParamInterface<std::string> {
   protected:
     void SetUp() override {
@@ -34,31 +34,6 @@ class MapPage : public vendrix::testing::LevelPlay,
     void TearDown() override {
         LevelPlay::TearDown();
         scene_page::forgetUpdateRule();
-    }
-    // Progress as the board leaves it; null keys are removed.
-    void progress(const json& keys) {
-        for (auto& [k, v] : keys.items())
-            app_settings::set(k, v);
-    }
-    std::shared_ptr<ScenePage> enter(const json& params = json::object(), double waitMs = 50) {
-        // A page that shows is rebuilt through the empty scene, as the game does.
-        if (Composer::get().currentSceneName() == "scene_page") {
-            EXPECT_TRUE(Composer::get().gotoScene("scene_reference", {.time = 0}));
-            wait(20);
-        }
-        SceneOptions o;
-        o.params = params;
-        EXPECT_TRUE(Composer::get().gotoScene("scene_page", o));
-        wait(waitMs);
-        return scene_page::current();
-    }
-    // Taps the middle of the spot, where a player's finger goes: whatever stands over it there
-    // takes the tap instead.
-    void tapLevel(long long level) {
-        auto spot = runner->findObject("level_" + std::to_string(level));
-        ASSERT_TRUE(spot) << level;
-        auto at = spot->localToContent(0, 0);
-        run(json::array({{{"tap", {at.x, at.y}}}}));
     }
     scene_page::LevelSpotPtr spot(const ScenePage& p, long long level) {
         for (auto& s : p.pageGroup->levels)
@@ -144,7 +119,7 @@ TEST_P(MapPage, WhereTheMapOpensAndWhatItsSpotsShow) {
          1,
          10,
          10,
-         T::Board,
+         T::None,
          {1, nullptr}},
         {"a completed page is kept when the shelf opens its own book",
          {{"maxSolvedLevelKey", 20}, {"justCompletePage", 2}},
@@ -153,7 +128,7 @@ TEST_P(MapPage, WhereTheMapOpensAndWhatItsSpotsShow) {
          2,
          20,
          20,
-         T::Board,
+         T::None,
          {2, nullptr}},
         {"a book just completed",
          {{"maxSolvedLevelKey", 100}, {"justCompleteBook", 1}},
@@ -162,7 +137,7 @@ TEST_P(MapPage, WhereTheMapOpensAndWhatItsSpotsShow) {
          10,
          100,
          100,
-         T::Board,
+         T::None,
          {nullptr, 1}},
         {"a stale page key is cleared",
          {{"maxSolvedLevelKey", 24}, {"justCompletePage", 2}},
@@ -262,6 +237,10 @@ TEST_P(MapPage, WhereTheMapOpensAndWhatItsSpotsShow) {
         if (c.tap == T::Board) {
             EXPECT_TRUE(boardOpened());
             EXPECT_EQ(scene_board::lastParams(), json({{"puzzleIndex", c.tapLevel}}));
+        } else if (c.tap == T::None) {
+            // A completion still to be shown: its popup came 500 ms in and holds the page.
+            EXPECT_EQ(Composer::get().currentSceneName(), "scene_page");
+            EXPECT_TRUE(p->completionPopup);
         } else {
             EXPECT_EQ(Composer::get().currentSceneName(), "scene_page");
             ASSERT_TRUE(p->comingSoon);

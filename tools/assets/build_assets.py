@@ -218,7 +218,7 @@ class Builder:
         import catalog_map
         entries = catalog_map.emoji_pictures()
         glyphs, seen = [], set()
-        for _, emoji, _ in entries:
+        for _, emoji, _, _ in entries:
             key = hashlib.sha1(emoji.encode()).hexdigest()[:12]
             raw = os.path.join(self.work, "emoji-map", key + ".png")
             if key in seen:
@@ -230,14 +230,20 @@ class Builder:
                 glyphs.append([self.tool, "emoji", EMOJI_FONT, emoji, raw])
         n = self.run_all(glyphs, "emoji glyphs")
         jobs = []
-        for out, emoji, size in entries:
+        for out, emoji, size, ground in entries:
             raw = os.path.join(self.work, "emoji-map",
                                hashlib.sha1(emoji.encode()).hexdigest()[:12] + ".png")
             with open(raw, "rb") as f:
                 href = "data:image/png;base64," + base64.b64encode(f.read()).decode()
-            m = size * 0.04
-            p = catalog.pic(out, "emoji", (size, size), x=m, y=m, iw=size - 2 * m,
-                            ih=size - 2 * m, href=href)
+            if ground:
+                m = size * 0.14
+                p = catalog.pic(out, "emoji_tile", (size, size), x=m, y=m * 1.2,
+                                iw=size - 2 * m, ih=size - 2 * m, href=href, r=size * 0.16,
+                                bg=ground[0], fg=ground[1])
+            else:
+                m = size * 0.04
+                p = catalog.pic(out, "emoji", (size, size), x=m, y=m, iw=size - 2 * m,
+                                ih=size - 2 * m, href=href)
             cmd = self.render_job(p, os.path.join(self.out, out))
             if cmd:
                 jobs.append(cmd)
