@@ -54,11 +54,19 @@ class BooksRoad : public vendrix::testing::MapPlay {
         ASSERT_EQ(app_settings::get(app_settings::maxSolvedLevelKey), n);
         ASSERT_TRUE(scene_page::current());
     }
-    // After a tenth level: its completion popup comes and is closed.
-    void closeTheCompletionPopup() {
+    // Level n won from the map; after a tenth level its completion popup comes and is closed.
+    // True when n ended a page.
+    bool winAndCloseItsPopup(long long n) {
+        winFromTheMap(n);
+        if (HasFatalFailure()) return false;
+        if (n % 10 != 0) {
+            wait(1500);
+            return false;
+        }
         auto page = scene_page::current();
-        ASSERT_TRUE(frameUntil([&] { return page->completionPopup != nullptr; }, 1500));
+        EXPECT_TRUE(page && frameUntil([&] { return page->completionPopup != nullptr; }, 1500));
         run(json::parse(R"([{"wait": 1000}, {"tap": "popupCloseArea"}])"));
+        return true;
     }
     // After a page's popup: the page turns and the head lands on the next page's first spot.
     void turnsToTheNextPage(long long n) {
@@ -99,16 +107,11 @@ class BooksRoad : public vendrix::testing::MapPlay {
 
 TEST_F(BooksRoad, ANewPlayerWinsLevels1To100ThroughTheMap) {
     enterTheFirstBook("first_book_road");
+    if (HasFatalFailure()) return;
     for (long long n = 1; n <= 100; ++n) {
         SCOPED_TRACE("level " + std::to_string(n));
-        winFromTheMap(n);
-        if (n % 10 != 0) {
-            wait(1500);
-            continue;
-        }
-        closeTheCompletionPopup();
-        if (n == 100) break;
-        turnsToTheNextPage(n);
+        if (winAndCloseItsPopup(n) && n < 100) turnsToTheNextPage(n);
+        if (HasFatalFailure()) return;
     }
     EXPECT_EQ(turns, 9) << "every page turn of the book was taken";
     shelfAfterBook(1);
@@ -121,17 +124,16 @@ TEST_F(BooksRoad, ANewPlayerWinsLevels1To100ThroughTheMap) {
 // the list.
 TEST_F(BooksRoad, ANewPlayerWinsEveryLevelAndEndsOnTheComingSoonSpot) {
     enterTheFirstBook("books_road");
+    if (HasFatalFailure()) return;
     const long long last = app_consts::levelsCount;
     for (long long n = 1; n <= last; ++n) {
         SCOPED_TRACE("level " + std::to_string(n));
-        winFromTheMap(n);
-        if (n % 10 != 0) {
-            wait(1500);
-            continue;
-        }
-        closeTheCompletionPopup();
+        const bool pageDone = winAndCloseItsPopup(n);
+        if (HasFatalFailure()) return;
+        if (!pageDone) continue;
         if (n % 100 != 0) {
             turnsToTheNextPage(n);
+            if (HasFatalFailure()) return;
             continue;
         }
         const int book = static_cast<int>(n / 100);
