@@ -234,7 +234,9 @@ def pictures(pal):
 
     import catalog_map  # the map, shelf and menu pictures; it builds on the helpers above
     import catalog_promo  # the maker's promotion: news, games, share dialog
-    return P + catalog_map.pictures(pal) + catalog_promo.pictures(pal)
+    import catalog_wheel  # the fortune wheel and the menu's mini wheel
+    return (P + catalog_map.pictures(pal) + catalog_promo.pictures(pal) +
+            catalog_wheel.pictures(pal))
 
 
 def coin_values(w, h, sx):

@@ -294,7 +294,8 @@ def text_pictures(pal):
                 "#6b2a00"))
     out.append(("res2/home/logo_text2.png", (588, 251), "كلمات وألغاز", 96, "#ffffff",
                 "#1e2c95"))
-    return out
+    import catalog_wheel
+    return out + catalog_wheel.text_pictures(pal)
 
 
 def ring(w, h, border, r, c1, c2, edge):

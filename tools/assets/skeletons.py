@@ -23,11 +23,16 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ASSETS = os.path.normpath(os.path.join(HERE, "..", "..", "assets"))
 VERSION = "4.0.64"
 MAIN, X_ONLY = "vendrix.atlas", "vendrix_X_only.atlas"
-PAGES = {MAIN: ("data/vendrix", (2048, 1536)), X_ONLY: ("data/vendrix_X_only", (512, 256))}
+# Each atlas's pages (picture, size) in order; a region goes on the first page unless SECOND_PAGE
+# names it.
+PAGES = {MAIN: [("data/vendrix", (2048, 1536)), ("data/vendrix2", (1024, 512))],
+         X_ONLY: [("data/vendrix_X_only", (512, 256))]}
+SECOND_PAGE = {"big_green_face", "big_red_base"}
 
 # Class widths of the stock buttons, and their colours: face top, face bottom, edge, side.
 CLASS_WIDTHS = [216, 332, 418, 576]
 STOCK_H, LIP, PAD = 100, 12, 8
+BIG_W, BIG_H = 370, 136  # the wheel's spin button
 DOUBLE_W, DOUBLE_H = 470, 136  # the prize popup's double button: two lines and an icon  # face height, side showing under the face, shadow below
 COLOURS = {
     "green": ("#9af25a", "#43b320", "#2c7f14", "#2c7f14", "#1d5a0c"),
@@ -825,6 +830,10 @@ def files():
     F["buttonShareFacebook.json"] = round_button("facebook", "facebook", 100)
     F["buttonShareMore.json"] = round_button("slate", "more", 100)
     F["buttonShareX.json"] = round_button("x", "x", 92, atlas=X_ONLY)
+    # The wheel's spin button: a big green face over a red side.
+    big = Button(BIG_W, BIG_H, "big_green_face", "big_red_base", 44)
+    big.animations["idle"] = breathe()
+    F["buttonBigGreenShRed.json"] = big
     for word, icon in (("Clue", "flashlight"), ("Level", "bulb"), ("Paint", "paintbrush")):
         for n in (1, 2, 3):
             F[f"buttonPurchaseHint{word}{n}.json"] = purchase(icon, n)
@@ -863,6 +872,8 @@ def regions(pal=None):
                                                    ROUND / 2)
     R[X_ONLY]["round_x_face"] = face_pic(ROUND, ROUND, "x", ROUND / 2)
     R[X_ONLY]["round_x_base"] = base_pic(ROUND, ROUND + LIP + PAD, ROUND, "x", ROUND / 2)
+    R[MAIN]["big_green_face"] = face_pic(BIG_W, BIG_H, "green", 44)
+    R[MAIN]["big_red_base"] = base_pic(BIG_W, BIG_H + LIP + PAD, BIG_H, "red", 44)
     R[MAIN]["buy_face"] = face_pic(418, STOCK_H, "orange", 34)
     R[MAIN]["buy_base"] = base_pic(418, STOCK_H + LIP + PAD, STOCK_H, "orange", 34)
     # Drawn once at pack size; the wider box stretches the same card.
@@ -877,14 +888,17 @@ def regions(pal=None):
 
 
 def sheets(pal=None):
-    """The atlas pages as sheets for assettool (an atlas text, no frame table)."""
+    """The atlas pages as sheets for assettool (an atlas text each, no frame table); the build
+    joins the pages of one atlas into its atlas text in page order."""
     out = []
     for atlas, picture_set in regions(pal).items():
-        base, size = PAGES[atlas]
-        frames = [catalog.frame(name, p) for name, p in picture_set.items()]
-        s = catalog.sheet(base, size, frames, padding=2, atlas=True)
-        s["table"] = False
-        out.append(s)
+        for page, (base, size) in enumerate(PAGES[atlas]):
+            frames = [catalog.frame(name, p) for name, p in picture_set.items()
+                      if (page == 1) == (name in SECOND_PAGE)]
+            s = catalog.sheet(base, size, frames, padding=2, atlas=True)
+            s["table"] = False
+            s["atlasName"], s["atlasPage"] = atlas, page
+            out.append(s)
     return out
 
 
@@ -902,8 +916,9 @@ def summary(name, obj):
 def manifest_section():
     return {"_": "Skeleton files in data/ with the atlas each uses, its size and the names of its "
                  "bones, slots and animations; the atlases with their page pictures.",
-            "atlases": {a: {"page": os.path.basename(PAGES[a][0]) + ".png",
-                            "size": list(PAGES[a][1])} for a in PAGES},
+            "atlases": {a: {"pages": [{"page": os.path.basename(base) + ".png",
+                                       "size": list(size)} for base, size in PAGES[a]]}
+                        for a in PAGES},
             "files": {name: summary(name, obj) for name, obj in sorted(files().items())}}
 
 
