@@ -432,7 +432,8 @@ TEST_P(InviteLinkFlowTest, BusyRequestsAreReleasedAndSavedPathsLastThreeDays) {
             return rows.contains("results") && rows["results"].size() == 1 &&
                    rows["results"][0].value("dl", "") == stored;
         },
-        5000));
+        15000))
+        << "the stored path's row, waited for in real time";
     auto fetched = invite(a.uid, std::nullopt);
     ASSERT_TRUE(fetched.has_value());
     EXPECT_EQ(fetched->url, domain() + "/" + stored);

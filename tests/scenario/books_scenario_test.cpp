@@ -152,6 +152,10 @@ TEST_P(Shelf, BookStatesByProgressAheadAndOpeningDate) {
         {"an update marker holds nothing", 100, 3, {"xxx", "update"}, "COXXX", {10, 1}},
         {"a past date", 100, 3, {"xxx", "20 Feb 2025 16:30:00"}, "COXXX", {10, 1}},
         {"wrong shapes take the defaults", 100, -2, "03 Mar 2026 10:00:00", "COXXX", {10, 1}},
+        // The built-in opening dates have passed: every book the levels reach opens on progress.
+        {"the shipped dates, level 201", 200, 3, nullptr, "CCOXXX", {10, 10, 1}},
+        {"the shipped dates, level 301", 300, 3, nullptr, "CCCOXXX", {10, 10, 10, 1}},
+        {"the shipped dates, level 311", 310, 3, nullptr, "CCCOXXX", {10, 10, 10, 2}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
