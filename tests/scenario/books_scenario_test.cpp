@@ -390,6 +390,8 @@ TEST_P(Shelf, ASignInThatMovesTheProgressRebuildsTheShelf) {
     wait(2500);
     auto* before = shelf();
     ASSERT_TRUE(before);
+    // Held weakly: a new shelf may be built where the old one was freed, at the same address.
+    std::weak_ptr<engine::Scene> old = Composer::get().currentScene();
     // Another phase, or a sign-in that stays in the same book, changes nothing.
     CurrentUserData::dispatchSignEvent(CurrentUserData::SignPhase::SignedOut);
     app_settings::set("maxSolvedLevelKey", 150);
@@ -403,7 +405,7 @@ TEST_P(Shelf, ASignInThatMovesTheProgressRebuildsTheShelf) {
     wait(700);
     auto* after = shelf();
     ASSERT_TRUE(after);
-    EXPECT_NE(after, before);
+    EXPECT_TRUE(old.expired() || old.lock().get() != after) << "the shelf is built anew";
     EXPECT_EQ(after->myCurrBook, 3);
     EXPECT_FALSE(after->tour) << "a rebuild is not an arrival from the menu";
     EXPECT_TRUE(after->books[1]->newlySolved) << "the badge of book 2 appears";
