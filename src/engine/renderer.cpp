@@ -881,6 +881,44 @@ bool Renderer::saveObjectPng(const DisplayObject& object, const std::filesystem:
     return ok;
 }
 
+bool Renderer::saveObjectJpeg(const DisplayObject& object, const std::filesystem::path& file,
+                              double quality, double ppu, Color bg) {
+    auto tex = captureObject(object, ppu);
+    if (!tex) {
+        logLine("nothing to save for " + file.string());
+        return false;
+    }
+    // Premultiplied pixels over the background: c + bg * (1 - a).
+    const std::vector<uint8_t>& src = tex->pixels();
+    std::vector<uint8_t> px(static_cast<size_t>(tex->width()) * tex->height() * 3);
+    const float back[3] = {bg.r * 255.f, bg.g * 255.f, bg.b * 255.f};
+    for (size_t i = 0, o = 0; i < src.size(); i += 4, o += 3) {
+        const float keep = 1.f - src[i + 3] / 255.f;
+        for (int k = 0; k < 3; ++k)
+            px[o + k] = static_cast<uint8_t>(
+                std::clamp(std::lround(src[i + k] + back[k] * keep), 0l, 255l));
+    }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), tex->width(), tex->height(), 24,
+                                                        tex->width() * 3, SDL_PIXELFORMAT_RGB24);
+    if (!s) return false;
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    std::filesystem::path temp = file;
+    temp += ".tmp";
+    const int q = static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100));
+    bool ok = IMG_SaveJPG(s, temp.c_str(), q) == 0;
+    SDL_FreeSurface(s);
+    if (ok) {
+        std::filesystem::rename(temp, file, ec);
+        ok = !ec;
+    }
+    if (!ok) {
+        std::filesystem::remove(temp, ec);
+        logLine("could not save " + file.string());
+    }
+    return ok;
+}
+
 std::vector<uint8_t> Renderer::readPixels() const {
     int dw = m_w, dh = m_h;
     if (m_window) SDL_GL_GetDrawableSize(m_window, &dw, &dh);

@@ -252,6 +252,24 @@ def pictures(pal):
                                 edge=ui["redDark"], ew=4, shadow=0.35)))
     P.append(pic("res2/popup/bookFinished/decoBottom.png", "gold_deco", (600, 130)))
 
+    # The overtake popup: its stage glow (drawn at 4.2), the big tiles' shadow (drawn at 2),
+    # mask and frames around a 202 x 174 picture, the light that sweeps over the winner's
+    # picture and the rank arrow.
+    P.append(pic("res2/popup/defeat/popup_friendOvertake_bg.png", "rays", (170, 170),
+                 color="#ffe7a0", core=0.55, cx=85, cy=85, sx=0.85, sy=0.85, rot=8))
+    P.append(pic("res2/popup/defeat/playerTileShadow_big.png", "soft_shadow", (124, 110), m=6,
+                 iw=112, ih=98, r=16, op=0.9, blur=3))
+    P.append(pic("res2/popup/playerTileFrame_mask_202_174.png", "mask", (202, 174), b=0,
+                 iw=202, ih=174, r=26))
+    for name, (c1, c2, edge) in {"playerTileFrame_big": ("#ffffff", "#b9c8da", "#587aa3"),
+                                 "playerTileFrameGold_big": (ui["goldLight"], ui["gold"],
+                                                             ui["goldDark"])}.items():
+        P.append(pic(f"res2/popup/defeat/{name}.png", "ring_frame", (226, 198),
+                     **ring(226, 198, 12, 30, c1, c2, edge)))
+    P.append(pic("res2/popup/defeat/light.png", "sweep", (120, 220), bx=30, by=-40, bw=60,
+                 bh=300, rot=16, cx=60, cy=110))
+    P.append(pic("res2/popup/defeat/arrow-up.png", "arrow_up", (40, 40)))
+
     # Main menu: the logo's layers.
     tile = dict(m=10, r=60, c1="#ffe27a", c2=ui["orange"], edge="#b85d10", ew=6)
     P.append(pic("res2/home/logo_tile.png", "panel", (306, 306),

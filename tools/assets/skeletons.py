@@ -813,6 +813,40 @@ class Badge:
             "animations": {"appear": appear, "idle": idle}}
 
 
+# The overtake popup's stage: each skeleton carries one player's tile on its bone ("Player1" the
+# winner, "Player2" the friend) through one pass. The winner starts lower right and small, rises
+# past the friend (its scale crossing 0.9 a little before the two meet) and ends upper left; the
+# friend goes the other way and shrinks. A glow behind the winner flares while it passes.
+class Overtake:
+    atlas = MAIN
+    END = 1.2
+    GLOW = 330
+
+    def __init__(self, bone, start, path, scales, glow):
+        self.bone, self.start, self.path, self.scales, self.glow = bone, start, path, scales, glow
+
+    def json(self):
+        x0, y0, s0 = self.start
+        side = round(self.GLOW * s0, 3)  # what the setup pose draws: the glow at the bone's scale
+        end = self.END + HOLD
+        move = eased([key(t, x=x, y=y) for t, x, y in self.path] + [key(end, x=self.path[-1][1],
+                                                                        y=self.path[-1][2])])
+        grow = eased([key(t, x=v, y=v) for t, v in self.scales] + [key(end, x=self.scales[-1][1],
+                                                                      y=self.scales[-1][1])])
+        glow = [key(t, color=c) for t, c in self.glow] + [key(end, color=self.glow[-1][1])]
+        return {
+            "skeleton": skeleton_head(x0 - side / 2, y0 - side / 2, side, side),
+            "bones": [{"name": "root"},
+                      {"name": self.bone, "parent": "root", "x": x0, "y": y0, "scaleX": s0,
+                       "scaleY": s0}],
+            "slots": [{"name": "glow", "bone": self.bone, "attachment": "glow",
+                       "color": self.glow[0][1], "blend": "additive"}],
+            "skins": [{"name": "default", "attachments": {
+                "glow": {"glow": {"width": self.GLOW, "height": self.GLOW}}}}],
+            "animations": {"animation": {"bones": {self.bone: {"translate": move, "scale": grow}},
+                                         "slots": {"glow": {"rgba": glow}}}}}
+
+
 SPECIAL_PICS = {"book_cover": book_cover_pic, "book_paper": book_paper_pic,
                 "book_spine": book_spine_pic, "book_edges": book_edges_pic,
                 "book_ribbon": book_ribbon_pic, "book_shade": book_shade_pic,
@@ -873,6 +907,16 @@ def files():
     F["bookPage_Page.json"] = PageTurn()
     F["chest.json"] = Chest()
     F["bookComplete.json"] = Badge()
+    F["friendOvertake1b.json"] = Overtake(
+        "Player1", (90, -85, 0.75),
+        [(0, 0, 0), (0.45, -50, 80), (0.85, -170, 160), (Overtake.END, -180, 170)],
+        [(0, 1), (0.45, 1.15), (0.8, 1.45), (Overtake.END, 1.25)],
+        [(0, "ffffff00"), (0.4, "ffffffff"), (0.9, "ffffffcc"), (Overtake.END, "ffffff66")])
+    F["friendOvertake2b.json"] = Overtake(
+        "Player2", (-90, 85, 0.92),
+        [(0, 0, 0), (0.5, 70, -80), (0.9, 170, -160), (Overtake.END, 180, -170)],
+        [(0, 1), (0.5, 0.9), (Overtake.END, 0.8)],
+        [(0, "ffffff55"), (0.5, "ffffff22"), (Overtake.END, "ffffff00")])
     F["buttonFriends.json"] = round_button("purple", "friends", 100)
     F["buttonWeeklyMap.json"] = round_button("magenta", "calendar", 100)
     for word, (colour, icon) in MENU_BUTTONS.items():
