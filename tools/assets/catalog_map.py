@@ -169,6 +169,8 @@ def emoji_pictures():
     out = [(f"res2/map/items/{k}.png", e, ITEM_SIZE, None) for k, e in ITEMS.items()]
     out += [(f"res2/avatars/{k}.png", e, AVATAR_SIZE, (bg, fg))
             for k, (e, bg, fg) in AVATARS.items()]
+    # The rate prompt's plea.
+    out.append(("res/ui2/pray5.png", "🙏", 100, None))
     return out
 
 
@@ -216,6 +218,13 @@ def pictures(pal):
         P.append(pic(f"res2/friends/friend_info_{name}.png", "panel", (93, 99),
                      **panel_values(93, 99, m=4, r=40, c1=c1, c2=c2, edge=edge, ew=3,
                                     shadow=0.3, blur=2, drop=1)))
+    # The invite dialog's flying picture: a friend with a green plus.
+    P.append(pic("res2/friends/add_friend.png", "sk_icon", (200, 200), shapes=(
+        '<circle cx="40" cy="34" r="17" fill="#ffe0b8" stroke="#23344a" stroke-width="3"/>'
+        '<path d="M10 88 Q10 56 40 56 Q70 56 70 88 Z" fill="#8fd6ff" stroke="#23344a"'
+        ' stroke-width="3"/>'
+        '<circle cx="74" cy="66" r="20" fill="#43b320" stroke="#23344a" stroke-width="3"/>'
+        '<path d="M74 55 V77 M63 66 H85" stroke="#ffffff" stroke-width="7"/>')))
     for country in COUNTRIES:
         a, b, c, e, emblem = FLAGS.get(country) or name_flag(country)
         P.append(pic(f"res2/friends/flags/{country}.png", "flag", (64, 64), a=a, b=b, c=c, e=e,

@@ -25,9 +25,14 @@ VERSION = "4.0.64"
 MAIN, X_ONLY = "vendrix.atlas", "vendrix_X_only.atlas"
 # Each atlas's pages (picture, size) in order; a region goes on the first page unless SECOND_PAGE
 # names it.
-PAGES = {MAIN: [("data/vendrix", (2048, 1536)), ("data/vendrix2", (1024, 512))],
+PAGES = {MAIN: [("data/vendrix", (2048, 1536)), ("data/vendrix2", (1024, 768))],
          X_ONLY: [("data/vendrix_X_only", (512, 256))]}
-SECOND_PAGE = {"big_green_face", "big_red_base"}
+# The get-coins offers' buttons, by skin: the colour of a 418-wide face (red and blue take the
+# stock faces of that width).
+GET_COINS = {"Rate": "gold", "Fb": "facebook", "Share": "blue", "Kelvaro": "purple", "Red": "red"}
+WIDE_OWN = sorted({c for c in GET_COINS.values() if c not in ("red", "blue")})
+SECOND_PAGE = {"big_green_face", "big_red_base"} | {f"wide_{c}_{part}" for c in WIDE_OWN
+                                                    for part in ("face", "base")}
 
 # Class widths of the stock buttons, and their colours: face top, face bottom, edge, side.
 CLASS_WIDTHS = [216, 332, 418, 576]
@@ -39,6 +44,7 @@ COLOURS = {
     "red": ("#ff8f8f", "#e14b59", "#a8303c", "#a8303c", "#74202a"),
     "blue": ("#8fd6ff", "#2f8fd8", "#1c5f9c", "#1c5f9c", "#123f6b"),
     "orange": ("#ffd36a", "#f7872d", "#b85d10", "#b85d10", "#7d3e08"),
+    "gold": ("#fff3a0", "#f2b90f", "#a87a05", "#a87a05", "#6e5003"),
     "purple": ("#d6a8ff", "#8a56d8", "#5b2fa0", "#5b2fa0", "#3b1d6b"),
     "magenta": ("#ffa8ec", "#d94fb8", "#9c2a82", "#9c2a82", "#6b1a58"),
     "ocean": ("#8aeaff", "#319fb8", "#1e6974", "#1e6974", "#124850"),
@@ -331,6 +337,23 @@ def round_button(colour, icon=None, icon_size=96, atlas=MAIN, scale=1):
     if icon:
         b.add_icon("icon", "icon_" + icon, icon_size, bone="icon")
     b.animations["idle"] = breathe(amount=0.04)
+    return b
+
+
+def hop(bone="buttonTop", period=0.55):
+    """The face jumps and settles; a label riding the bone follows it."""
+    return {"bones": {bone: {"translate": eased(
+        [key(0, x=0, y=0), key(period * 0.25, x=0, y=14), key(period * 0.5, x=0, y=-5),
+         key(period * 0.75, x=0, y=5), key(period, x=0, y=0), key(period + HOLD, x=0, y=0)])}}}
+
+
+def get_coins_button(colour):
+    """An offer of the get-coins popup: a 418-wide face of its colour; "idle" is its shake."""
+    own = colour in WIDE_OWN
+    face = f"wide_{colour}_face" if own else f"stock3_{colour}_face"
+    base = f"wide_{colour}_base" if own else f"stock3_{colour}_base"
+    b = Button(418, STOCK_H, face, base, 34)
+    b.animations["idle"] = hop()
     return b
 
 
@@ -856,6 +879,8 @@ def files():
     buy = Button(418, STOCK_H, "buy_face", "buy_base", 34)
     buy.animations["idle"] = breathe()
     F["buttonGetCoinsBuy.json"] = buy
+    for skin, colour in GET_COINS.items():
+        F[f"buttonGetCoins{skin}.json"] = get_coins_button(colour)
     # The buy button's pictures stretched a little: the atlas has no room for another face.
     double = Button(DOUBLE_W, DOUBLE_H, "buy_face", "buy_base", 34)
     double.animations["idle"] = breathe()
@@ -918,6 +943,9 @@ def regions(pal=None):
     R[X_ONLY]["round_x_base"] = base_pic(ROUND, ROUND + LIP + PAD, ROUND, "x", ROUND / 2)
     R[MAIN]["big_green_face"] = face_pic(BIG_W, BIG_H, "green", 44)
     R[MAIN]["big_red_base"] = base_pic(BIG_W, BIG_H + LIP + PAD, BIG_H, "red", 44)
+    for colour in WIDE_OWN:
+        R[MAIN][f"wide_{colour}_face"] = face_pic(418, STOCK_H, colour, 34)
+        R[MAIN][f"wide_{colour}_base"] = base_pic(418, STOCK_H + LIP + PAD, STOCK_H, colour, 34)
     R[MAIN]["buy_face"] = face_pic(418, STOCK_H, "orange", 34)
     R[MAIN]["buy_base"] = base_pic(418, STOCK_H + LIP + PAD, STOCK_H, "orange", 34)
     # Drawn once at pack size; the wider box stretches the same card.
