@@ -4,6 +4,7 @@
 #include "app/runner.h"
 #include "backend/ShareUtils.h"
 #include "screens/scene_board.h"
+#include "screens/comm_follow.h"
 #include "screens/popup_pageCompleted.h"
 #include "screens/scene_books.h"
 #include "screens/scene_main_menu.h"
@@ -67,6 +68,7 @@ void registerGameScenes() {
     scene_page::forgetPushes();
     ShareUtils::resetForNewRun();
     popup_pageCompleted::resetForNewRun();
+    comm_follow::resetForNewRun();
     registerStep("map", stepMap);
     registerDumpSection("map", mapSection);
 }

@@ -36,6 +36,8 @@ void ParseMod::resetForNewRun() {
     auto& p = getInstance();
     p.resetConnection();
     p.m_ids.reset();
+    p.m_writes.clear();
+    ++p.m_run;
 }
 
 std::shared_ptr<ObjectIdMapper> ParseMod::mapper() {
@@ -60,8 +62,36 @@ void ParseMod::setObjId(std::string_view className, std::string_view userId,
 
 void ParseMod::updateObjectWithUserId(std::string_view className, std::string_view userId,
                                       nlohmann::json data, ReplyCallback cb, TokenSource tokens) {
-    update(std::string(className), std::string(userId), std::move(data), std::move(cb), false,
-           std::move(tokens));
+    std::string cls(className), uid(userId);
+    std::string row = cls + '\n' + uid;
+    auto& queue = m_writes[row];
+    queue.push_back([this, row, run = m_run, cls, uid, data = std::move(data), cb = std::move(cb),
+                     tokens = std::move(tokens)] {
+        update(
+            cls, uid, data,
+            [this, row, run, cb](const ParseReply& r) {
+                if (cb) cb(r);
+                nextWrite(row, run);
+            },
+            false, tokens);
+    });
+    if (queue.size() == 1) {
+        auto first = queue.front();
+        first();
+    }
+}
+
+void ParseMod::nextWrite(const std::string& row, unsigned run) {
+    if (run != m_run) return;
+    auto it = m_writes.find(row);
+    if (it == m_writes.end() || it->second.empty()) return;
+    it->second.pop_front();
+    if (it->second.empty()) {
+        m_writes.erase(it);
+        return;
+    }
+    auto next = it->second.front();
+    next();
 }
 
 void ParseMod::getObjectWithUserId(std::string_view className, std::string_view userId,

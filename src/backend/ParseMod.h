@@ -4,7 +4,9 @@
 // more. A row is created only when the server said that none exists. Offers every generic call
 // of ParseModBase as well.
 #pragma once
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,7 +42,8 @@ class ParseMod : public ParseModBase {
     // (created = true). A look-up that failed otherwise (no reply, a server error) is answered
     // as it failed: a transient failure never makes a second row. A create refused because
     // another create made the row first looks the row up once more and updates it. The writes
-    // carry the ID token of `tokens` (the signed-in account's when empty).
+    // carry the ID token of `tokens` (the signed-in account's when empty). Writes to one row run
+    // one after another, in the order they were asked for, so an older write never lands last.
     void updateObjectWithUserId(std::string_view className, std::string_view userId,
                                 nlohmann::json data, ReplyCallback cb, TokenSource tokens = {});
     // Reads the listed fields of the player's row (all fields when keys is empty). A player
@@ -65,7 +68,12 @@ class ParseMod : public ParseModBase {
               bool repeat);
     std::shared_ptr<ObjectIdMapper> mapper();
 
+    void nextWrite(const std::string& row, unsigned run);
+
     std::shared_ptr<ObjectIdMapper> m_ids;
+    // The writes waiting per row ("class\nuserId"); the front one is in flight.
+    std::map<std::string, std::deque<std::function<void()>>> m_writes;
+    unsigned m_run = 0; // a reply of an earlier run never starts this run's writes
 };
 
 } // namespace vendrix

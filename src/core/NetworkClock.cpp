@@ -301,4 +301,23 @@ std::string formatDateTime(LocalTime t) {
     return formatDate(t) + buf;
 }
 
+std::string formatStamp(LocalTime t) {
+    std::string s = formatDateTime(t);
+    auto sp = s.find(' ');
+    if (sp != std::string::npos) s[sp] = '-';
+    return s;
+}
+
+std::optional<LocalTime> parseStamp(std::string_view text) {
+    int y, mo, d, h, mi, sec;
+    char tail;
+    const std::string s(text);
+    if (std::sscanf(s.c_str(), "%d-%d-%d-%d:%d:%d%c", &y, &mo, &d, &h, &mi, &sec, &tail) != 6)
+        return std::nullopt;
+    year_month_day ymd{year{y}, month{static_cast<unsigned>(mo)}, day{static_cast<unsigned>(d)}};
+    if (!ymd.ok() || h < 0 || h > 23 || mi < 0 || mi > 59 || sec < 0 || sec > 60)
+        return std::nullopt;
+    return time_point_cast<milliseconds>(local_days{ymd} + hours{h} + minutes{mi} + seconds{sec});
+}
+
 } // namespace vendrix::NetworkClock

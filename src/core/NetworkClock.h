@@ -51,5 +51,9 @@ std::optional<long long> parseHttpDate(std::string_view text, int referenceYear 
 // "%Y-%m-%d" and "%Y-%m-%d %H:%M:%S" of a local time.
 std::string formatDate(LocalTime t);
 std::string formatDateTime(LocalTime t);
+// The stored stamps' "%F-%T" ("2026-03-01-10:00:00") of a local time, and back; nothing for a
+// text that is not exactly such a date and time.
+std::string formatStamp(LocalTime t);
+std::optional<LocalTime> parseStamp(std::string_view text);
 
 } // namespace vendrix::NetworkClock

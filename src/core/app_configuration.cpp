@@ -14,6 +14,9 @@ namespace vendrix::app_configuration {
 
 namespace {
 
+// The day the levels of books 2 to 4 shipped, as the shelf reads an opening date.
+constexpr const char* kBooksShipped = "01 Jan 2024 00:00:00";
+
 struct State {
     std::map<std::string, json, std::less<>> defaults;
     std::set<std::string, std::less<>> noDefault;
@@ -194,7 +197,9 @@ void build() {
     d["notifyBookFreq"] = 1;
     d["showPagesAhead"] = 2;
     d["showBooksAhead"] = 3;
-    d["booksOpenDate"] = json::array(); // indexed by book number
+    // Indexed by book number: book 1 is open from the first start, books 2 to 4 open on the day
+    // their levels shipped (a later date holds a book closed with a countdown on the shelf).
+    d["booksOpenDate"] = json::array({"xxx", kBooksShipped, kBooksShipped, kBooksShipped});
     d["fbSignin"] = "never";
     {
         const json main = {"profile", "sound", "aches", "leader", "share", "moregames", "settings"};

@@ -1,6 +1,7 @@
 #include "engine/effects.h"
 
 #include <cmath>
+#include <map>
 
 #include "engine/render_context.h"
 
@@ -21,7 +22,14 @@ constexpr NamedKind kKinds[] = {
     {"duotone", FilterKind::Duotone},
     {"iris", FilterKind::Iris},
     {"blurGaussian", FilterKind::BlurGaussian},
+    {"hue", FilterKind::HueRotate},
+    {"saturate", FilterKind::Saturate},
 };
+
+std::map<std::string, std::vector<std::string>, std::less<>>& chains() {
+    static std::map<std::string, std::vector<std::string>, std::less<>> registered;
+    return registered;
+}
 
 std::string_view stripPrefix(std::string_view name) {
     if (name.starts_with("filter.")) name.remove_prefix(7);
@@ -36,7 +44,11 @@ double* param(Filter& f, std::string_view key) {
         break;
     case FilterKind::Brightness:
     case FilterKind::Desaturate:
+    case FilterKind::Saturate:
         if (key == "intensity") return &f.intensity;
+        break;
+    case FilterKind::HueRotate:
+        if (key == "angle") return &f.angle;
         break;
     case FilterKind::Iris:
         if (key == "aperture") return &f.aperture;
@@ -90,6 +102,7 @@ std::optional<Filter> makeFilter(std::string_view name) {
             Filter f;
             f.kind = k.kind;
             if (f.kind == FilterKind::Desaturate) f.intensity = 0.5;
+            if (f.kind == FilterKind::Saturate) f.intensity = 1;
             if (f.kind == FilterKind::Iris) {
                 f.aperture = 0;
                 f.smoothness = 0;
@@ -109,7 +122,15 @@ std::string_view filterName(FilterKind kind) {
     return "";
 }
 
+void registerFilterChain(std::string name, std::vector<std::string> filters) {
+    chains()[std::move(name)] = std::move(filters);
+}
+
 bool FillEffect::set(std::string_view name) {
+    if (auto chain = chains().find(stripPrefix(name)); chain != chains().end()) {
+        auto filters = chain->second; // setChain clears what may be this very list's owner
+        return setChain(filters);
+    }
     stages.clear();
     auto f = makeFilter(name);
     if (!f) return false;

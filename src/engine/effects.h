@@ -1,7 +1,9 @@
 // Fill effects (filters) and bitmap masks. A fill effect is a chain of stages applied in order to
 // an object's pixels: Gaussian blur (done once and cached), exposure, brightness, greyscale,
-// desaturate, two-tone and the iris opening. A mask is a greyscale picture whose brightness sets
-// how much of an object shows; it moves and scales with maskX/maskY/maskScaleX/maskScaleY.
+// desaturate, saturate, hue rotation, two-tone and the iris opening. A screen may register a
+// named chain of them (the fortune wheel's "brightSat") and set it by that name. A mask is a
+// greyscale picture whose brightness sets how much of an object shows; it moves and scales with
+// maskX/maskY/maskScaleX/maskScaleY.
 #pragma once
 #include <memory>
 #include <optional>
@@ -18,12 +20,25 @@ namespace vendrix::engine {
 
 class RenderContext;
 
-enum class FilterKind { Exposure, Brightness, Greyscale, Desaturate, Duotone, Iris, BlurGaussian };
+enum class FilterKind {
+    Exposure,
+    Brightness,
+    Greyscale,
+    Desaturate,
+    Duotone,
+    Iris,
+    BlurGaussian,
+    HueRotate,
+    Saturate
+};
 
 struct Filter {
     FilterKind kind = FilterKind::Exposure;
     double exposure = 0;  // colours times 2^exposure
-    double intensity = 0; // brightness: added to each channel; desaturate: 0 (none) .. 1 (grey)
+    double intensity = 0; // brightness: added to each channel; desaturate: 0 (none) .. 1 (grey);
+                          // saturate: 1 unchanged, 0 grey, above 1 more colourful
+    double angle = 0;     // hue rotation in degrees, backwards round the colour wheel (red to
+                          // magenta, cyan to yellow at 127)
     Color darkColor{0, 0, 0, 1}, lightColor{1, 1, 1, 1}; // two-tone: dark and light replace tones
     // Iris: a clear opening of radius aperture (object units 0..1) around the centre, with a soft
     // rim of width smoothness; aspectRatio squeezes the horizontal distance (< 1 widens it).
@@ -33,16 +48,21 @@ struct Filter {
 };
 
 // Names as the game writes them: "exposure", "brightness", "grayscale" (or "greyscale"),
-// "desaturate", "duotone", "iris", "blurGaussian".
+// "desaturate", "saturate", "hue", "duotone", "iris", "blurGaussian".
 std::optional<Filter> makeFilter(std::string_view name);
 std::string_view filterName(FilterKind kind);
+
+// A composite filter: setting name installs these filters in this order (each keeps its own
+// parameters, reached as "<filter>.<param>"). Registering a name again replaces its chain.
+void registerFilterChain(std::string name, std::vector<std::string> filters);
 
 struct FillEffect {
     std::vector<Filter> stages;
 
     bool empty() const { return stages.empty(); }
     void clear() { stages.clear(); }
-    // Replaces the chain with one named filter (false for an unknown name: the chain is cleared).
+    // Replaces the chain with one named filter or a registered composite (false for an unknown
+    // name: the chain is cleared).
     bool set(std::string_view name);
     // Replaces the chain with several named filters applied in the given order.
     bool setChain(const std::vector<std::string>& names);
@@ -50,7 +70,8 @@ struct FillEffect {
     bool hasColorStages() const;
     Filter* stage(FilterKind kind);
 
-    // Parameters by name, for transitions: "exposure", "intensity", "aperture", "aspectRatio",
+    // Parameters by name, for transitions: "exposure", "intensity", "angle", "aperture",
+    // "aspectRatio",
     // "smoothness", "centerX", "centerY", "darkR".."darkA", "lightR".."lightA",
     // "horizontalBlurSize", "horizontalSigma", "verticalBlurSize", "verticalSigma"; the first stage
     // that has the parameter answers. "<filter>.<param>" picks a stage ("brightness.intensity").

@@ -73,7 +73,8 @@ void main() {
 )";
 
 // Up to four filter stages, three vec4 each: (kind, params...), then two colours or more params.
-// Kinds: 1 exposure, 2 brightness, 3 greyscale, 4 desaturate, 5 two-tone, 6 iris.
+// Kinds: 1 exposure, 2 brightness, 3 greyscale, 4 desaturate, 5 two-tone, 6 iris, 7 hue rotation
+// (the angle in radians), 8 saturate.
 const char* kEffectFragmentShader = R"(
 precision mediump float;
 uniform sampler2D uTex;
@@ -109,10 +110,22 @@ void main() {
             vec4 d = mix(s1, s2, l);
             rgb = d.rgb;
             a *= d.a;
-        } else {
+        } else if (kind < 6.5) {
             vec2 d = vLocal - s0.yz;
             d.x *= s1.x;
             a *= smoothstep(s0.w, s0.w + max(s1.y, 0.0001), length(d));
+        } else if (kind < 7.5) {
+            // The luminance-keeping turn round the grey axis of the usual colour matrix.
+            float co = cos(s0.y), si = sin(s0.y);
+            mat3 m = mat3(0.213 + co * 0.787 - si * 0.213, 0.213 - co * 0.213 + si * 0.143,
+                          0.213 - co * 0.213 - si * 0.787,
+                          0.715 - co * 0.715 - si * 0.715, 0.715 + co * 0.285 + si * 0.140,
+                          0.715 - co * 0.715 + si * 0.715,
+                          0.072 - co * 0.072 + si * 0.928, 0.072 - co * 0.072 - si * 0.283,
+                          0.072 + co * 0.928 + si * 0.072);
+            rgb = m * rgb;
+        } else {
+            rgb = mix(vec3(dot(rgb, kLum)), rgb, s0.y);
         }
         c = vec4(clamp(rgb, 0.0, 1.0) * a, a);
     }
@@ -627,6 +640,14 @@ void Renderer::addEffectTriangles(const Texture* texture, BlendMode mode, const 
                 s2[0] = f.lightColor.r, s2[1] = f.lightColor.g, s2[2] = f.lightColor.b,
                 s2[3] = f.lightColor.a;
                 break;
+            case FilterKind::HueRotate:
+                // A positive angle turns the colours backwards round the wheel: cyan to yellow
+                // at 127 degrees, to blue at 340.
+                s0[0] = 7, s0[1] = static_cast<float>(-f.angle * 3.14159265358979 / 180.0);
+                break;
+            case FilterKind::Saturate:
+                s0[0] = 8, s0[1] = static_cast<float>(f.intensity);
+                break;
             case FilterKind::Iris:
                 s0[0] = 6, s0[1] = static_cast<float>(f.centerX),
                 s0[2] = static_cast<float>(f.centerY), s0[3] = static_cast<float>(f.aperture);
@@ -867,6 +888,44 @@ bool Renderer::saveObjectPng(const DisplayObject& object, const std::filesystem:
     bool ok = IMG_SavePNG(s, file.c_str()) == 0;
     SDL_FreeSurface(s);
     if (!ok) logLine("could not save " + file.string());
+    return ok;
+}
+
+bool Renderer::saveObjectJpeg(const DisplayObject& object, const std::filesystem::path& file,
+                              double quality, double ppu, Color bg) {
+    auto tex = captureObject(object, ppu);
+    if (!tex) {
+        logLine("nothing to save for " + file.string());
+        return false;
+    }
+    // Premultiplied pixels over the background: c + bg * (1 - a).
+    const std::vector<uint8_t>& src = tex->pixels();
+    std::vector<uint8_t> px(static_cast<size_t>(tex->width()) * tex->height() * 3);
+    const float back[3] = {bg.r * 255.f, bg.g * 255.f, bg.b * 255.f};
+    for (size_t i = 0, o = 0; i < src.size(); i += 4, o += 3) {
+        const float keep = 1.f - src[i + 3] / 255.f;
+        for (int k = 0; k < 3; ++k)
+            px[o + k] = static_cast<uint8_t>(
+                std::clamp(std::lround(src[i + k] + back[k] * keep), 0l, 255l));
+    }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), tex->width(), tex->height(), 24,
+                                                        tex->width() * 3, SDL_PIXELFORMAT_RGB24);
+    if (!s) return false;
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    std::filesystem::path temp = file;
+    temp += ".tmp";
+    const int q = static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100));
+    bool ok = IMG_SaveJPG(s, temp.c_str(), q) == 0;
+    SDL_FreeSurface(s);
+    if (ok) {
+        std::filesystem::rename(temp, file, ec);
+        ok = !ec;
+    }
+    if (!ok) {
+        std::filesystem::remove(temp, ec);
+        logLine("could not save " + file.string());
+    }
     return ok;
 }
 

@@ -54,6 +54,11 @@ class Renderer : public RenderContext {
     // The same written as a PNG file (straight alpha).
     bool saveObjectPng(const DisplayObject& object, const std::filesystem::path& file,
                        double pixelsPerUnit = 0);
+    // The same as a JPEG of quality 0..1 (SDL_image's writer takes 0..100), laid over an
+    // opaque background (JPEG has no transparency). Written to a temporary file and renamed over
+    // the target, so a reader never sees half a picture.
+    bool saveObjectJpeg(const DisplayObject& object, const std::filesystem::path& file,
+                        double quality, double pixelsPerUnit = 0, Color background = {1, 1, 1, 1});
     // Straight-alpha RGBA rows (top first) of a render target.
     std::vector<uint8_t> readTexture(const Texture& target);
 

@@ -71,6 +71,8 @@ bool applyPlatformSettings(const nlohmann::json& s, std::string* why) {
             if (!value.is_array()) return refuse(why, "platform.installed wants a list of names");
             for (const auto& n : value)
                 if (!n.is_string()) return refuse(why, "platform.installed wants a list of names");
+        } else if (key == "mailForm") {
+            if (!value.is_boolean()) return refuse(why, "platform.mailForm is true or false");
         } else if (key == "review") {
             if (value != "ready" && value != "unavailable")
                 return refuse(why, "platform.review is \"ready\" or \"unavailable\"");
@@ -82,6 +84,7 @@ bool applyPlatformSettings(const nlohmann::json& s, std::string* why) {
     }
     if (s.contains("installed"))
         share_service::setInstalled(s["installed"].get<std::vector<std::string>>());
+    if (s.contains("mailForm")) share_service::setMailForm(s["mailForm"].get<bool>());
     if (s.contains("review"))
         store_review::setAvailability(s["review"] == "ready"
                                           ? store_review::Availability::Ready
@@ -92,10 +95,14 @@ bool applyPlatformSettings(const nlohmann::json& s, std::string* why) {
 
 nlohmann::json platformDump() {
     nlohmann::json installed = nlohmann::json::array();
-    for (const char* n : {"whatsapp", "facebook", "twitter"})
+    for (const char* n : {"whatsapp", "facebook", "twitter", "instagram"})
         if (share_service::isAppInstalled(n)) installed.push_back(n);
+    auto share = share_service::dump();
     return {{"installed", installed},
-            {"shares", share_service::shares()},
+            {"shares", share["shares"]},
+            {"mailForm", share["mailForm"]},
+            {"mails", share["mails"]},
+            {"appLinks", share["appLinks"]},
             {"reviewInits", store_review::initCount()},
             {"reviewShown", store_review::shownCount()},
             {"ads", ad_sdk::dump()},

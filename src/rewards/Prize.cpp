@@ -70,6 +70,7 @@ engine::GroupPtr Prize::draw(engine::Group* parent, DrawOptions options) {
     prizeObj = buildObject(options.mix);
     if (!prizeObj) return group; // nothing to show for None and unknown kinds
     group->insert(prizeObj);
+    if (options.noGlow) prizeObj->hideSlot("glow");
     if (!options.skipAnime) {
         prizeObj->addAnimation("idle", false, 0.6);
         prizeObj->addAnimation("reset", true, 1);

@@ -16,6 +16,7 @@ namespace vendrix {
 struct PrizeDrawOptions {
     bool skipAnime = false, skipCount = false;
     std::optional<double> mix = std::nullopt;
+    bool noGlow = false; // the figure without the glow behind it, where figures stand close
 };
 
 class Prize {

@@ -33,6 +33,7 @@ void ResourcesHeader::HintItem::shake() {
 std::shared_ptr<ResourcesHeader> ResourcesHeader::create(const Options& options) {
     auto h = std::shared_ptr<ResourcesHeader>(new ResourcesHeader());
     if (options.parent) options.parent->insert(h);
+    h->m_keepAfterUpdate = options.keepAfterUpdate;
     h->build();
     return h;
 }
@@ -118,7 +119,7 @@ void ResourcesHeader::update(const coinsManager::CoinsChange& change) {
         item->setCount(coinsManager::getHints(kind));
         item->shake();
     }
-    hide(true, 2000);
+    if (!m_keepAfterUpdate) hide(true, 2000);
 }
 
 engine::DisplayObjectPtr ResourcesHeader::getPrizeTarget(const Prize& prize) {

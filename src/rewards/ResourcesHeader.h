@@ -38,12 +38,15 @@ class ResourcesHeader : public engine::Group {
 
     struct Options {
         engine::Group* parent = nullptr;
+        // The header stays after an update instead of sliding away: the wheel popup keeps one
+        // for its whole life and ends it when it closes.
+        bool keepAfterUpdate = false;
     };
     static std::shared_ptr<ResourcesHeader> create(const Options& options);
     std::string_view typeName() const override { return "ResourcesHeader"; }
 
     // Shows the change (coins, and each hint count present, also 0, with a shake), then hides
-    // and ends the header.
+    // and ends the header unless it was made to stay.
     void update(const coinsManager::CoinsChange& change);
     // What a claimed prize flies to: its hint item, the header itself for a Box, else the coins.
     engine::DisplayObjectPtr getPrizeTarget(const Prize& prize);
@@ -63,6 +66,7 @@ class ResourcesHeader : public engine::Group {
     // Items in screen order: Flash, Bulb, Paint, coin.
     std::array<engine::DisplayObjectPtr, 4> items() const;
     bool m_alive = true;
+    bool m_keepAfterUpdate = false;
 };
 
 using ResourcesHeaderPtr = std::shared_ptr<ResourcesHeader>;

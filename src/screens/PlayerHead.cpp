@@ -127,17 +127,9 @@ LevelFit levelFit(long long level) {
 }
 
 std::optional<Picture> pictureOf(const PlayerImageHandler::File& file) {
-    if (file.isError || file.filename.empty()) return std::nullopt;
-    if (file.baseDirectory.empty()) return Picture{file.filename, BaseDir::Resource};
-    const auto full = (file.baseDirectory / file.filename).lexically_normal();
-    for (auto dir : {BaseDir::Resource, BaseDir::Documents}) {
-        const auto& base = baseDir(dir);
-        if (base.empty()) continue;
-        auto rel = full.lexically_relative(base.lexically_normal());
-        if (rel.empty() || *rel.begin() == "..") continue;
-        return Picture{rel.generic_string(), dir};
-    }
-    return std::nullopt;
+    auto at = PlayerImageHandler::enginePath(file);
+    if (!at) return std::nullopt;
+    return Picture{at->first, at->second};
 }
 
 // ---- the tile ----

@@ -23,7 +23,9 @@
 #include "rewards/ads/comm_bannerNetworks.h"
 #include "rewards/ads/comm_fullscreenAds.h"
 #include "rewards/ads/comm_videoNetworks.h"
+#include "rewards/HintUtils.h"
 #include "rewards/aches/Aches.h"
+#include "rewards/popup_GetCoins.h"
 #include "screens/DrazzPanel.h"
 #include "screens/bookData.h"
 #include "screens/logoPromotion.h"
@@ -387,6 +389,13 @@ void SceneBoard::createHeader(FillPuzzle&) {
         coinIcon->x = right - iconW / 2;
     }
     coinText->x = right - iconW - 14 - std::max(coinText->width(), 60.0) / 2;
+    // The group stands at the middle of what it shows, so its touch area lies over the coins
+    // and a press shrinks them in place.
+    const auto lb = coinGroup->localBounds();
+    const double mid = (lb.xMin + lb.xMax) / 2;
+    coinGroup->x = mid;
+    for (const auto& child : coinGroup->children())
+        child->x -= mid;
     comm_utils::addTouchArea({.object = coinGroup,
                               .widthMult = 1.2,
                               .heightMult = 1.2,
@@ -394,8 +403,11 @@ void SceneBoard::createHeader(FillPuzzle&) {
                               .touchEffect = true,
                               .onTap =
                                   [](const DisplayObjectPtr&) {
+                                      // A video watched from the popup pays coins.
                                       app_settings::set(app_settings::VidwatchedFor, "coins");
-                                      // The get-coins offers belong to the rewards screens.
+                                      if (HintUtils::countHintButtons() >= 1 ||
+                                          comm_utils::withReviewGuy(2))
+                                          comm_utils::showPopup(popup_GetCoins::create());
                                       return true;
                                   }})
         ->name = "coinArea";
@@ -428,7 +440,7 @@ void SceneBoard::layoutTitle(FillPuzzle& p) {
     levelTitle->x += wS / 2 + 8;
     levelTitleNum->x += wS / 2 + 8;
     // The coin text's left end: the words give way from the right as they would pass it.
-    const double limit = coinText->x - coinText->width() / 2;
+    const double limit = coinGroup->x + coinText->x - coinText->width() / 2;
     if (levelTitle->x + wT / 2 > limit) {
         levelTitle->setText("");
         for (auto& t : {levelTitle, levelTitleNum, subTitle})

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "backend/Browser.h"
 #include "core/NetworkClock.h"
 #include "core/app_configuration.h"
 #include "core/app_consts.h"
@@ -449,7 +450,7 @@ void SceneBooks::showBookName(int index) {
             auto self = weak.lock();
             if (!self || !self->labelAsksUpdate) return false;
             auto link = app_configuration::getString(app_configuration::appPageLinkKey);
-            if (link && !link->empty() && *link != "xxx") native::openURL(*link);
+            if (link) Browser::openURL(*link);
             return true;
         });
     } else {

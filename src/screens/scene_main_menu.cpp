@@ -389,20 +389,51 @@ void Menu::openWheelPopup() {
     overlay->y = d.contentCenterY();
     overlay->addEventListener("tap", [](Event&) { return true; });
     overlay->addEventListener("touch", [](Event&) { return true; });
-    transition::from(overlay,
-                     {.props = {{"alpha", 0}}, .time = 300, .delay = 200, .easing = "outSine"});
+    // Once the background covers the menu, the menu under it is not drawn, until the wheel
+    // starts to close.
+    struct Covered {
+        std::weak_ptr<DisplayObject> popup;
+        std::vector<std::weak_ptr<DisplayObject>> hidden;
+        bool closing = false;
+    };
+    auto covered = std::make_shared<Covered>();
+    std::weak_ptr<Group> menuView = view();
+    transition::from(overlay, {.props = {{"alpha", 0}},
+                               .time = 300,
+                               .delay = 200,
+                               .easing = "outSine",
+                               .onComplete = [covered, menuView] {
+                                   auto v = menuView.lock();
+                                   if (!v || covered->closing) return;
+                                   auto box = covered->popup.lock();
+                                   for (const auto& child : v->children())
+                                       if (child != box && child->isVisible) {
+                                           child->isVisible = false;
+                                           covered->hidden.push_back(child);
+                                       }
+                               }});
     logoPromotion::hide(600);
     std::weak_ptr<miniwheel::MiniWheel> mw = miniwheel;
-    comm_utils::showPopup(popup_wheel::create(), {.overlay = overlay,
-                                                  .x = d.contentCenterX(),
-                                                  .y = d.contentCenterY(),
-                                                  .onTotallyClosed = [mw] {
-                                                      if (auto w = mw.lock()) {
-                                                          w->xScale = w->yScale = 1;
-                                                          w->alpha = 1;
-                                                          w->show(400);
-                                                      }
-                                                  }});
+    auto box = comm_utils::showPopup(popup_wheel::create(), {.overlay = overlay,
+                                                             .x = d.contentCenterX(),
+                                                             .y = d.contentCenterY(),
+                                                             .onClosed =
+                                                                 [covered](comm_utils::CloseArg) {
+                                                                     covered->closing = true;
+                                                                     for (auto& o : covered->hidden)
+                                                                         if (auto obj = o.lock())
+                                                                             obj->isVisible = true;
+                                                                     covered->hidden.clear();
+                                                                 },
+                                                             .onTotallyClosed =
+                                                                 [mw] {
+                                                                     if (auto w = mw.lock()) {
+                                                                         w->xScale = w->yScale = 1;
+                                                                         w->alpha = 1;
+                                                                         w->show(400);
+                                                                     }
+                                                                 }});
+    covered->popup = box;
 }
 
 // ---- build ----

@@ -563,7 +563,7 @@ void ScenePage::showUpdatePopup(UpdateAsk ask) {
     p.text = text;
     p.onPositive = [](const Event&) {
         if (auto link = app_configuration::getString(app_configuration::appPageLinkKey))
-            native::openURL(*link);
+            Browser::openURL(*link);
     };
     popup::show(std::move(p));
 }

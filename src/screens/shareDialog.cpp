@@ -26,15 +26,19 @@ constexpr double kPictureH = 330;
 // The splash picture is 1024 x 503; the logo's lettering is drawn for that height.
 constexpr double kSplashRatio = 1024.0 / 503.0;
 constexpr double kSweepMs = 1400;
+// The title lines keep this much of the dialog's width free, half on each side.
+constexpr double kTitleMargin = 80;
 
+// A title line; one longer than maxWidth shrinks to it.
 std::shared_ptr<Text> addTitle(Group& parent, const std::string& text, double size, double x,
-                               double top) {
+                               double top, double maxWidth) {
     TextOptions o;
     o.text = text;
     o.font = kit_text::fontOf(app_consts::bold);
     o.fontSize = size;
     o.align = TextAlign::Center;
     auto t = Text::create(o, &parent);
+    if (maxWidth > 0 && t->width() > maxWidth) t->setSize(size * maxWidth / t->width());
     t->setFillColor(colors::toRGB(colors::darkBlue));
     t->x = x;
     t->y = top + t->height() / 2;
@@ -148,12 +152,12 @@ DialogPtr newDialog(Options o) {
     // The content, laid out from the top.
     double y = 45;
     if (o.title) {
-        auto t = addTitle(*d->content, *o.title, tall ? 50 : 47, 10, y);
+        auto t = addTitle(*d->content, *o.title, tall ? 50 : 47, 10, y, width - kTitleMargin);
         t->name = "shareTitle";
         y += t->height() + 18;
     }
     if (o.title2) {
-        auto t = addTitle(*d->content, *o.title2, tall ? 37 : 35, 0, y);
+        auto t = addTitle(*d->content, *o.title2, tall ? 37 : 35, 0, y, width - kTitleMargin);
         t->name = "shareTitle2";
         y += t->height() + 25;
     }

@@ -1,57 +1,88 @@
 #include "social/InviteDialog.h"
 
-#include "core/app_consts.h"
-#include "core/comm/utils.h"
+#include "core/NetworkClock.h"
+#include "engine/clock.h"
 #include "engine/display.h"
 #include "engine/image.h"
-#include "engine/text.h"
-#include "ui/colors.h"
-#include "ui/kit_text.h"
+#include "engine/transition.h"
+#include "platform/share_service.h"
+#include "social/CurrentUserData.h"
+#include "social/DynamicLinkGenerator.h"
 
 namespace vendrix::InviteDialog {
 
 using namespace engine;
 
 namespace {
-constexpr double kWidth = 760, kHeight = 520;
+
+// One flight of the picture: in from one side at a random height and size, down to its place at
+// full size, then it shrinks away and fades.
+void pass(const std::shared_ptr<Image>& img, bool fromRight) {
+    transition::cancel(img.get());
+    auto& clock = Clock::get();
+    const double half = Display::get().contentWidth() / 2;
+    img->x = fromRight ? half : -half;
+    img->y = kPictureY + static_cast<double>(clock.randomInt(-300, 300));
+    const double s = 1.2 + 0.6 * clock.random();
+    img->xScale = img->yScale = s;
+    img->alpha = 1;
+    transition::to(img,
+                   {.props = {{"xScale", 1}, {"yScale", 1}}, .time = 800, .easing = "inOutSine"});
+    transition::to(img, {.props = {{"x", 0}, {"y", kPictureY}}, .time = 1000});
+    transition::to(img, {.props = {{"xScale", 0.3}, {"yScale", 0.3}},
+                         .time = 500,
+                         .delay = 850,
+                         .easing = "inBack"});
+    transition::to(img, {.props = {{"alpha", 0}}, .time = 200, .delay = 1200, .easing = "inSine"});
+}
+
+void animatePicture(shareDialog::Dialog& dialog) {
+    auto img = Image::create(kPicture, 0, kPictureY, &dialog);
+    if (!img) return;
+    img->name = "inviteFriendPicture";
+    img->isHitTestable = false;
+    pass(img, true);
+    std::weak_ptr<Image> weak = img;
+    // The timer goes with the picture, so it stops when the dialog is removed.
+    performWithDelay(
+        kPassEveryMs,
+        [weak](const TimerEvent& e) {
+            if (auto p = weak.lock()) pass(p, e.count % 2 == 0);
+        },
+        kMorePasses, img);
+}
+
 } // namespace
 
-comm_utils::PopupContentPtr newDialog(const Options& o) {
-    auto content = comm_utils::PopupContent::create();
-    content->name = "inviteDialog";
-    content->closeable = true;
-    const double W = Display::get().contentWidth();
-    const double s = W < 0.9 * 900 ? W / 900 : 1;
-    content->xScale = content->yScale = s;
-    comm_utils::buildDialogBg(content.get(), kWidth, kHeight, false);
+bool sendInvite(const std::string& network) {
+    const std::string id = CurrentUserData::getId();
+    if (id.empty() || id == CurrentUserData::kLocalId || DynamicLinkGenerator::isBusy())
+        return false;
+    const std::string date = NetworkClock::formatDate(NetworkClock::localTime());
+    DynamicLinkGenerator::createInviteLink(id, date, [network](const LinkResult& r) {
+        if (network == "other")
+            platform::share_service::showShareSheet(r.url);
+        else
+            platform::share_service::shareToApp(network, r.url);
+    });
+    return true;
+}
 
-    auto text = [&](const std::string& line, std::string_view font, double size, double y) {
-        TextOptions t;
-        t.text = line;
-        t.font = kit_text::fontOf(font);
-        t.fontSize = size;
-        t.align = TextAlign::Center;
-        t.y = y;
-        auto label = Text::create(t, content.get());
-        label->setFillColor(colors::toRGB(colors::textDrakBlue));
-        comm_utils::fixTextSize(*label, size, kWidth - 120, 2 * size);
-        return label;
+shareDialog::DialogPtr newDialog(Options o) {
+    shareDialog::Options so;
+    so.parent = o.parent;
+    so.overlay = std::move(o.overlay);
+    so.title = "أضف أصدقاءك الى اللعبة";
+    so.title2 = "أرسل رابط الى أصدقاءك لإضافتهم الى اللعبة";
+    so.prize = o.prize;
+    so.onComplete = [](shareDialog::Dialog&, const std::string& network) {
+        return sendInvite(network);
     };
-    text("أضف أصدقاءك الى اللعبة", app_consts::bold, 60, -90)->name = "inviteTitle";
-    text("أرسل رابط الى أصدقاءك لإضافتهم الى اللعبة", app_consts::bold, 44, 20)->name =
-        "inviteText";
-    if (o.prize && *o.prize > 0)
-        text("+" + std::to_string(*o.prize), app_consts::numFont, 60, 130)->name = "invitePrize";
-
-    if (auto icon = Image::create("res2/popup/bttnClose.png", 0, 0, content.get())) {
-        icon->x = 0.9 * kWidth / 2;
-        icon->y = -kHeight / 2 - 0.1 * icon->height();
-        content->closeIcon = icon;
-    }
-    comm_utils::ShowPopupOptions so;
-    if (o.overlay) so.overlay = o.overlay;
-    comm_utils::showPopup(content, so);
-    return content;
+    auto dialog = shareDialog::newDialog(std::move(so));
+    if (!dialog) return dialog;
+    dialog->name = "inviteDialog";
+    animatePicture(*dialog);
+    return dialog;
 }
 
 } // namespace vendrix::InviteDialog

@@ -1,25 +1,34 @@
-// The invite dialog: asks the player to bring friends into the game. The friends dialog opens it
-// from its "إضافة أصدقاء" button, on top of itself. This is its plain form: the title, the line
-// that explains it and the close icon; the share buttons that send the player's invite link come
-// with the share dialog it will stand on.
-//
-// Display name: "inviteDialog".
+// The invite dialog: the game's share dialog titled for bringing friends into the game, with an
+// "add friend" picture that flies in from alternate sides. A network tap sends the signed-in
+// player's own invite link, as text, to that app or through the share sheet; a friend who opens
+// it in the game is offered the player's friend request. A guest's tap sends nothing.
 #pragma once
-#include <memory>
 #include <optional>
+#include <string>
 
-#include "core/comm/PopupContainer.h"
 #include "engine/display_object.h"
+#include "engine/timer.h"
+#include "screens/shareDialog.h"
 
 namespace vendrix::InviteDialog {
 
+inline constexpr const char* kPicture = "res2/friends/add_friend.png";
+inline constexpr double kPictureY = 40;
+inline constexpr double kPassEveryMs = 2400;
+inline constexpr int kMorePasses = 10;
+
 struct Options {
-    engine::Group* parent = nullptr;    // the screen or dialog it opens over
-    engine::DisplayObjectPtr overlay{}; // a dimming overlay to use instead of a new one
-    std::optional<long long> prize{};   // coins shown on the dialog; the friends dialog gives none
+    engine::Group* parent = nullptr;
+    engine::DisplayObjectPtr overlay{}; // the caller's dimming layer; a new one otherwise
+    std::optional<long long> prize{};   // coins on the prize bar
 };
 
-// Builds the dialog and shows it at once.
-comm_utils::PopupContentPtr newDialog(const Options& options = {});
+// The dialog, shown at once.
+shareDialog::DialogPtr newDialog(Options options);
+
+// Sends the current player's invite link to the network; false (nothing sent) for a guest or
+// while another link is being made. The link is shared when it arrives, also after the dialog
+// closed.
+bool sendInvite(const std::string& network);
 
 } // namespace vendrix::InviteDialog

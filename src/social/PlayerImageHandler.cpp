@@ -170,4 +170,19 @@ void PlayerImageHandler::finish(const std::string& key, uint64_t generation, con
         w(result, true);
 }
 
+std::optional<std::pair<std::string, engine::BaseDir>>
+PlayerImageHandler::enginePath(const File& file) {
+    if (file.isError || file.filename.empty()) return std::nullopt;
+    if (file.baseDirectory.empty()) return std::pair{file.filename, engine::BaseDir::Resource};
+    const auto full = (file.baseDirectory / file.filename).lexically_normal();
+    for (auto dir : {engine::BaseDir::Resource, engine::BaseDir::Documents}) {
+        const auto& base = engine::baseDir(dir);
+        if (base.empty()) continue;
+        auto rel = full.lexically_relative(base.lexically_normal());
+        if (rel.empty() || *rel.begin() == "..") continue;
+        return std::pair{rel.generic_string(), dir};
+    }
+    return std::nullopt;
+}
+
 } // namespace vendrix

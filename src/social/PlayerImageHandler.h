@@ -13,8 +13,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/files.h"
 #include "social/ImageCache.h"
 #include "social/Player.h"
 
@@ -28,6 +30,9 @@ class PlayerImageHandler {
         bool isError = false;
         std::string error;
     };
+    // A delivered file as the engine loads it: its name relative to the resource or documents
+    // folder, and that folder; nothing for an error or a file outside both.
+    static std::optional<std::pair<std::string, engine::BaseDir>> enginePath(const File& file);
     // updated: false for the answer given at once, true for a picture that arrived later.
     using Callback = std::function<void(const File& file, bool updated)>;
     struct Options {

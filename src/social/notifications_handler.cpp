@@ -1,5 +1,6 @@
 #include "social/notifications_handler.h"
 
+#include "backend/Browser.h"
 #include "core/app_configuration.h"
 #include "core/app_settings.h"
 #include "core/app_version.h"
@@ -130,7 +131,7 @@ std::optional<bool> handleMsg(const json& custom) {
                               [](const engine::native::AlertEvent& e) {
                                   if (e.action != "clicked" || e.index != 2) return;
                                   if (auto link = cfg::getString(cfg::appPageLinkKey))
-                                      engine::native::openURL(*link);
+                                      Browser::openURL(*link);
                               });
     return true;
 }

@@ -105,14 +105,22 @@ TEST_F(Skeletons, AtlasPagesHaveTheirSize) {
     for (auto& [name, want] : section()["atlases"].items()) {
         auto a = atlas(name);
         ASSERT_TRUE(a);
-        ASSERT_EQ(a->pages().size(), 1u) << name;
-        EXPECT_EQ(a->pages()[0].name, want["page"]) << name;
-        SDL_Surface* s = IMG_Load((kAssets / "data" / want["page"].get<std::string>()).c_str());
-        ASSERT_TRUE(s) << name;
-        EXPECT_EQ(s->w, want["size"][0]) << name;
-        EXPECT_EQ(s->h, want["size"][1]) << name;
-        SDL_FreeSurface(s);
-        EXPECT_GT(a->regions().size(), 0u) << name;
+        const auto& pages = want["pages"];
+        ASSERT_EQ(a->pages().size(), pages.size()) << name;
+        std::vector<int> regionsOnPage(pages.size(), 0);
+        for (const auto& r : a->regions())
+            ++regionsOnPage.at(static_cast<size_t>(r.page));
+        for (size_t i = 0; i < pages.size(); ++i) {
+            const auto& page = pages[i];
+            EXPECT_EQ(a->pages()[i].name, page["page"]) << name;
+            SDL_Surface* s = IMG_Load((kAssets / "data" / page["page"].get<std::string>()).c_str());
+            ASSERT_TRUE(s) << name << " " << page["page"];
+            EXPECT_EQ(s->w, page["size"][0]) << name;
+            EXPECT_EQ(s->h, page["size"][1]) << name;
+            SDL_FreeSurface(s);
+            EXPECT_GT(regionsOnPage[i], 0) << name << " page " << i + 1 << " holds no region";
+            ASSERT_TRUE(a->pages()[i].texture) << name << " page " << i + 1;
+        }
     }
 }
 

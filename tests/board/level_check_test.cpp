@@ -8,6 +8,7 @@
 #include "board/level_layout.h"
 #include "board/puzzles.h"
 #include "board/puzzlesUpdateManager.h"
+#include "core/app_consts.h"
 #include "core/stringUtils.h"
 #include "engine/files.h"
 
@@ -121,16 +122,17 @@ TEST(LevelCheck, ShippedListCoversEveryKindCardAndFlag) {
 
 // The books: a hundred levels each whose ordinary levels come in the version-1 order of kinds, each
 // id the level's ordinal among its kind there, with special levels in between; small grids and
-// short answers open the first book, and every book grows to a 7 x 9 grid at its end.
+// short answers open the first book, and every full book grows to a 7 x 9 grid at its end. The
+// list holds every level the menus offer; the last book has its first page only.
 TEST(LevelCheck, ShippedBooksFollowTheVersionOneKindsAndGrow) {
     auto text = engine::readFile(std::string(VENDRIX_SOURCE_DIR) + "/assets/levels/levels.json");
     ASSERT_TRUE(text);
     auto levels = parse(*text);
-    ASSERT_GE(levels.size(), 200u);
+    ASSERT_EQ(levels.size(), static_cast<size_t>(app_consts::levelsCount));
     int ordinary = 0;
     std::map<int, int> ordinals;
     std::vector<int> cells;
-    std::vector<int> specials(levels.size() / 100, 0);
+    std::vector<int> specials((levels.size() + 99) / 100, 0);
     for (size_t k = 0; k < levels.size(); ++k) {
         const auto& r = levels[k];
         const std::string id = r["id"];
@@ -160,7 +162,7 @@ TEST(LevelCheck, ShippedBooksFollowTheVersionOneKindsAndGrow) {
             sum += cells[k];
         return sum / static_cast<double>(to - from);
     };
-    for (size_t book = 0; book < specials.size(); ++book) {
+    for (size_t book = 0; book < levels.size() / 100; ++book) {
         const size_t first = book * 100;
         // Special levels stay a few, spread through each book.
         EXPECT_GE(specials[book], 5) << "book " << book + 1;
@@ -173,9 +175,12 @@ TEST(LevelCheck, ShippedBooksFollowTheVersionOneKindsAndGrow) {
         EXPECT_EQ(last->rows * 10 + last->cols, 79)
             << "book " << book + 1 << " ends on a 7 x 9 grid";
     }
-    // The second book opens harder than the first began: bigger grids than the first book's first
-    // half.
-    EXPECT_GT(mean(100, 110), mean(0, 50));
+    // Each later book opens harder than the one before began: bigger grids on its first page than
+    // on the first half of the book before; its page holds a special level too.
+    for (size_t first = 100; first < levels.size(); first += 100) {
+        EXPECT_GT(mean(first, first + 10), mean(first - 100, first - 50)) << "level " << first + 1;
+        EXPECT_GE(specials[first / 100], 1) << "level " << first + 1;
+    }
 }
 
 TEST(LevelCheck, BrokenRecordsEachGetTheirOwnRule) {

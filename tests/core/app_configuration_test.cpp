@@ -270,7 +270,8 @@ TEST_F(RemoteConfigTest, StructuredDefaultsKeepTheirShape) {
         {"coinsLevel", R"(["w", 1])"},
         {"dailyCoins", R"(["c", 0])"},
         {"blockOthersType", R"([2])"},
-        {"booksOpenDate", R"([])"},
+        {"booksOpenDate",
+         R"(["xxx", "01 Jan 2024 00:00:00", "01 Jan 2024 00:00:00", "01 Jan 2024 00:00:00"])"},
         {"offerwalls", R"([])"},
         {"flipPayWarnInfo", R"({"level": 20, "price": 3})"},
         {"buyHintsFlash", R"([{"price": 10, "count": 1}, {"price": 50, "count": 6},
@@ -291,5 +292,5 @@ TEST_F(RemoteConfigTest, StructuredDefaultsKeepTheirShape) {
     EXPECT_EQ(cfg::defaultOf("panelItems")->at("main").back(), "settings");
     EXPECT_EQ(cfg::defaultOf("wheelPrizes")->at(3), json::parse(R"({"type": 4, "count": 20,
                                                                     "prob": 35})"));
-    EXPECT_EQ(cfg::getList(cfg::booksOpenDate), json::array());
+    EXPECT_EQ(cfg::getList(cfg::booksOpenDate), cfg::defaultOf("booksOpenDate"));
 }

@@ -30,6 +30,10 @@ TEST(EffectsTest, FiltersByNameAndParametersByProperty) {
         {{"brightness", "grayscale"}, "brightness.intensity", -0.09, true},
         {{"desaturate", "brightness"}, "brightness.intensity", 0.2, true},
         {{"desaturate", "brightness"}, "desaturate.intensity", 0.3, true},
+        {{"hue"}, "angle", 127, true},
+        {{"saturate"}, "intensity", 1.2, true},
+        {{"brightness", "saturate"}, "saturate.intensity", 0.4, true},
+        {{"hue"}, "intensity", 1, false},
         {{"grayscale"}, "intensity", 1, false}, // greyscale has no parameter
         {{"exposure"}, "aperture", 1, false},
     };
@@ -51,6 +55,30 @@ TEST(EffectsTest, FiltersByNameAndParametersByProperty) {
     EXPECT_FALSE(r->effect.set("noSuchFilter"));
     EXPECT_TRUE(r->effect.empty());
     EXPECT_FALSE(r->effect.setChain({"exposure", "bogus"}));
+    EXPECT_TRUE(r->effect.empty());
+}
+
+TEST(EffectsTest, ARegisteredChainIsSetByItsName) {
+    auto r = Rect::create(0, 0, 10, 10);
+    ASSERT_TRUE(r->effect.set("saturate"));
+    EXPECT_DOUBLE_EQ(*r->effect.get("intensity"), 1) << "saturate leaves colours as they are";
+    EXPECT_FALSE(r->effect.set("glowPulse"));
+    registerFilterChain("glowPulse", {"brightness", "saturate"});
+    ASSERT_TRUE(r->effect.set("glowPulse"));
+    ASSERT_EQ(r->effect.stages.size(), 2u);
+    EXPECT_EQ(r->effect.stages[0].kind, FilterKind::Brightness);
+    EXPECT_EQ(r->effect.stages[1].kind, FilterKind::Saturate);
+    EXPECT_TRUE(r->setProperty("effect.saturate.intensity", 1.2));
+    EXPECT_TRUE(r->setProperty("effect.brightness.intensity", 0.25));
+    EXPECT_DOUBLE_EQ(r->effect.stages[0].intensity, 0.25);
+    EXPECT_DOUBLE_EQ(r->effect.stages[1].intensity, 1.2);
+    EXPECT_TRUE(r->effect.set("filter.glowPulse")) << "with the filter prefix too";
+    // Registering again replaces the chain; one with an unknown filter sets nothing.
+    registerFilterChain("glowPulse", {"hue"});
+    ASSERT_TRUE(r->effect.set("glowPulse"));
+    EXPECT_EQ(r->effect.stages.size(), 1u);
+    registerFilterChain("glowPulse", {"hue", "sparkle"});
+    EXPECT_FALSE(r->effect.set("glowPulse"));
     EXPECT_TRUE(r->effect.empty());
 }
 

@@ -1,8 +1,10 @@
 // The GL renderer headless: a new GL context redraws what the old one held (uploaded pictures,
 // snapshots, blurred copies), snapshots re-made at a new size, masks inside and outside
-// snapshots under a letterboxed content scale, a masked picture drawn in one pass looking as
-// the same picture masked through a layer, masked images made once into a shared texture, and
-// masked pictures outside their clip costing no drawing.
+// snapshots under a letterboxed content scale, a masked picture drawn in one pass looking as the
+// same picture masked through a layer, colours turned by the hue and saturation filters, masked
+// images made once into a shared texture, and masked pictures outside their clip costing no
+// drawing.
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -176,6 +178,62 @@ TEST_F(RendererTest, MasksInAndOutOfSnapshotsUnderALetterboxedScale) {
     };
     EXPECT_EQ(alphaAt(590, 1200), 0);
     EXPECT_EQ(alphaAt(690, 1200), 255);
+}
+
+TEST_F(RendererTest, HueTurnsAndSaturationChangeColours) {
+    start(deviceProfile("android-phone")->withPixelSize(540, 960));
+    auto& stage = *display->scenes();
+    struct Case {
+        std::vector<std::string> chain;
+        std::vector<std::pair<std::string, double>> params;
+        std::function<void(const Rgb&)> check;
+        const char* what;
+    };
+    // A cyan like the wheel's diamond.
+    const Case cases[] = {
+        {{}, {}, [](const Rgb& c) { EXPECT_TRUE(c.b > 180 && c.g > 150 && c.r < 80); }, "cyan"},
+        {{"hue"},
+         {{"angle", 127}},
+         [](const Rgb& c) { EXPECT_TRUE(c.r > 150 && c.g > 120 && c.b < 90); },
+         "to yellow"},
+        {{"hue"},
+         {{"angle", 161}},
+         [](const Rgb& c) { EXPECT_TRUE(c.r > 200 && c.r > c.g + 60 && c.b < 120); },
+         "to orange-red"},
+        {{"hue"},
+         {{"angle", 340}},
+         [](const Rgb& c) { EXPECT_TRUE(c.b > 180 && c.r < 120 && c.g < c.b); },
+         "to blue"},
+        {{"hue"},
+         {{"angle", 0}},
+         [](const Rgb& c) { EXPECT_TRUE(c.b > 180 && c.g > 150 && c.r < 80); },
+         "unturned"},
+        {{"saturate"},
+         {{"intensity", 0}},
+         [](const Rgb& c) { EXPECT_TRUE(std::abs(c.r - c.b) < 6 && std::abs(c.g - c.b) < 6); },
+         "grey"},
+        {{"brightness", "saturate"},
+         {{"brightness.intensity", 0.25}, {"saturate.intensity", 1}},
+         [](const Rgb& c) { EXPECT_GT(c.r, 80); },
+         "brighter"},
+    };
+    std::vector<Point> at_;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        auto pic = Image::fromTexture(solid(8, 8, 34, 191, 224), 100, 100, &stage);
+        pic->x = 100 + (i % 4) * 200;
+        pic->y = 200 + (i / 4) * 200;
+        ASSERT_TRUE(cases[i].chain.empty() || pic->effect.setChain(cases[i].chain));
+        for (auto& [k, v] : cases[i].params)
+            ASSERT_TRUE(pic->setProperty("effect." + k, v)) << k;
+        at_.push_back({pic->x, pic->y});
+    }
+    render();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const Rgb c = at(at_[i].x, at_[i].y);
+        SCOPED_TRACE(std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b));
+        cases[i].check(c);
+    }
 }
 
 TEST_F(RendererTest, AMaskedPictureInOnePassLooksAsThroughALayer) {

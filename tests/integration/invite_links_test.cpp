@@ -41,6 +41,7 @@
 #include "social/UserDataCache.h"
 #include "support/frames.h"
 #include "support/peers.h"
+#include "support/query_text.h"
 #include "support/recorder.h"
 #include "support/remote_values.h"
 
@@ -53,33 +54,7 @@ namespace dlg = vendrix::DynamicLinkGenerator;
 
 namespace {
 
-std::string queryDecode(const std::string& s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '+') {
-            out += ' ';
-        } else if (s[i] == '%' && i + 2 < s.size()) {
-            out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
-}
-
-// The decoded value of a query key in a link.
-std::string queryValue(const std::string& link, const std::string& key) {
-    for (std::string sep : {"?", "&"}) {
-        auto at = link.find(sep + key + "=");
-        if (at == std::string::npos) continue;
-        at += sep.size() + key.size() + 1;
-        auto end = link.find('&', at);
-        return queryDecode(
-            link.substr(at, end == std::string::npos ? std::string::npos : end - at));
-    }
-    return {};
-}
+using vt::queryValue;
 
 struct Mode {
     const char* device;
@@ -457,7 +432,8 @@ TEST_P(InviteLinkFlowTest, BusyRequestsAreReleasedAndSavedPathsLastThreeDays) {
             return rows.contains("results") && rows["results"].size() == 1 &&
                    rows["results"][0].value("dl", "") == stored;
         },
-        5000));
+        15000))
+        << "the stored path's row, waited for in real time";
     auto fetched = invite(a.uid, std::nullopt);
     ASSERT_TRUE(fetched.has_value());
     EXPECT_EQ(fetched->url, domain() + "/" + stored);

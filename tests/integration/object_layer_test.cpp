@@ -328,6 +328,19 @@ TEST_F(ObjectLayerTest, TwoFirstWritesAtOnceMakeOneRow) {
     // Both creates go out when both look-ups finish first; a slow second look-up finds the row.
     EXPECT_GE(posts, 1);
     EXPECT_LE(posts, 2);
+
+    // Writes to one row land in the order they were asked for: the newer value stays.
+    std::string other = player("order").uid;
+    std::vector<ParseReply> done;
+    for (const char* name : {"old", "new"})
+        mod().updateObjectWithUserId("QZ_User", other, {{"name", name}},
+                                     [&](const ParseReply& r) { done.push_back(r); });
+    ASSERT_TRUE(vt::pumpUntil([&] { return done.size() == 2; }));
+    EXPECT_TRUE(done[0].created) << "the first write makes the row";
+    EXPECT_FALSE(done[1].created);
+    auto ordered = rowsOf("QZ_User", other);
+    ASSERT_EQ(ordered.size(), 1u);
+    EXPECT_EQ(ordered[0]["name"], "new");
 }
 
 TEST_F(ObjectLayerTest, RequestCountsOfTheRowCalls) {

@@ -74,7 +74,15 @@ TEST(PeersScript, UpRetriesATakenPortKeepsTheMasterKeyAndDownStopsEverything) {
     HeldPort taken;
     ASSERT_GT(taken.port(), 0);
 
-    auto up = peersScript("up --dir '" + dir + "' --pg-port " + std::to_string(taken.port()));
+    // A moderation upstream with its key in a file: the key lands in the service's settings only.
+    const std::string keyFile = dir + "-moderation-key";
+    const std::string aiKey = "sk-ant-api03-" + std::string(95, 'k');
+    std::ofstream(keyFile) << aiKey << "\n";
+    auto up = peersScript("up --dir '" + dir + "' --pg-port " + std::to_string(taken.port()),
+                          "VENDRIX_MODERATION_UPSTREAM=https://ai.example/v1/messages "
+                          "VENDRIX_MODERATION_KEY_FILE='" +
+                              keyFile + "'");
+    std::filesystem::remove(keyFile);
     ASSERT_EQ(up.status, 0) << up.output;
     EXPECT_NE(up.output.find("was taken"), std::string::npos) << up.output;
 
@@ -102,6 +110,14 @@ TEST(PeersScript, UpRetriesATakenPortKeepsTheMasterKeyAndDownStopsEverything) {
     }
     EXPECT_EQ(httpRequest("GET", upload.value("storeUrl", "") + "/").status, 200)
         << "the gateway answers";
+    // The moderation service's settings hold the upstream's key; the game's name the service.
+    auto moderation = readJsonFile(dir + "/moderation.json");
+    ASSERT_TRUE(moderation.is_object());
+    ASSERT_EQ(::stat((dir + "/moderation.json").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u) << "only its owner reads the AI key";
+    EXPECT_EQ(moderation["upstream"].value("apiKey", ""), aiKey);
+    EXPECT_TRUE(settings.value("moderationUrl", "").ends_with("/moderation/v1/messages"));
+    EXPECT_EQ(settings.dump().find(aiKey), std::string::npos) << "the game's settings hold no key";
 
     std::vector<int> pids;
     std::ifstream list(dir + "/pids");
@@ -137,6 +153,7 @@ TEST(PeersScript, UpRetriesATakenPortKeepsTheMasterKeyAndDownStopsEverything) {
     EXPECT_EQ(httpRequest("GET", settings.value("parseUrl", "") + "/health").status, 0);
     EXPECT_EQ(httpRequest("GET", upload.value("storeUrl", "") + "/").status, 0);
     EXPECT_FALSE(std::filesystem::exists(dir + "/upload.json")) << "the credentials go too";
+    EXPECT_FALSE(std::filesystem::exists(dir + "/moderation.json")) << "and the AI key";
 }
 
 // True when some process still names the folder in its command line (a leaked daemon).

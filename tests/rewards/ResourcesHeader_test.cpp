@@ -61,6 +61,25 @@ TEST_F(HeaderTest, UpdateRefreshesWhatTheChangeNamesAndEndsTheHeader) {
     EXPECT_FALSE(h2->alive());
 }
 
+TEST_F(HeaderTest, AHeaderMadeToStayRefreshesButDoesNotEnd) {
+    auto h = ResourcesHeader::create({.parent = stage.get(), .keepAfterUpdate = true});
+    runFor(1300);
+    const double coinY = h->coinItem->y;
+    coinsManager::update({.coins = 20});
+    h->update({.coins = 20});
+    coinsManager::update({.paint = 1});
+    h->update({.paint = 1});
+    EXPECT_EQ(h->coinItem->text->text, std::to_string(coinsManager::coins()));
+    EXPECT_EQ(h->hintItems[2]->text->text, std::to_string(coinsManager::paint()));
+    runFor(5000);
+    EXPECT_TRUE(h->alive()) << "it stays for its owner";
+    EXPECT_EQ(h->coinItem->y, coinY) << "and does not slide away";
+    EXPECT_EQ(h->coinItem->alpha, 1);
+    EXPECT_EQ(h->getPrizeTarget(Prize({.type = Prize::Paint})), h->hintItems[2]);
+    h->destroy();
+    EXPECT_FALSE(h->alive());
+}
+
 TEST_F(HeaderTest, HideStartsWithTheCoinItemAndEndsWithFlash) {
     auto h = make();
     const double coinY = h->coinItem->y, flashY = h->hintItems[0]->y;

@@ -152,6 +152,10 @@ TEST_P(Shelf, BookStatesByProgressAheadAndOpeningDate) {
         {"an update marker holds nothing", 100, 3, {"xxx", "update"}, "COXXX", {10, 1}},
         {"a past date", 100, 3, {"xxx", "20 Feb 2025 16:30:00"}, "COXXX", {10, 1}},
         {"wrong shapes take the defaults", 100, -2, "03 Mar 2026 10:00:00", "COXXX", {10, 1}},
+        // The built-in opening dates have passed: every book the levels reach opens on progress.
+        {"the shipped dates, level 201", 200, 3, nullptr, "CCOXXX", {10, 10, 1}},
+        {"the shipped dates, level 301", 300, 3, nullptr, "CCCOXXX", {10, 10, 10, 1}},
+        {"the shipped dates, level 311", 310, 3, nullptr, "CCCOXXX", {10, 10, 10, 2}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -386,6 +390,8 @@ TEST_P(Shelf, ASignInThatMovesTheProgressRebuildsTheShelf) {
     wait(2500);
     auto* before = shelf();
     ASSERT_TRUE(before);
+    // Held weakly: a new shelf may be built where the old one was freed, at the same address.
+    std::weak_ptr<engine::Scene> old = Composer::get().currentScene();
     // Another phase, or a sign-in that stays in the same book, changes nothing.
     CurrentUserData::dispatchSignEvent(CurrentUserData::SignPhase::SignedOut);
     app_settings::set("maxSolvedLevelKey", 150);
@@ -399,7 +405,7 @@ TEST_P(Shelf, ASignInThatMovesTheProgressRebuildsTheShelf) {
     wait(700);
     auto* after = shelf();
     ASSERT_TRUE(after);
-    EXPECT_NE(after, before);
+    EXPECT_TRUE(old.expired() || old.lock().get() != after) << "the shelf is built anew";
     EXPECT_EQ(after->myCurrBook, 3);
     EXPECT_FALSE(after->tour) << "a rebuild is not an arrival from the menu";
     EXPECT_TRUE(after->books[1]->newlySolved) << "the badge of book 2 appears";

@@ -305,3 +305,23 @@ TEST_F(Dialogs, Screenshots) {
 }
 
 } // namespace
+
+namespace {
+
+// The settings' "more games" link set to an Instagram page: on an Android phone without the
+// Instagram app it opens nothing; with the app it opens there, never in the system's opener.
+TEST_F(Dialogs, AnInstagramLinkOnAndroidOpensOnlyInTheApp) {
+    startAt("settings_instagram", {{"developerURL", "https://www.instagram.com/kelvaro.games"}});
+    ASSERT_TRUE(openSettings());
+    tapObject("settingsButton_moregames");
+    EXPECT_TRUE(native::openedUrls().empty());
+    EXPECT_TRUE(platform::share_service::appLinks().empty());
+    run(json::array({{{"platform", {{"installed", {"whatsapp", "twitter", "instagram"}}}}}}));
+    tapObject("settingsButton_moregames");
+    EXPECT_TRUE(native::openedUrls().empty());
+    ASSERT_EQ(platform::share_service::appLinks().size(), 1u);
+    EXPECT_EQ(platform::share_service::appLinks()[0]["url"],
+              "https://www.instagram.com/kelvaro.games");
+}
+
+} // namespace

@@ -3,7 +3,8 @@
 // deck's order by the runner's play step (tutorials off by their settings), and the win must be
 // recorded as the new highest solved level with the page and book hand-over keys on the last
 // level of a page or book; the level-done popup's button then leads back to the map page, from
-// which the next level opens. The list is split into ranges of twenty levels that run side by side.
+// which the next level opens. The list is split into ranges of about twenty levels that run side
+// by side.
 #include <gtest/gtest.h>
 
 #include "app/app.h"
@@ -21,7 +22,7 @@ using nlohmann::json;
 
 namespace {
 
-constexpr int kRanges = 10;
+constexpr int kRanges = 16;
 
 // Book and page of a level, as the map page lays the book out: 100 levels a book, 10 a page.
 int bookOf(int n) {

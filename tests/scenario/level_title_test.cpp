@@ -125,7 +125,7 @@ TEST_P(HeaderOnEveryPhone, TheWordsGiveWayToTheCoinsByTheRule) {
             xS = c - (wT + wN) / 2;
             xT += wS / 2 + 8;
             xN += wS / 2 + 8;
-            const double limit = s->coinText->x - s->coinText->width() / 2;
+            const double limit = s->coinGroup->x + s->coinText->x - s->coinText->width() / 2;
             if (xT + wT / 2 > limit) {
                 wantT = "";
                 xT += wT / 2, xN += wT / 2, xS += wT / 2;

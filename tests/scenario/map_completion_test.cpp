@@ -447,20 +447,26 @@ TEST_F(MapCompletion, ARelaunchWhileTheWinPopupWasOpenShowsTheCompletionNextTime
 }
 
 TEST_F(MapCompletion, ShareButtonsOfThePagePopupAndTheirAchievement) {
-    const std::string title = std::string(*bookData::getBookTitle(1));
     progress({{"maxSolvedLevelKey", 10}, {"mapShowProg", 10}, {"justCompletePage", 1}});
     auto p = enter({{"fromScene", "scene_board"}}, 4500);
     ASSERT_TRUE(p->completionPopup);
     const int base = popup_pageCompleted::shareUnlocks();
+    remote->set("dlgNetworkProb", json{0, 0, 0, 0});
     const double t0 = Clock::get().nowMs();
     tapObject("share_other");
     wait(4000);
     tapObject("share_other");
     wait(1000);
-    tapObject("share_other"); // within 3 s of the last share: dropped, no achievement
-    ASSERT_EQ(platform::share_service::shares().size(), 2u);
-    EXPECT_EQ(platform::share_service::shares()[0]["text"],
-              "أكملت الصفحة 1 في كتاب " + title + "\n#فندريكس #لعبة من #كلفارو");
+    tapObject("share_other"); // the last share has ended: taken
+    ASSERT_EQ(platform::share_service::shares().size(), 2u) << "the picture goes 50 ms later";
+    wait(100);
+    ASSERT_EQ(platform::share_service::shares().size(), 3u);
+    // The share sheet gets the popup's picture alone, the same file both times.
+    const json first = platform::share_service::shares()[0];
+    EXPECT_FALSE(first.contains("text"));
+    ASSERT_TRUE(first.contains("image"));
+    EXPECT_TRUE(first["image"].get<std::string>().ends_with("page_comp.jpg"));
+    EXPECT_EQ(platform::share_service::shares()[1]["image"], first["image"]);
     // Closed long before the achievements come.
     closeCompletionPopup();
     wait(t0 + 17900 - Clock::get().nowMs());
@@ -469,8 +475,10 @@ TEST_F(MapCompletion, ShareButtonsOfThePagePopupAndTheirAchievement) {
     EXPECT_EQ(popup_pageCompleted::shareUnlocks() - base, 1);
     wait(t0 + 22100 - Clock::get().nowMs());
     EXPECT_EQ(popup_pageCompleted::shareUnlocks() - base, 2);
+    wait(t0 + 23100 - Clock::get().nowMs());
+    EXPECT_EQ(popup_pageCompleted::shareUnlocks() - base, 3);
     wait(3000);
-    EXPECT_EQ(popup_pageCompleted::shareUnlocks() - base, 2);
+    EXPECT_EQ(popup_pageCompleted::shareUnlocks() - base, 3);
 }
 
 TEST_F(MapCompletion, Screenshots) {

@@ -94,20 +94,21 @@ TEST_F(CompletionPopups, TheShareGuardOfAGroup) {
                                .shareType = ShareUtils::SHARE_TYPES::BOOK_COMPLETED,
                                .data = {{"bookTitle", "الغموض"}}};
     EXPECT_TRUE(ShareUtils::shareContent(r));
-    runFor(1000);
-    EXPECT_FALSE(ShareUtils::shareContent(r)) << "within 3 s of the last share of the group";
+    EXPECT_FALSE(ShareUtils::shareContent(r)) << "the group's share is still running";
     auto rb = r;
     rb.displayGroup = b;
     EXPECT_TRUE(ShareUtils::shareContent(rb)) << "each group has its own guard";
-    runFor(2100);
-    EXPECT_TRUE(ShareUtils::shareContent(r)) << "the guard let go after 3 s";
+    runFor(100);
+    const auto& shares = platform::share_service::shares();
+    ASSERT_EQ(shares.size(), 2u) << "both shares ended";
+    EXPECT_TRUE(ShareUtils::shareContent(r)) << "the guard let go when the share ended";
+    EXPECT_FALSE(ShareUtils::shareContent(r));
     ShareUtils::cleanShareContent(a.get());
     EXPECT_TRUE(ShareUtils::shareContent(r)) << "cleaning ends the guard";
-    const auto& shares = platform::share_service::shares();
+    runFor(100);
     ASSERT_EQ(shares.size(), 4u);
-    EXPECT_EQ(
-        shares[0].dump(),
-        json({{"app", "other"}, {"text", "أكملت كتاب الغموض\n#فندريكس #لعبة من #كلفارو"}}).dump());
+    // No renderer here, so no picture: the share sheet opens with nothing (it takes no text).
+    EXPECT_EQ(shares[0].dump(), json({{"app", "other"}}).dump());
 }
 
 TEST_F(CompletionPopups, PartsEventsAndScale) {
@@ -151,6 +152,7 @@ TEST_F(CompletionPopups, PartsEventsAndScale) {
     EXPECT_NEAR(book->decoUpper->rotation, 0, 1e-9) << "swung into place by 2200 ms";
     EXPECT_NEAR(book->decoLower->alpha, 1, 1e-9);
     book->share("whatsapp");
+    runFor(100);
     ASSERT_EQ(platform::share_service::shares().size(), 1u);
     EXPECT_EQ(platform::share_service::shares()[0]["app"], "whatsapp");
 

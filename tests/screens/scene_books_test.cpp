@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../core/core_fixture.h"
+#include "core/app_configuration.h"
 #include "core/comm/comm_datetime_utils.h"
 #include "screens/scene_books.h"
 #include "support/remote_values.h"
@@ -80,6 +81,13 @@ TEST(ShelfRules, OpeningEntryTakesTheFirstUpdateOrFutureDate) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(scene_books::findOpeningEntry(c.list, now), c.want) << c.name;
+    // The built-in dates hold nothing once the books have shipped; a clock set before that day
+    // sees book 2 held by its date.
+    const json shipped = *app_configuration::defaultOf("booksOpenDate");
+    EXPECT_EQ(scene_books::findOpeningEntry(shipped, now), std::nullopt);
+    const double shippedAt = *comm_datetime_utils::readLocalDateTime("01 Jan 2024 00:00:00");
+    EXPECT_EQ(scene_books::findOpeningEntry(shipped, shippedAt - 60),
+              (OpeningEntry{2, false, shippedAt}));
 }
 
 TEST(ShelfRules, SecondsUntilDropsFractionsAndNeverGoesBelowZero) {
@@ -131,12 +139,14 @@ TEST_F(ShelfRemote, ValuesOfTheWrongShapeTakeTheirDefaults) {
         json wantDates;
         long long wantAhead;
     };
+    const json shipped = {"xxx", "01 Jan 2024 00:00:00", "01 Jan 2024 00:00:00",
+                          "01 Jan 2024 00:00:00"};
     const Case cases[] = {
-        {nullptr, nullptr, json::array(), 3},
+        {nullptr, nullptr, shipped, 3},
         {json::array({"xxx", "update"}), 0, json::array({"xxx", "update"}), 0},
-        {"03 Mar 2026 10:00:00", -1, json::array(), 3},
-        {json::object({{"3", "update"}}), 2.5, json::array(), 3},
-        {7, "5", json::array(), 3},
+        {"03 Mar 2026 10:00:00", -1, shipped, 3},
+        {json::object({{"3", "update"}}), 2.5, shipped, 3},
+        {7, "5", shipped, 3},
         {json::array(), 6, json::array(), 6},
     };
     for (const auto& c : cases) {

@@ -1,6 +1,6 @@
-// The facts the game ships for the map items: one for every item of the first two books, each the
-// fact of the item that stands at its place on its page, short and plain; served on loopback by
-// server/dev the way the game downloads them.
+// The facts the game ships for the map items: one for every item of the books the levels reach,
+// each the fact of the item that stands at its place on its page, short and plain; served on
+// loopback by server/dev the way the game downloads them.
 #include <chrono>
 #include <set>
 
@@ -9,6 +9,7 @@
 #include "../core/core_fixture.h"
 #include "backend/comm_parse.h"
 #include "core/app_configuration.h"
+#include "core/app_consts.h"
 #include "core/app_settings.h"
 #include "core/comm/remoteConfSetup.h"
 #include "core/deployment.h"
@@ -16,6 +17,7 @@
 #include "engine/http.h"
 #include "engine/text.h"
 #include "screens/TriviaData.h"
+#include "screens/bookData.h"
 #include "screens/pageData.h"
 #include "support/dev_server.h"
 
@@ -30,11 +32,14 @@ json shippedDocument() {
     return json::parse(text.value_or(""), nullptr, false);
 }
 
-TEST(TriviaFacts, EveryItemOfTheFirstTwoBooksHasItsOwnShortFact) {
+TEST(TriviaFacts, EveryItemOfTheReachableBooksHasItsOwnShortFact) {
     const json doc = shippedDocument();
     ASSERT_TRUE(TriviaData::isValidDocument(doc));
     std::set<std::string> texts;
-    for (int book = 1; book <= 2; ++book) {
+    // The last level of the list lies in the last book a player reaches.
+    const int books = bookData::levelToBookNum(app_consts::levelsCount);
+    ASSERT_EQ(books, 4);
+    for (int book = 1; book <= books; ++book) {
         const auto& items = doc["books"][std::to_string(book)]["items"];
         ASSERT_EQ(items.size(), 20u) << "book " << book;
         for (int page = 1; page <= 10; ++page) {
@@ -96,11 +101,15 @@ TEST_F(TriviaLoopback, TheDeploymentsAddressServesTheShippedFacts) {
     EXPECT_TRUE(TriviaData::isDownloading());
     ASSERT_TRUE(pollUntil([] { return !TriviaData::isDownloading(); }));
     EXPECT_TRUE(TriviaData::isReady());
-    EXPECT_EQ(app_settings::get(app_settings::triviaDownloadedVer), 1);
+    // The document's own version, above the configuration's 1, is the one recorded.
+    EXPECT_EQ(app_settings::get(app_settings::triviaDownloadedVer), shippedDocument()["version"]);
     EXPECT_EQ(readDocJson("triv"), shippedDocument()) << "the downloaded document is stored";
     auto fact = TriviaData::getTriviaForItem(1, 12);
     ASSERT_TRUE(fact);
     EXPECT_EQ(fact->text, shippedDocument()["books"]["1"]["items"][11]["text"]);
+    fact = TriviaData::getTriviaForItem(4, 19);
+    ASSERT_TRUE(fact);
+    EXPECT_EQ(fact->text, shippedDocument()["books"]["4"]["items"][18]["text"]);
 }
 
 } // namespace

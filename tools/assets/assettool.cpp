@@ -3,6 +3,8 @@
 // and re-encodes a PNG as JPEG. Driven by tools/assets/build_assets.py.
 //
 //   assettool pack SPEC.json     SPEC: {"out": "dir/name", "width", "height", "padding", "atlas",
+//                                       "atlasFile" (where the page's atlas text goes, default
+//                                       dir/name.atlas),
 //                                       "table" (default true: write the frame table),
 //                                       "frames": [{"name", "png", "x", "y", "trim": [x,y,w,h]}]}
 //   assettool emoji FONT TEXT OUT.png
@@ -212,7 +214,8 @@ int pack(const std::string& specPath) {
         return 1;
     }
     if (spec.value("table", true) && !writeText(out + ".json", table.dump(1) + "\n")) return 1;
-    if (spec.value("atlas", false) && !writeText(out + ".atlas", atlas)) return 1;
+    if (spec.value("atlas", false) && !writeText(spec.value("atlasFile", out + ".atlas"), atlas))
+        return 1;
     return 0;
 }
 

@@ -140,6 +140,11 @@ class Builder:
                 fr["png"] = png
                 frames.append(fr)
             spec = dict(s, out=os.path.join(self.out, s["out"]), frames=frames)
+            if spec.get("atlas"):
+                # Each page's atlas text is kept aside and joined into its atlas afterwards.
+                spec["atlasFile"] = os.path.join(self.work, "atlas",
+                                                 os.path.basename(s["out"]) + ".atlas")
+                os.makedirs(os.path.dirname(spec["atlasFile"]), exist_ok=True)
             specs.append(spec)
         n = self.run_all(jobs, "sheet frames")
         packs = []
@@ -150,7 +155,26 @@ class Builder:
             target = spec["out"] + (".json" if spec.get("table", True) else ".png")
             if changed or newer(target, path, self.tool, *[f["png"] for f in spec["frames"]]):
                 packs.append([self.tool, "pack", path])
-        return n + self.run_all(packs, "sheet packs")
+        n += self.run_all(packs, "sheet packs")
+        self.join_atlases(specs)
+        return n
+
+    def join_atlases(self, specs):
+        """Writes each atlas text from its pages' texts, first page first, a blank line apart."""
+        atlases = {}
+        for spec in specs:
+            if not spec.get("atlas"):
+                continue
+            folder = os.path.dirname(spec["out"])
+            name = spec.get("atlasName", os.path.basename(spec["out"]) + ".atlas")
+            atlases.setdefault(os.path.join(folder, name), []).append(
+                (spec.get("atlasPage", 0), spec["atlasFile"]))
+        for path, pages in atlases.items():
+            texts = []
+            for _, part in sorted(pages):
+                with open(part, encoding="utf-8") as f:
+                    texts.append(f.read().rstrip("\n") + "\n")
+            write_if_changed(path, "\n".join(texts))
 
     def clue_pictures(self):
         entries, drawings = [], []

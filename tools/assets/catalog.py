@@ -206,6 +206,8 @@ def pictures(pal):
     P.append(title("res2/popup/popupText_getHints.png", (560, 110), "احصل على تلميحات",
                    outline="#6b4300"))
     P.append(title("res2/popup/popupText_congrats.png", (400, 110), "مبروك", outline="#6b4300"))
+    P.append(title("res2/popup/popupText_freeCoins.png", (460, 110), "ذهب مجاني",
+                   outline="#6b4300"))
     # The double button's icons: a video's clapperboard and a share's game controller.
     P.append(pic("res2/popup/clapperboard.png", "sk_icon", (90, 90), shapes=(
         '<rect x="12" y="40" width="76" height="48" rx="6" fill="#ffffff" stroke="#23344a"'
@@ -235,8 +237,9 @@ def pictures(pal):
     import catalog_map  # the map, shelf and menu pictures; it builds on the helpers above
     import catalog_friends  # the friend tiles and the friends dialog
     import catalog_promo  # the maker's promotion: news, games, share dialog
+    import catalog_wheel  # the fortune wheel and the menu's mini wheel
     return (P + catalog_map.pictures(pal) + catalog_friends.pictures(pal) +
-            catalog_promo.pictures(pal))
+            catalog_promo.pictures(pal) + catalog_wheel.pictures(pal))
 
 
 def coin_values(w, h, sx):

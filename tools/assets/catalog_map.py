@@ -169,6 +169,8 @@ def emoji_pictures():
     out = [(f"res2/map/items/{k}.png", e, ITEM_SIZE, None) for k, e in ITEMS.items()]
     out += [(f"res2/avatars/{k}.png", e, AVATAR_SIZE, (bg, fg))
             for k, (e, bg, fg) in AVATARS.items()]
+    # The rate prompt's plea.
+    out.append(("res/ui2/pray5.png", "🙏", 100, None))
     return out
 
 
@@ -216,6 +218,13 @@ def pictures(pal):
         P.append(pic(f"res2/friends/friend_info_{name}.png", "panel", (93, 99),
                      **panel_values(93, 99, m=4, r=40, c1=c1, c2=c2, edge=edge, ew=3,
                                     shadow=0.3, blur=2, drop=1)))
+    # The invite dialog's flying picture: a friend with a green plus.
+    P.append(pic("res2/friends/add_friend.png", "sk_icon", (200, 200), shapes=(
+        '<circle cx="40" cy="34" r="17" fill="#ffe0b8" stroke="#23344a" stroke-width="3"/>'
+        '<path d="M10 88 Q10 56 40 56 Q70 56 70 88 Z" fill="#8fd6ff" stroke="#23344a"'
+        ' stroke-width="3"/>'
+        '<circle cx="74" cy="66" r="20" fill="#43b320" stroke="#23344a" stroke-width="3"/>'
+        '<path d="M74 55 V77 M63 66 H85" stroke="#ffffff" stroke-width="7"/>')))
     for country in COUNTRIES:
         a, b, c, e, emblem = FLAGS.get(country) or name_flag(country)
         P.append(pic(f"res2/friends/flags/{country}.png", "flag", (64, 64), a=a, b=b, c=c, e=e,
@@ -242,6 +251,24 @@ def pictures(pal):
                  **panel_values(760, 1000, m=8, r=46, c1="#ff8a8a", c2=ui["red"],
                                 edge=ui["redDark"], ew=4, shadow=0.35)))
     P.append(pic("res2/popup/bookFinished/decoBottom.png", "gold_deco", (600, 130)))
+
+    # The overtake popup: its stage glow (drawn at 4.2), the big tiles' shadow (drawn at 2),
+    # mask and frames around a 202 x 174 picture, the light that sweeps over the winner's
+    # picture and the rank arrow.
+    P.append(pic("res2/popup/defeat/popup_friendOvertake_bg.png", "rays", (170, 170),
+                 color="#ffe7a0", core=0.55, cx=85, cy=85, sx=0.85, sy=0.85, rot=8))
+    P.append(pic("res2/popup/defeat/playerTileShadow_big.png", "soft_shadow", (124, 110), m=6,
+                 iw=112, ih=98, r=16, op=0.9, blur=3))
+    P.append(pic("res2/popup/playerTileFrame_mask_202_174.png", "mask", (202, 174), b=0,
+                 iw=202, ih=174, r=26))
+    for name, (c1, c2, edge) in {"playerTileFrame_big": ("#ffffff", "#b9c8da", "#587aa3"),
+                                 "playerTileFrameGold_big": (ui["goldLight"], ui["gold"],
+                                                             ui["goldDark"])}.items():
+        P.append(pic(f"res2/popup/defeat/{name}.png", "ring_frame", (226, 198),
+                     **ring(226, 198, 12, 30, c1, c2, edge)))
+    P.append(pic("res2/popup/defeat/light.png", "sweep", (120, 220), bx=30, by=-40, bw=60,
+                 bh=300, rot=16, cx=60, cy=110))
+    P.append(pic("res2/popup/defeat/arrow-up.png", "arrow_up", (40, 40)))
 
     # Main menu: the logo's layers.
     tile = dict(m=10, r=60, c1="#ffe27a", c2=ui["orange"], edge="#b85d10", ew=6)
@@ -294,7 +321,8 @@ def text_pictures(pal):
                 "#6b2a00"))
     out.append(("res2/home/logo_text2.png", (588, 251), "كلمات وألغاز", 96, "#ffffff",
                 "#1e2c95"))
-    return out
+    import catalog_wheel
+    return out + catalog_wheel.text_pictures(pal)
 
 
 def ring(w, h, border, r, c1, c2, edge):

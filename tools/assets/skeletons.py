@@ -23,17 +23,28 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ASSETS = os.path.normpath(os.path.join(HERE, "..", "..", "assets"))
 VERSION = "4.0.64"
 MAIN, X_ONLY = "vendrix.atlas", "vendrix_X_only.atlas"
-PAGES = {MAIN: ("data/vendrix", (2048, 1536)), X_ONLY: ("data/vendrix_X_only", (512, 256))}
+# Each atlas's pages (picture, size) in order; a region goes on the first page unless SECOND_PAGE
+# names it.
+PAGES = {MAIN: [("data/vendrix", (2048, 1536)), ("data/vendrix2", (1024, 768))],
+         X_ONLY: [("data/vendrix_X_only", (512, 256))]}
+# The get-coins offers' buttons, by skin: the colour of a 418-wide face (red and blue take the
+# stock faces of that width).
+GET_COINS = {"Rate": "gold", "Fb": "facebook", "Share": "blue", "Kelvaro": "purple", "Red": "red"}
+WIDE_OWN = sorted({c for c in GET_COINS.values() if c not in ("red", "blue")})
+SECOND_PAGE = {"big_green_face", "big_red_base"} | {f"wide_{c}_{part}" for c in WIDE_OWN
+                                                    for part in ("face", "base")}
 
 # Class widths of the stock buttons, and their colours: face top, face bottom, edge, side.
 CLASS_WIDTHS = [216, 332, 418, 576]
 STOCK_H, LIP, PAD = 100, 12, 8
+BIG_W, BIG_H = 370, 136  # the wheel's spin button
 DOUBLE_W, DOUBLE_H = 470, 136  # the prize popup's double button: two lines and an icon  # face height, side showing under the face, shadow below
 COLOURS = {
     "green": ("#9af25a", "#43b320", "#2c7f14", "#2c7f14", "#1d5a0c"),
     "red": ("#ff8f8f", "#e14b59", "#a8303c", "#a8303c", "#74202a"),
     "blue": ("#8fd6ff", "#2f8fd8", "#1c5f9c", "#1c5f9c", "#123f6b"),
     "orange": ("#ffd36a", "#f7872d", "#b85d10", "#b85d10", "#7d3e08"),
+    "gold": ("#fff3a0", "#f2b90f", "#a87a05", "#a87a05", "#6e5003"),
     "purple": ("#d6a8ff", "#8a56d8", "#5b2fa0", "#5b2fa0", "#3b1d6b"),
     "magenta": ("#ffa8ec", "#d94fb8", "#9c2a82", "#9c2a82", "#6b1a58"),
     "ocean": ("#8aeaff", "#319fb8", "#1e6974", "#1e6974", "#124850"),
@@ -326,6 +337,23 @@ def round_button(colour, icon=None, icon_size=96, atlas=MAIN, scale=1):
     if icon:
         b.add_icon("icon", "icon_" + icon, icon_size, bone="icon")
     b.animations["idle"] = breathe(amount=0.04)
+    return b
+
+
+def hop(bone="buttonTop", period=0.55):
+    """The face jumps and settles; a label riding the bone follows it."""
+    return {"bones": {bone: {"translate": eased(
+        [key(0, x=0, y=0), key(period * 0.25, x=0, y=14), key(period * 0.5, x=0, y=-5),
+         key(period * 0.75, x=0, y=5), key(period, x=0, y=0), key(period + HOLD, x=0, y=0)])}}}
+
+
+def get_coins_button(colour):
+    """An offer of the get-coins popup: a 418-wide face of its colour; "idle" is its shake."""
+    own = colour in WIDE_OWN
+    face = f"wide_{colour}_face" if own else f"stock3_{colour}_face"
+    base = f"wide_{colour}_base" if own else f"stock3_{colour}_base"
+    b = Button(418, STOCK_H, face, base, 34)
+    b.animations["idle"] = hop()
     return b
 
 
@@ -785,6 +813,40 @@ class Badge:
             "animations": {"appear": appear, "idle": idle}}
 
 
+# The overtake popup's stage: each skeleton carries one player's tile on its bone ("Player1" the
+# winner, "Player2" the friend) through one pass. The winner starts lower right and small, rises
+# past the friend (its scale crossing 0.9 a little before the two meet) and ends upper left; the
+# friend goes the other way and shrinks. A glow behind the winner flares while it passes.
+class Overtake:
+    atlas = MAIN
+    END = 1.2
+    GLOW = 330
+
+    def __init__(self, bone, start, path, scales, glow):
+        self.bone, self.start, self.path, self.scales, self.glow = bone, start, path, scales, glow
+
+    def json(self):
+        x0, y0, s0 = self.start
+        side = round(self.GLOW * s0, 3)  # what the setup pose draws: the glow at the bone's scale
+        end = self.END + HOLD
+        move = eased([key(t, x=x, y=y) for t, x, y in self.path] + [key(end, x=self.path[-1][1],
+                                                                        y=self.path[-1][2])])
+        grow = eased([key(t, x=v, y=v) for t, v in self.scales] + [key(end, x=self.scales[-1][1],
+                                                                      y=self.scales[-1][1])])
+        glow = [key(t, color=c) for t, c in self.glow] + [key(end, color=self.glow[-1][1])]
+        return {
+            "skeleton": skeleton_head(x0 - side / 2, y0 - side / 2, side, side),
+            "bones": [{"name": "root"},
+                      {"name": self.bone, "parent": "root", "x": x0, "y": y0, "scaleX": s0,
+                       "scaleY": s0}],
+            "slots": [{"name": "glow", "bone": self.bone, "attachment": "glow",
+                       "color": self.glow[0][1], "blend": "additive"}],
+            "skins": [{"name": "default", "attachments": {
+                "glow": {"glow": {"width": self.GLOW, "height": self.GLOW}}}}],
+            "animations": {"animation": {"bones": {self.bone: {"translate": move, "scale": grow}},
+                                         "slots": {"glow": {"rgba": glow}}}}}
+
+
 SPECIAL_PICS = {"book_cover": book_cover_pic, "book_paper": book_paper_pic,
                 "book_spine": book_spine_pic, "book_edges": book_edges_pic,
                 "book_ribbon": book_ribbon_pic, "book_shade": book_shade_pic,
@@ -817,6 +879,8 @@ def files():
     buy = Button(418, STOCK_H, "buy_face", "buy_base", 34)
     buy.animations["idle"] = breathe()
     F["buttonGetCoinsBuy.json"] = buy
+    for skin, colour in GET_COINS.items():
+        F[f"buttonGetCoins{skin}.json"] = get_coins_button(colour)
     # The buy button's pictures stretched a little: the atlas has no room for another face.
     double = Button(DOUBLE_W, DOUBLE_H, "buy_face", "buy_base", 34)
     double.animations["idle"] = breathe()
@@ -825,6 +889,10 @@ def files():
     F["buttonShareFacebook.json"] = round_button("facebook", "facebook", 100)
     F["buttonShareMore.json"] = round_button("slate", "more", 100)
     F["buttonShareX.json"] = round_button("x", "x", 92, atlas=X_ONLY)
+    # The wheel's spin button: a big green face over a red side.
+    big = Button(BIG_W, BIG_H, "big_green_face", "big_red_base", 44)
+    big.animations["idle"] = breathe()
+    F["buttonBigGreenShRed.json"] = big
     for word, icon in (("Clue", "flashlight"), ("Level", "bulb"), ("Paint", "paintbrush")):
         for n in (1, 2, 3):
             F[f"buttonPurchaseHint{word}{n}.json"] = purchase(icon, n)
@@ -839,6 +907,16 @@ def files():
     F["bookPage_Page.json"] = PageTurn()
     F["chest.json"] = Chest()
     F["bookComplete.json"] = Badge()
+    F["friendOvertake1b.json"] = Overtake(
+        "Player1", (90, -85, 0.75),
+        [(0, 0, 0), (0.45, -50, 80), (0.85, -170, 160), (Overtake.END, -180, 170)],
+        [(0, 1), (0.45, 1.15), (0.8, 1.45), (Overtake.END, 1.25)],
+        [(0, "ffffff00"), (0.4, "ffffffff"), (0.9, "ffffffcc"), (Overtake.END, "ffffff66")])
+    F["friendOvertake2b.json"] = Overtake(
+        "Player2", (-90, 85, 0.92),
+        [(0, 0, 0), (0.5, 70, -80), (0.9, 170, -160), (Overtake.END, 180, -170)],
+        [(0, 1), (0.5, 0.9), (Overtake.END, 0.8)],
+        [(0, "ffffff55"), (0.5, "ffffff22"), (Overtake.END, "ffffff00")])
     F["buttonFriends.json"] = round_button("purple", "friends", 100)
     # The friends dialog's invite button: the widest blue face, its label laid on by the game.
     invite = Button(CLASS_WIDTHS[3], STOCK_H, "stock4_blue_face", "stock4_blue_base", 34)
@@ -867,6 +945,11 @@ def regions(pal=None):
                                                    ROUND / 2)
     R[X_ONLY]["round_x_face"] = face_pic(ROUND, ROUND, "x", ROUND / 2)
     R[X_ONLY]["round_x_base"] = base_pic(ROUND, ROUND + LIP + PAD, ROUND, "x", ROUND / 2)
+    R[MAIN]["big_green_face"] = face_pic(BIG_W, BIG_H, "green", 44)
+    R[MAIN]["big_red_base"] = base_pic(BIG_W, BIG_H + LIP + PAD, BIG_H, "red", 44)
+    for colour in WIDE_OWN:
+        R[MAIN][f"wide_{colour}_face"] = face_pic(418, STOCK_H, colour, 34)
+        R[MAIN][f"wide_{colour}_base"] = base_pic(418, STOCK_H + LIP + PAD, STOCK_H, colour, 34)
     R[MAIN]["buy_face"] = face_pic(418, STOCK_H, "orange", 34)
     R[MAIN]["buy_base"] = base_pic(418, STOCK_H + LIP + PAD, STOCK_H, "orange", 34)
     # Drawn once at pack size; the wider box stretches the same card.
@@ -881,14 +964,17 @@ def regions(pal=None):
 
 
 def sheets(pal=None):
-    """The atlas pages as sheets for assettool (an atlas text, no frame table)."""
+    """The atlas pages as sheets for assettool (an atlas text each, no frame table); the build
+    joins the pages of one atlas into its atlas text in page order."""
     out = []
     for atlas, picture_set in regions(pal).items():
-        base, size = PAGES[atlas]
-        frames = [catalog.frame(name, p) for name, p in picture_set.items()]
-        s = catalog.sheet(base, size, frames, padding=2, atlas=True)
-        s["table"] = False
-        out.append(s)
+        for page, (base, size) in enumerate(PAGES[atlas]):
+            frames = [catalog.frame(name, p) for name, p in picture_set.items()
+                      if (page == 1) == (name in SECOND_PAGE)]
+            s = catalog.sheet(base, size, frames, padding=2, atlas=True)
+            s["table"] = False
+            s["atlasName"], s["atlasPage"] = atlas, page
+            out.append(s)
     return out
 
 
@@ -906,8 +992,9 @@ def summary(name, obj):
 def manifest_section():
     return {"_": "Skeleton files in data/ with the atlas each uses, its size and the names of its "
                  "bones, slots and animations; the atlases with their page pictures.",
-            "atlases": {a: {"page": os.path.basename(PAGES[a][0]) + ".png",
-                            "size": list(PAGES[a][1])} for a in PAGES},
+            "atlases": {a: {"pages": [{"page": os.path.basename(base) + ".png",
+                                       "size": list(size)} for base, size in PAGES[a]]}
+                        for a in PAGES},
             "files": {name: summary(name, obj) for name, obj in sorted(files().items())}}
 
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <ctime>
 
+#include "backend/Browser.h"
 #include "backend/ShareNetwork.h"
 #include "core/app_configuration.h"
 #include "core/comm/comm_datetime_utils.h"
@@ -124,7 +125,7 @@ void showRater(bool useSystem) {
         logLine("rating: no rating page set");
         return;
     }
-    native::openURL(*url);
+    Browser::openURL(*url);
 }
 
 // ---- side-menu button ----

@@ -206,33 +206,12 @@ void reportPlain(const std::string& key, const Entry& e) {
     });
 }
 
-// "%F-%T" of a local time, and back.
-std::string formatStamp(NetworkClock::LocalTime t) {
-    std::string s = NetworkClock::formatDateTime(t);
-    auto sp = s.find(' ');
-    if (sp != std::string::npos) s[sp] = '-';
-    return s;
-}
-
-std::optional<NetworkClock::LocalTime> parseStamp(const std::string& s) {
-    int y, mo, d, h, mi, sec;
-    char tail;
-    if (std::sscanf(s.c_str(), "%d-%d-%d-%d:%d:%d%c", &y, &mo, &d, &h, &mi, &sec, &tail) != 6)
-        return std::nullopt;
-    using namespace std::chrono;
-    year_month_day ymd{year{y}, month{static_cast<unsigned>(mo)}, day{static_cast<unsigned>(d)}};
-    if (!ymd.ok() || h < 0 || h > 23 || mi < 0 || mi > 59 || sec < 0 || sec > 60)
-        return std::nullopt;
-    auto t = local_days{ymd} + hours{h} + minutes{mi} + seconds{sec};
-    return time_point_cast<milliseconds>(t);
-}
-
 void rushHour() {
     json start = file().get(kPageTime, 0);
     if (start.is_number() && start.get<double>() == -1) return;
     auto now = NetworkClock::localTime();
     if (start.is_string()) {
-        if (auto t = parseStamp(start.get<std::string>())) {
+        if (auto t = NetworkClock::parseStamp(start.get<std::string>())) {
             double hours = std::chrono::duration<double, std::ratio<3600>>(now - *t).count();
             if (hours < 1) {
                 unlock(rush_hour);
@@ -241,7 +220,7 @@ void rushHour() {
             }
         }
     }
-    file().set(kPageTime, formatStamp(now));
+    file().set(kPageTime, NetworkClock::formatStamp(now));
 }
 
 } // namespace
