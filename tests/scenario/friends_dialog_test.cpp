@@ -248,7 +248,12 @@ TEST_F(FriendsDialog, AcceptingTheOnlyRequestLandsTheFriendAndEmptiesThePanel) {
     EXPECT_NE(landed, request);
     EXPECT_DOUBLE_EQ(landed->alpha, 0);
     auto target = centreOf(landed);
+    auto from = centreOf(request);
+    auto distance = [&](std::pair<double, double> a) {
+        return std::hypot(a.first - target.first, a.second - target.second);
+    };
     wait(300);
+    EXPECT_LT(distance(centreOf(request)), 0.5 * distance(from)) << "on its way to the new tile";
     EXPECT_GT(landed->xScale, 0.99 * dialog()->grid->xScale * FriendsUI::sizes().tileScale);
     wait(200);
     EXPECT_EQ(FriendsUI::handlingCounter(), 0);
@@ -264,7 +269,6 @@ TEST_F(FriendsDialog, AcceptingTheOnlyRequestLandsTheFriendAndEmptiesThePanel) {
     EXPECT_FALSE(dialog()->newFriendId);
     EXPECT_TRUE(backend.lists["me"].contains("s1"));
     EXPECT_FALSE(backend.hasRequest("me", "s1"));
-    (void)target;
 
     // A later layout draws the friend like any other: no second landing, no counter below 0.
     nextSecond();
@@ -276,7 +280,6 @@ TEST_F(FriendsDialog, AcceptingTheOnlyRequestLandsTheFriendAndEmptiesThePanel) {
     ASSERT_TRUE(tileOf("s1"));
     EXPECT_DOUBLE_EQ(tileOf("s1")->alpha, 1);
 }
-
 
 TEST_F(FriendsDialog, TheButtonsStayInertUntilTheNewFriendsRowHasBeenDrawn) {
     // Twenty friends above the sender: the new friend lands in the eighth row, out of view.
@@ -290,8 +293,7 @@ TEST_F(FriendsDialog, TheButtonsStayInertUntilTheNewFriendsRowHasBeenDrawn) {
     ASSERT_TRUE(openDialog());
     unfold();
     ASSERT_EQ(requestIds().size(), 2u);
-    const std::string accepting =
-        requestIds()[dialog()->itemsSlider->getCurrentItemIndex() - 1];
+    const std::string accepting = requestIds()[dialog()->itemsSlider->getCurrentItemIndex() - 1];
     tapNamed("requestAccept");
     wait(800);
     EXPECT_EQ(FriendsUI::handlingCounter(), 1);
@@ -337,6 +339,33 @@ TEST_F(FriendsDialog, AFailedRequestListShowsItsErrorAndIsNotFetchedAgainOnUnfol
     unfold();
     EXPECT_EQ(count("requests"), 1) << "the error state is the slider until it is rebuilt";
     EXPECT_NE(dialog()->requestsText(), "");
+}
+
+TEST_F(FriendsDialog, TheInviteButtonOpensTheInviteDialogOverItAndUnfoldsThePanel) {
+    backend.player("s1", "ليلى", 4);
+    backend.request("me", "s1", 1);
+    toMap();
+    ASSERT_TRUE(openDialog());
+    tapNamed("inviteFriendButton");
+    wait(1500);
+    auto invite = runner->findObject("inviteDialog");
+    ASSERT_TRUE(invite);
+    EXPECT_TRUE(dialog()->expanded);
+    EXPECT_EQ(requestIds(), std::vector<std::string>{"s1"});
+    // The invite dialog stands over the friends dialog; closing it leaves the friends open.
+    auto containerOf = [](const engine::DisplayObject& o) {
+        for (auto* g = o.parent(); g; g = g->parent())
+            if (g->typeName() == "PopupContainer") return g;
+        return static_cast<engine::Group*>(nullptr);
+    };
+    auto *inviteBox = containerOf(*invite), *friendsBox = containerOf(*dialog());
+    ASSERT_TRUE(inviteBox && friendsBox && inviteBox->parent() == friendsBox->parent());
+    EXPECT_GT(inviteBox->parent()->indexOf(inviteBox), friendsBox->parent()->indexOf(friendsBox));
+    run(json::array({{{"key", "back"}}}));
+    wait(800);
+    EXPECT_FALSE(runner->findObject("inviteDialog"));
+    ASSERT_TRUE(dialog());
+    EXPECT_TRUE(dialog()->expanded);
 }
 
 TEST_F(FriendsDialog, TheArrowIsRefusedWhileThePanelMoves) {
