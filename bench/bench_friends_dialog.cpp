@@ -43,6 +43,8 @@ struct FriendsGame : bench::HeadlessGame {
     bool start(benchmark::State& state, const std::string& name) {
         if (!HeadlessGame::start(state, name)) return false;
         app_settings::set(app_settings::maxSolvedLevelKey, 24);
+        // The friend on the level below has been overtaken before: no overtake popup on the map.
+        app_settings::set(app_settings::defeatedCheckMaxLevel, 25);
         backend.install();
         backend.player("me", "أنا", 25, "eg");
         const char* countries[] = {"sa", "eg", "jo", "ma", "ae", ""};

@@ -10,19 +10,10 @@
 
 namespace vendrix::engine {
 
-namespace {
-
-// What makes two masked pictures look the same: the picture and the part of it shown, the mask
-// and where it lies, and the texture's size.
-using Key = std::tuple<const Texture*, float, float, float, float, const Texture*, double, double,
-                       double, double, double, int, int>;
-
-std::map<Key, std::weak_ptr<Texture>>& made() {
+std::map<MaskedImage::Key, std::weak_ptr<Texture>>& MaskedImage::madeCache() {
     static std::map<Key, std::weak_ptr<Texture>> m;
     return m;
 }
-
-} // namespace
 
 std::shared_ptr<MaskedImage> MaskedImage::create(std::string_view file, BaseDir dir, double w,
                                                  double h, std::string_view maskFile,
@@ -43,17 +34,27 @@ std::shared_ptr<MaskedImage> MaskedImage::fromTexture(TexturePtr tex, double w, 
     return img;
 }
 
-bool MaskedImage::make(RenderContext& ctx, int pw, int ph, double ppu) const {
+MaskedImage::Key MaskedImage::keyOf(int pw, int ph) const {
     const Mask& m = *m_pictureMask;
-    Key key{m_tex.get(), m_frame.u0, m_frame.v0, m_frame.u1, m_frame.v1, m.texture.get(), m.x, m.y,
+    return {m_tex.get(), m_frame.u0, m_frame.v0, m_frame.u1, m_frame.v1, m.texture.get(), m.x, m.y,
             m.scaleX,    m.scaleY,   m.rotation, pw,         ph};
-    auto& cache = made();
+}
+
+bool MaskedImage::takeMade(int pw, int ph) const {
+    auto& cache = madeCache();
+    auto it = cache.find(keyOf(pw, ph));
+    TexturePtr tex = it != cache.end() ? it->second.lock() : nullptr;
+    if (!tex || !tex->hasContent(currentGlGeneration())) return false;
+    m_made = std::move(tex);
+    return true;
+}
+
+bool MaskedImage::make(RenderContext& ctx, int pw, int ph, double ppu) const {
+    if (takeMade(pw, ph)) return true;
+    auto& cache = madeCache();
+    const Key key = keyOf(pw, ph);
     auto it = cache.find(key);
     TexturePtr tex = it != cache.end() ? it->second.lock() : nullptr;
-    if (tex && tex->hasContent(currentGlGeneration())) {
-        m_made = tex;
-        return true;
-    }
     if (!tex) {
         std::erase_if(cache, [](const auto& e) { return e.second.expired(); });
         tex = Texture::makeRenderTarget(pw, ph);
@@ -78,8 +79,10 @@ void MaskedImage::draw(RenderContext& ctx, const Affine& toPixels, double parent
     const double k = std::clamp(ctx.pixelsPerUnit, 0.125, 8.0);
     const int pw = std::clamp(static_cast<int>(std::ceil(m_w * k)), 1, 4096);
     const int ph = std::clamp(static_cast<int>(std::ceil(m_h * k)), 1, 4096);
-    const bool current = m_made && m_made->width() == pw && m_made->height() == ph &&
-                         m_made->hasContent(currentGlGeneration());
+    // A picture like one drawn before (a row scrolled back into view) takes its texture at once.
+    const bool current = (m_made && m_made->width() == pw && m_made->height() == ph &&
+                          m_made->hasContent(currentGlGeneration())) ||
+                         takeMade(pw, ph);
     if (!current) {
         if (!m_makeAsked && !m_makeFailed) {
             std::weak_ptr<const MaskedImage> weak =

@@ -6,8 +6,10 @@
 // it draws), so making it never splits a frame's drawing. The object's tint, alpha, effect and
 // blend mode apply to the masked picture as a whole.
 #pragma once
+#include <map>
 #include <memory>
 #include <string_view>
+#include <tuple>
 
 #include "engine/image.h"
 
@@ -37,6 +39,15 @@ class MaskedImage : public Image {
     using Image::Image;
 
   private:
+    // What makes two masked pictures look the same: the picture and the part of it shown, the
+    // mask and where it lies, and the texture's size.
+    using Key = std::tuple<const Texture*, float, float, float, float, const Texture*, double,
+                           double, double, double, double, int, int>;
+    // Every masked picture's texture, shared while any image holds it.
+    static std::map<Key, std::weak_ptr<Texture>>& madeCache();
+    Key keyOf(int pw, int ph) const;
+    // Takes the texture made for a picture like this one; false when there is none yet.
+    bool takeMade(int pw, int ph) const;
     bool make(RenderContext& ctx, int pw, int ph, double ppu) const;
 
     MaskPtr m_pictureMask;

@@ -314,6 +314,14 @@ TEST_F(RendererTest, MaskedImagesLookAsMaskedPicturesAndShareOneTexture) {
     EXPECT_NE(row[0]->madeTexture(), made->madeTexture());
     EXPECT_NE(bigger->madeTexture(), row[0]->madeTexture()) << "another size, another texture";
     EXPECT_LE(renderer->stats().drawCalls, firstDraws - 6) << "the row batches into one draw";
+    // A picture like them shown later (a row scrolled back into view) takes their texture on its
+    // first frame.
+    auto later = MaskedImage::fromTexture(red, 100, 80, mask, &stage);
+    later->x = 120, later->y = 1300;
+    render();
+    EXPECT_EQ(later->madeTexture(), row[0]->madeTexture());
+    EXPECT_GT(at(120 - 25, 1300).r, 150);
+    EXPECT_LT(at(120 + 25, 1300).r, 60);
 
     // A new GL context: the texture is made again, the pictures never go missing.
     renderer.reset();
