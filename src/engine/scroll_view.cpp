@@ -5,6 +5,7 @@
 
 #include "engine/clock.h"
 #include "engine/runtime.h"
+#include "engine/scroll_box.h"
 #include "engine/scroll_motion.h"
 #include "engine/shapes.h"
 
@@ -21,19 +22,9 @@ std::shared_ptr<ScrollView> ScrollView::create(const ScrollViewOptions& options,
     v->m_h = std::max(0.0, options.height);
     v->m_locked = options.horizontalScrollDisabled;
 
-    v->m_clip = Container::create(v->m_w, v->m_h, v.get());
-    v->m_clip->setAnchor(0, 0);
-    // The whole box takes touches, also where the content leaves it empty; drawn only when a
-    // background is asked for.
-    v->m_background = Rect::create(0, 0, v->m_w, v->m_h, v->m_clip.get());
-    v->m_background->setFillColor(options.backgroundColor);
-    v->m_background->isVisible = !options.hideBackground;
-    v->m_background->isHitTestable = true;
-    v->m_frame = Group::create(v->m_clip.get());
-    v->m_content = Group::create(v->m_frame.get());
-    v->m_content->name = "scrollContent";
-    v->m_content->x = options.leftPadding;
-    v->layout();
+    v->m_box = ScrollBox::build(*v, v->m_w, v->m_h, options.backgroundColor, options.hideBackground,
+                                "scrollContent");
+    v->m_box.content->x = options.leftPadding;
 
     std::weak_ptr<ScrollView> weak = v;
     v->addEventListener("touch", [weak](Event& e) {
@@ -45,13 +36,7 @@ std::shared_ptr<ScrollView> ScrollView::create(const ScrollViewOptions& options,
 }
 
 void ScrollView::layout() {
-    m_clip->setWidth(m_w);
-    m_clip->setHeight(m_h);
-    m_background->setWidth(m_w);
-    m_background->setHeight(m_h);
-    // Inside the clip the origin is the box's centre; the frame puts it back at the top-left.
-    m_frame->x = -m_w / 2;
-    m_frame->y = -m_h / 2;
+    m_box.layout(m_w, m_h);
 }
 
 void ScrollView::setWidth(double w) {
@@ -65,16 +50,16 @@ void ScrollView::setHeight(double h) {
 }
 
 void ScrollView::insertContent(const DisplayObjectPtr& child) {
-    m_content->insert(child);
+    m_box.content->insert(child);
 }
 
 double ScrollView::contentX() const {
-    return m_content->x;
+    return m_box.content->x;
 }
 
 void ScrollView::setContentX(double x) {
     stopScrolling();
-    m_content->x = x;
+    m_box.content->x = x;
 }
 
 void ScrollView::setScrollLimits(double minX, double maxX) {
@@ -83,14 +68,14 @@ void ScrollView::setScrollLimits(double minX, double maxX) {
 
 double ScrollView::maxContentX() const {
     if (m_limits) return m_limits->second;
-    Bounds b = m_content->localBounds();
+    Bounds b = m_box.content->localBounds();
     double cMin = b.empty() ? 0 : std::min(0.0, b.xMin);
     return m_opts.leftPadding - cMin;
 }
 
 double ScrollView::minContentX() const {
     if (m_limits) return m_limits->first;
-    Bounds b = m_content->localBounds();
+    Bounds b = m_box.content->localBounds();
     double cMax = b.empty() ? 0 : std::max(0.0, b.xMax);
     return std::min(maxContentX(), m_w - m_opts.rightPadding - cMax);
 }
@@ -116,7 +101,7 @@ TransitionHandle ScrollView::scrollToPosition(ScrollToOptions o) {
         }
         if (done) done();
     };
-    m_motion = transition::to(m_content, std::move(p));
+    m_motion = transition::to(m_box.content, std::move(p));
     *id = m_motion;
     m_motionCancel = std::move(o.onCancel);
     return m_motion;
@@ -190,7 +175,7 @@ bool ScrollView::onTouch(Event& e) {
             grabFocus(e.id);
             double o = rubberBand(m_dragStartOffset + (toLocalX(e) - m_dragStartLocalX),
                                   minContentX(), maxContentX(), m_opts.isBounceEnabled);
-            m_content->x = o;
+            m_box.content->x = o;
             addSample(m_samples, e.time, o);
         }
         bool heard = callListener(e);
@@ -214,7 +199,7 @@ void ScrollView::bounceTo(double x) {
     p.time = kBounceMs;
     p.easing = "outQuad";
     m_motionCancel = nullptr;
-    m_motion = transition::to(m_content, std::move(p));
+    m_motion = transition::to(m_box.content, std::move(p));
 }
 
 void ScrollView::release(const Event& e) {
@@ -237,7 +222,7 @@ void ScrollView::release(const Event& e) {
             if (auto self = weak.lock(); self && !self->isRemoved()) self->bounceTo(limit);
         };
     }
-    m_motion = transition::to(m_content, std::move(p));
+    m_motion = transition::to(m_box.content, std::move(p));
 }
 
 nlohmann::json ScrollView::dump() const {

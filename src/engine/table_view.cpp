@@ -5,6 +5,7 @@
 
 #include "engine/render_context.h"
 #include "engine/runtime.h"
+#include "engine/scroll_box.h"
 #include "engine/scroll_motion.h"
 #include "engine/shapes.h"
 
@@ -20,18 +21,9 @@ std::shared_ptr<TableView> TableView::create(const TableViewOptions& options, Gr
     v->m_w = std::max(0.0, options.width);
     v->m_h = std::max(0.0, options.height);
 
-    v->m_clip = Container::create(v->m_w, v->m_h, v.get());
-    v->m_clip->setAnchor(0, 0);
-    // The whole box takes touches, also below the last row; drawn only when asked for.
-    v->m_background = Rect::create(0, 0, v->m_w, v->m_h, v->m_clip.get());
-    v->m_background->setFillColor(options.backgroundColor);
-    v->m_background->isVisible = !options.hideBackground;
-    v->m_background->isHitTestable = true;
-    v->m_frame = Group::create(v->m_clip.get());
-    v->m_content = Group::create(v->m_frame.get());
-    v->m_content->name = "tableContent";
-    v->m_content->y = options.topPadding;
-    v->layout();
+    v->m_box = ScrollBox::build(*v, v->m_w, v->m_h, options.backgroundColor, options.hideBackground,
+                                "tableContent");
+    v->m_box.content->y = options.topPadding;
 
     std::weak_ptr<TableView> weak = v;
     v->addEventListener("touch", [weak](Event& e) {
@@ -52,13 +44,7 @@ std::shared_ptr<TableView> TableView::create(const TableViewOptions& options, Gr
 }
 
 void TableView::layout() {
-    m_clip->setWidth(m_w);
-    m_clip->setHeight(m_h);
-    m_background->setWidth(m_w);
-    m_background->setHeight(m_h);
-    // Inside the clip the origin is the box's centre; the frame puts it back at the top-left.
-    m_frame->x = -m_w / 2;
-    m_frame->y = -m_h / 2;
+    m_box.layout(m_w, m_h);
 }
 
 void TableView::setWidth(double w) {
@@ -157,7 +143,7 @@ void TableView::drawRow(TableRow& r) {
         line->setFillColor(r.lineColor.value_or(m_opts.lineColor));
     }
     r.view = view;
-    m_content->insert(view);
+    m_box.content->insert(view);
     if (m_opts.onRowRender) {
         auto render = m_opts.onRowRender;
         Runtime::get().guard([&] { render(*view); });
@@ -197,12 +183,12 @@ void TableView::setRowTouched(int index, bool touched) {
 // ---- scrolling ----
 
 double TableView::contentY() const {
-    return m_content->y;
+    return m_box.content->y;
 }
 
 void TableView::setContentY(double y) {
     stopScrolling();
-    m_content->y = y;
+    m_box.content->y = y;
     updateRows();
 }
 
@@ -231,7 +217,7 @@ TransitionHandle TableView::scrollToY(TableScrollOptions o) {
         }
         if (done) done();
     };
-    m_motion = transition::to(m_content, std::move(p));
+    m_motion = transition::to(m_box.content, std::move(p));
     *id = m_motion;
     return m_motion;
 }
@@ -257,7 +243,7 @@ void TableView::bounceTo(double y) {
     p.props = {{"y", y}};
     p.time = kBounceMs;
     p.easing = "outQuad";
-    m_motion = transition::to(m_content, std::move(p));
+    m_motion = transition::to(m_box.content, std::move(p));
 }
 
 void TableView::settle() {
@@ -282,7 +268,7 @@ void TableView::release(const Event& e) {
             if (auto self = weak.lock(); self && !self->isRemoved()) self->bounceTo(limit);
         };
     }
-    m_motion = transition::to(m_content, std::move(p));
+    m_motion = transition::to(m_box.content, std::move(p));
 }
 
 // ---- touch ----
@@ -370,7 +356,7 @@ void TableView::touchMoved(const Event& e) {
     if (m_touch.dragging) {
         double o = rubberBand(m_touch.startContentY + (toLocalY(e) - m_touch.startLocalY),
                               minContentY(), maxContentY(), m_opts.isBounceEnabled);
-        m_content->y = o;
+        m_box.content->y = o;
         addSample(m_samples, e.time, o);
         updateRows();
     }

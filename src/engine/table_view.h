@@ -23,6 +23,7 @@
 
 #include "engine/color.h"
 #include "engine/display_object.h"
+#include "engine/scroll_box.h"
 #include "engine/scroll_motion.h"
 #include "engine/timer.h"
 #include "engine/transition.h"
@@ -126,8 +127,8 @@ class TableView : public Group {
     int rowAt(double contentY) const;
     double contentHeight() const;
 
-    Group& content() { return *m_content; }
-    const std::shared_ptr<Group>& contentGroup() const { return m_content; }
+    Group& content() { return *m_box.content; }
+    const std::shared_ptr<Group>& contentGroup() const { return m_box.content; }
     double contentY() const;
     // Jumps without animation (limits are not applied).
     void setContentY(double y);
@@ -182,9 +183,7 @@ class TableView : public Group {
 
     TableViewOptions m_opts;
     double m_w = 0, m_h = 0;
-    std::shared_ptr<Container> m_clip;
-    std::shared_ptr<Rect> m_background;
-    std::shared_ptr<Group> m_frame, m_content;
+    ScrollBox m_box;
     std::vector<TableRow> m_rows;
 
     TransitionHandle m_motion; // the running scroll, momentum or bounce

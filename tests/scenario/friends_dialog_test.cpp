@@ -80,6 +80,16 @@ class FriendsDialog : public FriendsPlay {
         }
     }
 
+    // A friend and one request from "s1"; the dialog open with its panel unfolded.
+    void openWithOneRequest() {
+        friends({{"f1", "سارة", 20}});
+        backend.player("s1", "ليلى", 4);
+        backend.request("me", "s1", 3);
+        toMap();
+        ASSERT_TRUE(openDialog());
+        unfold();
+    }
+
     // Where the tile's frame stands on the screen (its centre; the beat leaves it in place).
     std::pair<double, double> screenOf(const std::string& id) {
         auto t = tileOf(id);
@@ -231,12 +241,7 @@ TEST_F(FriendsDialog, RequestsFromThePlayerOrAFriendAreLeftOut) {
 }
 
 TEST_F(FriendsDialog, AcceptingTheOnlyRequestLandsTheFriendAndEmptiesThePanel) {
-    friends({{"f1", "سارة", 20}});
-    backend.player("s1", "ليلى", 4);
-    backend.request("me", "s1", 3);
-    toMap();
-    ASSERT_TRUE(openDialog());
-    unfold();
+    ASSERT_NO_FATAL_FAILURE(openWithOneRequest());
     ASSERT_EQ(requestIds(), std::vector<std::string>{"s1"});
     auto request = dialog()->requestTiles().front();
     tapNamed("requestAccept");
@@ -386,12 +391,7 @@ TEST_F(FriendsDialog, TheArrowIsRefusedWhileThePanelMoves) {
 }
 
 TEST_F(FriendsDialog, AnAcceptanceWhoseRecordReadFailedStillCountsAsAccepted) {
-    friends({{"f1", "سارة", 20}});
-    backend.player("s1", "ليلى", 4);
-    backend.request("me", "s1", 3);
-    toMap();
-    ASSERT_TRUE(openDialog());
-    unfold();
+    ASSERT_NO_FATAL_FAILURE(openWithOneRequest());
     Toast::reset();
     backend.failing.insert("records");
     tapNamed("requestAccept");
@@ -500,12 +500,7 @@ TEST_F(FriendsDialog, TheBannersChoicesReachTheOpenDialog) {
 }
 
 TEST_F(FriendsDialog, AnswersAfterTheDialogClosedChangeNothing) {
-    friends({{"f1", "سارة", 20}});
-    backend.player("s1", "ليلى", 4);
-    backend.request("me", "s1", 3);
-    toMap();
-    ASSERT_TRUE(openDialog());
-    unfold();
+    ASSERT_NO_FATAL_FAILURE(openWithOneRequest());
     backend.holding.insert("accept");
     tapNamed("requestAccept");
     EXPECT_EQ(FriendsUI::handlingCounter(), 2);
