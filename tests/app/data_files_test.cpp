@@ -89,6 +89,14 @@ class DataFilesTest : public SocialTest {
         SocialTest::TearDown();
     }
 
+    // A level of one answer, "k1".
+    void buildPuzzle() {
+        auto built = FillPuzzle::create(json::parse(R"({"id": "k1", "rows": 1, "cols": 3,
+            "clues": [{"q": "سهل لين", "a": "سلس", "p": [1, 2, 3]}]})"));
+        ASSERT_TRUE(built.puzzle) << built.error;
+        puzzle = std::move(built.puzzle);
+    }
+
     DataFile file(const std::string& name) {
         const std::string pad(2000, 'p'); // a file of a few kilobytes widens a write's window
         if (name == comm_eventRecorder::kFileName)
@@ -150,14 +158,7 @@ class DataFilesTest : public SocialTest {
                     }};
         if (name == FillPuzzle::kStatsFile)
             return {
-                .prepare =
-                    [this] {
-                        auto built = FillPuzzle::create(json::parse(
-                            R"({"id": "k1", "rows": 1, "cols": 3,
-                                    "clues": [{"q": "سهل لين", "a": "سلس", "p": [1, 2, 3]}]})"));
-                        ASSERT_TRUE(built.puzzle) << built.error;
-                        puzzle = std::move(built.puzzle);
-                    },
+                .prepare = [this] { buildPuzzle(); },
                 .newRun = [] { FillPuzzle::reloadSaver(); },
                 .step = [this](long long i) { puzzle->setStartColorIndex(static_cast<int>(i)); },
                 .read = []() -> std::optional<long long> {
@@ -192,11 +193,7 @@ class DataFilesTest : public SocialTest {
                         [this] {
                             remote->setActive("NotiEnableTracking", "true");
                             remote->setActive("NotiActivityInterval", "0");
-                            auto built = FillPuzzle::create(json::parse(
-                                R"({"id": "k1", "rows": 1, "cols": 3,
-                                    "clues": [{"q": "سهل لين", "a": "سلس", "p": [1, 2, 3]}]})"));
-                            ASSERT_TRUE(built.puzzle) << built.error;
-                            puzzle = std::move(built.puzzle);
+                            buildPuzzle();
                         },
                     .newRun = [] { NotificationManager::resetForNewRun(); },
                     .step =
