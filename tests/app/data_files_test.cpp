@@ -64,10 +64,9 @@ struct DataFile {
     std::function<void(long long i)> step;
     // The state a fresh start finds (after newRun); nothing when the file is torn or mixed.
     std::function<std::optional<long long>()> read;
+    // In the parent after each round's check, with the state found.
+    std::function<void(long long found)> afterCheck = [](long long) {};
 };
-
-// The hint state holds entries of earlier runs; a found answer removes one per write.
-constexpr int kPlantedHints = 4000;
 
 // Runs the HTTP client and the frames until done holds (a loopback server of the child answers).
 bool until(const std::function<bool()>& done) {
@@ -87,6 +86,16 @@ class DataFilesTest : public SocialTest {
         platform::signin::reset();
         Aches::reload();
         SocialTest::TearDown();
+    }
+
+    // Hint entries of earlier runs, "hs<k>" for k up to found + 300, as an old version left them.
+    void plantHints(long long found) {
+        DataSaver s(hintsManager::kFileName, hintsManager::fileRules());
+        for (long long k = plantedHints; k < found + 300; ++k)
+            s.set("hs" + std::to_string(k),
+                  json::array({json::array({{{"row", 1}, {"col", k + 1}}}), 2}), true);
+        ASSERT_TRUE(s.save());
+        plantedHints = found + 300;
     }
 
     // A level of one answer, "k1".
@@ -122,40 +131,38 @@ class DataFilesTest : public SocialTest {
                         return countIn(v->value("step", json()));
                     }};
         if (name == hintsManager::kFileName)
-            return {.prepare =
-                        [] {
-                            DataSaver s(hintsManager::kFileName, hintsManager::fileRules());
-                            for (int k = 0; k < kPlantedHints; ++k)
-                                s.set("hs" + std::to_string(k),
-                                      json::array({json::array({{{"row", 1}, {"col", k + 1}}}), 2}),
-                                      true);
-                            ASSERT_TRUE(s.save());
-                        },
+            // The file holds entries of earlier runs, which only ever go: each found answer
+            // removes one, in order. The parent plants more between the rounds.
+            return {.prepare = [this] { plantHints(0); },
                     .step =
-                        [](long long i) {
-                            if (i > kPlantedHints) ::pause(); // nothing left to find
+                        [this](long long i) {
+                            if (i > plantedHints) ::pause(); // nothing left to find
                             hintsManager h("hs" + std::to_string(i - 1), false);
                             h.loadStatus();
                             if (!h.currentWord()) ::_exit(4);
                             h.foundWord(*h.currentWord());
                         },
-                    .read = []() -> std::optional<long long> {
-                        // Entries go in order: the first ones are found, all after them intact.
+                    .read = [this]() -> std::optional<long long> {
+                        // The first ones are found, all after them intact.
                         DataSaver s(hintsManager::kFileName, hintsManager::fileRules());
                         long long found = 0;
-                        while (found < kPlantedHints &&
+                        while (found < plantedHints &&
                                !s.data().contains("hs" + std::to_string(found)))
                             ++found;
-                        for (long long k = found; k < kPlantedHints; ++k)
+                        for (long long k = found; k < plantedHints; ++k)
                             if (!s.data().contains("hs" + std::to_string(k))) return std::nullopt;
-                        if (found == kPlantedHints) return found;
+                        if (found == plantedHints) return found;
                         hintsManager h("hs" + std::to_string(found), false);
                         h.loadStatus();
                         if (h.currentWord() != Word{Cell{1, static_cast<int>(found) + 1}} ||
                             h.exposedLetters() != 2)
                             return std::nullopt;
                         return found;
-                    }};
+                    },
+                    .afterCheck =
+                        [this](long long found) {
+                            if (plantedHints - found < 100) plantHints(found);
+                        }};
         if (name == FillPuzzle::kStatsFile)
             return {
                 .prepare = [this] { buildPuzzle(); },
@@ -398,6 +405,7 @@ class DataFilesTest : public SocialTest {
         return {};
     }
 
+    long long plantedHints = 0;
     std::unique_ptr<FillPuzzle> puzzle;
     std::unique_ptr<DataCache> cache;
     std::unique_ptr<ImageCache> images;
@@ -436,12 +444,10 @@ TEST_P(DataFileKillTest, KilledWhileWritingNeverTearsOrRevertsTheFile) {
             ASSERT_TRUE(*found == reported || *found == reported + 1)
                 << "run " << run << ": found " << *found << ", last completed " << reported;
             lastSeen = *found;
+            f.afterCheck(lastSeen);
         }));
     // Every round killed the child inside its loop.
     EXPECT_GE(lastSeen, 200);
-    if (name == hintsManager::kFileName) {
-        EXPECT_LT(lastSeen, kPlantedHints) << "hints ran out";
-    }
 }
 
 // A file of the right shape but megabytes long (a runaway writer, a copied-in file) is not read:
