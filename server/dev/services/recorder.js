@@ -18,6 +18,8 @@
 //                 the answer on: the server did the work, the client never hears of it
 //   forward  hands the request on (a rule that lets a few through before a fault)
 //   delay    hands the request on after `ms` milliseconds (a slow network or server)
+// An event stream (text/event-stream) that a forward or a delay hands on is passed on as it comes,
+// and stays open until either side closes it.
 'use strict';
 
 const http = require('node:http');
@@ -73,7 +75,7 @@ function register(router) {
     return null;
   }
 
-  function forward(req, ctx, path, search, onAnswer) {
+  function forward(req, ctx, path, search, onAnswer, onStream) {
     const base = target.pathname.replace(/\/$/, '');
     const headers = { ...req.headers };
     delete headers.host;
@@ -87,6 +89,10 @@ function register(router) {
         headers,
       },
       (answer) => {
+        if (onStream && /^text\/event-stream/.test(answer.headers['content-type'] || '')) {
+          onStream(answer, up);
+          return;
+        }
         const chunks = [];
         answer.on('data', (c) => chunks.push(c));
         answer.on('end', () => onAnswer(answer.statusCode, answer.headers, Buffer.concat(chunks)));
@@ -131,6 +137,14 @@ function register(router) {
       sendJson(res, 502, { error: 'no target' });
       return;
     }
+    const stream = (answer, up) => {
+      const h = { ...answer.headers };
+      delete h['content-length'];
+      delete h.connection;
+      res.writeHead(answer.statusCode, h);
+      answer.pipe(res);
+      res.on('close', () => up.destroy());
+    };
     const pass = () => forward(req, ctx, rawPath, url.search, (status, headers, body) => {
       if (action === 'forward-drop') {
         req.socket.destroy();
@@ -142,7 +156,7 @@ function register(router) {
       h['content-length'] = String(body.length);
       res.writeHead(status, h);
       res.end(body);
-    });
+    }, action === 'forward-drop' ? null : stream);
     if (action === 'delay') setTimeout(pass, Math.max(0, Number(rule.ms) || 0));
     else pass();
   });
