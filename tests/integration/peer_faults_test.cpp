@@ -30,7 +30,7 @@ namespace vt = vendrix::testing;
 
 namespace {
 
-enum class Peer { Parse, Rtdb, Auth, Upload, Gateway };
+enum class Peer { Parse, Rtdb, Auth, Upload };
 enum class Fault { Status500, Stall, Drop, Garbage };
 enum class Moment { SignIn, LevelWin, FriendRequest, PictureUpload, LoginMerge };
 
@@ -44,8 +44,6 @@ const char* name(Peer p) {
         return "auth";
     case Peer::Upload:
         return "upload";
-    case Peer::Gateway:
-        return "gateway";
     }
     return "";
 }
@@ -78,7 +76,13 @@ const char* name(Moment m) {
     return "";
 }
 
-// Whether the game sends anything to that peer in that moment (see the notes below the table).
+// Whether the game sends anything to that peer in that moment (each case checks that it does).
+// The photo's upload reads and writes no row; a level win and the login merge send nothing to
+// the realtime database (its listener opens at the sign-in), and a win, a friend request and the
+// photo's upload need no new token from the account service within the token's hour. The upload
+// server takes the photo only. The storage gateway is not in the table: the game reaches it only
+// at the pre-signed address the upload server answers, and reads no picture from it in these
+// moments.
 bool takesPart(Peer p, Moment m) {
     switch (p) {
     case Peer::Parse:
@@ -89,8 +93,6 @@ bool takesPart(Peer p, Moment m) {
         return m == Moment::SignIn || m == Moment::LoginMerge;
     case Peer::Upload:
         return m == Moment::PictureUpload;
-    case Peer::Gateway:
-        return m == Moment::FriendRequest;
     }
     return false;
 }
@@ -109,7 +111,7 @@ std::vector<Case> table() {
     std::vector<Case> out;
     for (auto m : {Moment::SignIn, Moment::LevelWin, Moment::FriendRequest, Moment::PictureUpload,
                    Moment::LoginMerge})
-        for (auto p : {Peer::Parse, Peer::Rtdb, Peer::Auth, Peer::Upload, Peer::Gateway})
+        for (auto p : {Peer::Parse, Peer::Rtdb, Peer::Auth, Peer::Upload})
             if (takesPart(p, m))
                 for (auto f : {Fault::Status500, Fault::Stall, Fault::Drop, Fault::Garbage})
                     out.push_back({p, f, m});
@@ -131,8 +133,6 @@ double timeoutOf(Peer p) {
         return 15000;
     case Peer::Auth:
         return 15000;
-    case Peer::Gateway:
-        return 30000;
     }
     return 0;
 }
@@ -191,22 +191,14 @@ class PeerFaults : public vt::OnlinePlay, public ::testing::WithParamInterface<C
             return "authUrl";
         case Peer::Upload:
             return "uploadServerUrl";
-        case Peer::Gateway:
-            return "storageHost";
         }
         return "";
     }
-    std::string realUrl() const {
-        if (GetParam().peer == Peer::Gateway) return "http://" + peers().setting("storageHost");
-        return peers().setting(settingKey());
-    }
+    std::string realUrl() const { return peers().setting(settingKey()); }
     // The deployment's settings of this run: the peer behind the proxy, short time-outs.
     json changes() const {
         json c = {{"uploadTimeoutMs", timeoutOf(Peer::Upload)}};
-        std::string base = rec->base();
-        if (GetParam().peer == Peer::Gateway)
-            base = base.substr(base.find("://") + 3); // a host and the proxy's path
-        c[settingKey()] = base;
+        c[settingKey()] = rec->base();
         return c;
     }
     // The game opened on the device with this run's settings, as the peers' remote
