@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "backend/ImageUploader.h"
+#include "backend/obfuscator.h"
 #include "core/coinsManager.h"
 #include "engine/http.h"
 #include "social/CurrentUserData.h"
@@ -30,7 +31,7 @@ namespace vt = vendrix::testing;
 
 namespace {
 
-enum class Peer { Parse, Rtdb, Auth, Upload };
+enum class Peer { Parse, Rtdb, Auth, Upload, Gateway };
 enum class Fault { Status500, Stall, Drop, Garbage };
 enum class Moment { SignIn, LevelWin, FriendRequest, PictureUpload, LoginMerge };
 
@@ -44,6 +45,8 @@ const char* name(Peer p) {
         return "auth";
     case Peer::Upload:
         return "upload";
+    case Peer::Gateway:
+        return "gateway";
     }
     return "";
 }
@@ -80,9 +83,9 @@ const char* name(Moment m) {
 // The photo's upload reads and writes no row; a level win and the login merge send nothing to
 // the realtime database (its listener opens at the sign-in), and a win, a friend request and the
 // photo's upload need no new token from the account service within the token's hour. The upload
-// server takes the photo only. The storage gateway is not in the table: the game reaches it only
-// at the pre-signed address the upload server answers, and reads no picture from it in these
-// moments.
+// server and the storage gateway take part in the photo's upload only: the gateway behind the
+// proxy is reached by the route that signs on the device (a deployment holding the store's
+// keys), for a pre-signed address of the upload server names the gateway itself.
 bool takesPart(Peer p, Moment m) {
     switch (p) {
     case Peer::Parse:
@@ -92,6 +95,7 @@ bool takesPart(Peer p, Moment m) {
     case Peer::Auth:
         return m == Moment::SignIn || m == Moment::LoginMerge;
     case Peer::Upload:
+    case Peer::Gateway:
         return m == Moment::PictureUpload;
     }
     return false;
@@ -111,7 +115,7 @@ std::vector<Case> table() {
     std::vector<Case> out;
     for (auto m : {Moment::SignIn, Moment::LevelWin, Moment::FriendRequest, Moment::PictureUpload,
                    Moment::LoginMerge})
-        for (auto p : {Peer::Parse, Peer::Rtdb, Peer::Auth, Peer::Upload})
+        for (auto p : {Peer::Parse, Peer::Rtdb, Peer::Auth, Peer::Upload, Peer::Gateway})
             if (takesPart(p, m))
                 for (auto f : {Fault::Status500, Fault::Stall, Fault::Drop, Fault::Garbage})
                     out.push_back({p, f, m});
@@ -133,28 +137,40 @@ double timeoutOf(Peer p) {
         return 15000;
     case Peer::Auth:
         return 15000;
+    case Peer::Gateway:
+        return 4000;
     }
     return 0;
 }
 
 class PeerFaults : public vt::OnlinePlay, public ::testing::WithParamInterface<Case> {
   protected:
-    static void SetUpTestSuite() { rec = std::make_unique<vt::Recorder>(); }
-    static void TearDownTestSuite() { rec.reset(); }
+    static void SetUpTestSuite() {
+        recorders[0] = std::make_unique<vt::Recorder>();
+        recorders[1] = std::make_unique<vt::Recorder>(true);
+    }
+    static void TearDownTestSuite() {
+        for (auto& r : recorders)
+            r.reset();
+    }
+    // The proxy of this case: the gateway's at the root of its own address (its requests are
+    // signed over the host and the path), the others' under /recorder/to.
+    static vt::Recorder& proxy() { return *recorders[GetParam().peer == Peer::Gateway ? 1 : 0]; }
     void SetUp() override {
         OnlinePlay::SetUp();
-        ASSERT_TRUE(rec && rec->ok()) << "the recording proxy did not start";
+        for (auto& r : recorders)
+            ASSERT_TRUE(r && r->ok()) << "the recording proxy did not start";
         backOnline();
     }
     void TearDown() override {
         OnlinePlay::TearDown();
-        rec->clear();
+        proxy().clear();
     }
 
     // The peer answers through the proxy as itself.
     void backOnline() const {
-        rec->clear();
-        rec->target(realUrl());
+        proxy().clear();
+        proxy().target(realUrl());
     }
     // Every request to the peer meets the case's fault from now on.
     void failing() const {
@@ -178,7 +194,7 @@ class PeerFaults : public vt::OnlinePlay, public ::testing::WithParamInterface<C
             rule["text"] = "<html><body>502 Bad Gateway<script>x(</script>";
             break;
         }
-        rec->script(rule);
+        proxy().script(rule);
     }
 
     std::string settingKey() const {
@@ -191,22 +207,44 @@ class PeerFaults : public vt::OnlinePlay, public ::testing::WithParamInterface<C
             return "authUrl";
         case Peer::Upload:
             return "uploadServerUrl";
+        case Peer::Gateway:
+            return "storageHost";
         }
         return "";
     }
-    std::string realUrl() const { return peers().setting(settingKey()); }
+    std::string realUrl() const {
+        if (GetParam().peer == Peer::Gateway) return "http://" + peers().setting("storageHost");
+        return peers().setting(settingKey());
+    }
     // The deployment's settings of this run: the peer behind the proxy, short time-outs.
     json changes() const {
         json c = {{"uploadTimeoutMs", timeoutOf(Peer::Upload)}};
-        c[settingKey()] = rec->base();
+        if (GetParam().peer != Peer::Gateway) {
+            c[settingKey()] = proxy().base();
+            return c;
+        }
+        // The store's keys on the device, scrambled as a deployment gives them, and the
+        // proxy's address as the store's.
+        c["storageHost"] = proxy().host();
+        const json& store = peers().uploadServer();
+        std::string access = store.value("accessKeyId", ""),
+                    secret = store.value("secretAccessKey", "");
+        c["storageAccessKeyId"] = {
+            {"head", obfuscator::obfuscate(access.substr(0, 16), "ak-of-the-run")},
+            {"key", "ak-of-the-run"},
+            {"tail", access.substr(16)}};
+        c["storageSecretKey"] = {
+            {"head", obfuscator::obfuscate(secret.substr(0, 32), "sk-of-the-run")},
+            {"key", "sk-of-the-run"},
+            {"tail", secret.substr(32)}};
         return c;
     }
-    // The game opened on the device with this run's settings, as the peers' remote
-    // configuration has it: pictures through pre-signed addresses.
+    // The game opened on the device with this run's settings: pictures through pre-signed
+    // addresses, as the peers' remote configuration has it, or signed on the device.
     void open(const std::filesystem::path& dir) {
         start(dir, "android-phone", changes());
-        remote->set("uploadStrategy", json::array({"signedUrl", "signedUrl", "signedUrl",
-                                                   "signedUrl", "signedUrl", "signedUrl"}));
+        const char* route = GetParam().peer == Peer::Gateway ? "direct" : "signedUrl";
+        remote->set("uploadStrategy", json::array({route, route, route, route, route, route}));
         remote->set("parseGetTimeout", kParseDataTimeoutMs / 1000);
         remote->set("parseSetTimeout", kParseDataTimeoutMs / 1000);
     }
@@ -269,7 +307,7 @@ class PeerFaults : public vt::OnlinePlay, public ::testing::WithParamInterface<C
     // The requests the proxy saw, as "METHOD path" lines.
     static std::string proxied() {
         std::string out;
-        for (const auto& r : rec->requests())
+        for (const auto& r : proxy().requests())
             out += r.value("method", "") + " " + r.value("path", "") + "\n";
         return out;
     }
@@ -278,10 +316,10 @@ class PeerFaults : public vt::OnlinePlay, public ::testing::WithParamInterface<C
         return auth.substr(0, auth.rfind("/auth")) + path;
     }
 
-    static std::unique_ptr<vt::Recorder> rec;
+    static std::unique_ptr<vt::Recorder> recorders[2];
 };
 
-std::unique_ptr<vt::Recorder> PeerFaults::rec;
+std::unique_ptr<vt::Recorder> PeerFaults::recorders[2];
 
 TEST_P(PeerFaults, NothingEarnedIsLostNoScreenWaitsAndTheGameRecovers) {
     const Case c = GetParam();
@@ -339,7 +377,7 @@ TEST_P(PeerFaults, NothingEarnedIsLostNoScreenWaitsAndTheGameRecovers) {
         break;
     }
     settles("while the peer fails");
-    EXPECT_FALSE(rec->requests().empty()) << "the moment sent nothing to the peer";
+    EXPECT_FALSE(proxy().requests().empty()) << "the moment sent nothing to the peer";
     keeps(before, earned(dir), "while the peer fails");
     if (c.moment == Moment::LevelWin) {
         EXPECT_EQ(stored(dir, "settings2").value("maxSolvedLevelKey", 0), 6) << "the win is kept";

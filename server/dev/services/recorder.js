@@ -20,6 +20,10 @@
 //   delay    hands the request on after `ms` milliseconds (a slow network or server)
 // An event stream (text/event-stream) that a forward or a delay hands on is passed on as it comes,
 // and stays open until either side closes it.
+//
+// Started with --recorder-at-root, the server also proxies every path outside /recorder/ as it
+// stands, with the request's own Host header kept: a client that signs its requests (a storage
+// gateway's signature covers the host and the path) can be pointed at the proxy's address.
 'use strict';
 
 const http = require('node:http');
@@ -27,7 +31,8 @@ const { send, sendJson } = require('../router');
 
 const ACTIONS = new Set(['reply', 'stall', 'drop', 'forward-drop', 'forward', 'delay']);
 
-function register(router) {
+function register(router, context = {}) {
+  const atRoot = Boolean(context.opts && context.opts.recorderAtRoot);
   let target = null;
   let rules = [];
   let log = [];
@@ -78,7 +83,7 @@ function register(router) {
   function forward(req, ctx, path, search, onAnswer, onStream) {
     const base = target.pathname.replace(/\/$/, '');
     const headers = { ...req.headers };
-    delete headers.host;
+    if (!atRoot) delete headers.host;
     headers['content-length'] = String(ctx.body.length);
     const up = http.request(
       {
@@ -102,11 +107,8 @@ function register(router) {
     up.end(ctx.body);
   }
 
-  router.any('/recorder/to/*', (req, res, ctx) => {
-    const path = '/' + ctx.params.rest;
+  function proxy(req, res, ctx, path, rawPath) {
     const url = new URL(req.url, 'http://loopback');
-    // Forwarded as it came, still escaped; logged and matched decoded.
-    const rawPath = url.pathname.slice('/recorder/to'.length);
     log.push({
       method: req.method,
       path,
@@ -159,7 +161,18 @@ function register(router) {
     }, action === 'forward-drop' ? null : stream);
     if (action === 'delay') setTimeout(pass, Math.max(0, Number(rule.ms) || 0));
     else pass();
+  }
+
+  // Forwarded as it came, still escaped; logged and matched decoded.
+  router.any('/recorder/to/*', (req, res, ctx) => {
+    const raw = new URL(req.url, 'http://loopback').pathname.slice('/recorder/to'.length);
+    proxy(req, res, ctx, '/' + ctx.params.rest, raw);
   });
+  if (atRoot) {
+    router.any('/*', (req, res, ctx) => {
+      proxy(req, res, ctx, '/' + ctx.params.rest, new URL(req.url, 'http://loopback').pathname);
+    });
+  }
 }
 
 module.exports = { name: 'recorder', register };
