@@ -20,6 +20,7 @@
 #include "backend/obfuscator.h"
 #include "core/coinsManager.h"
 #include "engine/http.h"
+#include "platform/realtime_database.h"
 #include "social/CurrentUserData.h"
 #include "social/NotificationCenter.h"
 #include "support/online_play.h"
@@ -384,8 +385,17 @@ TEST_P(PeerFaults, NothingEarnedIsLostNoScreenWaitsAndTheGameRecovers) {
     }
     if (me.empty()) me = CurrentUserData::getId();
 
-    // The peer is back; the player opens the game again.
+    // The peer is back. The inbox listener opens its stream again by itself, in the same run
+    // (its retries back off to 30 s at most); then the player opens the game again.
     backOnline();
+    if (c.peer == Peer::Rtdb) {
+        EXPECT_TRUE(vt::waitReal([] { return platform::rtdb::streamOpen(); }, 35000))
+            << "the listener's stream is open again";
+        if (c.moment == Moment::FriendRequest) {
+            EXPECT_TRUE(bannerShows(5000) || friendsOf(me) == std::vector<std::string>{asker.uid})
+                << "the request is heard once the stream is back";
+        }
+    }
     reopen(dir, subject);
     if (c.moment == Moment::FriendRequest && bannerShows(3000)) {
         steps(
