@@ -169,7 +169,7 @@ Point hintPlace(const PageGroup& group, const MapItem& item, int currentSpot, do
         for (const auto& p : group.layout.levelsPos)
             if (++spot, b.holds(p.x, p.y, 45)) cost += spot == currentSpot ? 10 : 1;
         for (const auto& other : group.items)
-            if (other && b.meets(boxOf(*other))) cost += 2;
+            if (other && b.meets(boxOf(*other))) cost += other.get() == &item ? 10 : 2;
         if (cost < bestCost) {
             best = t;
             bestCost = cost;
@@ -719,7 +719,7 @@ void ScenePage::revealItemSecret() {
                    }});
     secretGameMessage->name = "secretMessage";
     secretGameMessage->x = at.x + 170;
-    secretGameMessage->y = at.y - 190;
+    secretGameMessage->y = at.y - 240;
     secretGameMessage->show({.delay = 500, .time = 1000, .onPlace = true});
     head->onMove = [self](PlayerHead::Head& h) {
         auto p = self.lock();
