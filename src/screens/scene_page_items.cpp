@@ -771,7 +771,11 @@ void ScenePage::onSecret1Found() {
         auto p = self.lock();
         if (!p || p->isHiding || p->secretChestOpened) return true;
         p->secretChestOpened = true;
-        p->disposeSecretChest();
+        // Gone at once; disposed of once its own tap has been handled.
+        if (p->secretChest) p->secretChest->isVisible = false;
+        p->later(0, [self] {
+            if (auto pp = self.lock()) pp->disposeSecretChest();
+        });
         auto box = std::make_shared<Prize>(Prize::Options{
             .type = Prize::Box, .count = 1, .boxContent = Prize::BoxContent{0, 1, 1, 1, 1}});
         p->showSecretRevealPopup(box, 1);

@@ -169,6 +169,24 @@ TEST_F(MapItems, LooksTapsScrollAndHintByPageAndCurrentSpot) {
     }
 }
 
+TEST_F(MapItems, ProgressRisingInPlaceOpensThePassedItemsAndTheChest) {
+    auto p = mapAt(22);
+    ASSERT_FALSE(item(*p, 1)->opened);
+    EXPECT_EQ(p->pageGroup->chestState, scene_page::ChestState::Ahead);
+    p->jumpLevels(3); // 23 to 26: past item 1's spot
+    wait(1000);
+    EXPECT_TRUE(item(*p, 1)->opened);
+    EXPECT_TRUE(hasLook(*item(*p, 1), scene_page::kOpenedLook));
+    EXPECT_FALSE(item(*p, 2)->opened);
+    p->jumpLevels(4); // to 30, the page's last level
+    wait(2000);
+    EXPECT_TRUE(item(*p, 2)->opened);
+    EXPECT_EQ(p->pageGroup->chestState, scene_page::ChestState::Claimable);
+    tapObject("chest");
+    wait(300);
+    EXPECT_TRUE(p->chestPopup);
+}
+
 TEST_F(MapItems, AFactReadLongEnoughPaysCoinByCoin) {
     auto p = mapAt(4);
     const long long before = coinsManager::coins();
