@@ -43,17 +43,6 @@ std::shared_ptr<Text> brownText(Group* parent, const std::string& s, double size
     return out;
 }
 
-// A part grows in from fromScale of its own scales and transparent.
-void growIn(const DisplayObjectPtr& part, double fromScale, double delay, const char* easing) {
-    if (!part) return;
-    transition::from(part, {.props = {{"xScale", fromScale * part->xScale},
-                                      {"yScale", fromScale * part->yScale},
-                                      {"alpha", 0}},
-                            .time = 400,
-                            .delay = delay,
-                            .easing = easing});
-}
-
 } // namespace
 
 std::vector<int> revealedSecrets() {
@@ -190,8 +179,8 @@ PopupPtr create(const Params& p) {
         popup->text->xScale = -1;
         SessionVals::set(kRevealed2, true);
     }
-    growIn(popup->title, 0.2, 400, "outBack");
-    growIn(popup->text, 0.01, 800, "inOutSine");
+    completion_popup::enter(popup->title, 400, 0.2);
+    completion_popup::enter(popup->text, 800, 0.01, "inOutSine");
 
     // The share row under the background, outside what a share pictures.
     std::weak_ptr<Popup> weak = popup;

@@ -24,6 +24,7 @@
 #include "engine/display_object.h"
 #include "engine/image.h"
 #include "engine/shapes.h"
+#include "engine/snapshot.h"
 #include "engine/text.h"
 #include "engine/timer.h"
 #include "rewards/Prize.h"
@@ -161,7 +162,10 @@ class MapItem : public engine::Group {
     std::string_view typeName() const override { return "MapItem"; }
     int index = 0; // 1 or 2 on its page
     std::string key;
+    // The picture in its two-tone look, drawn once into tile: the look's filter is costly to run
+    // on every frame, so the tile is drawn again only when the look changes.
     std::shared_ptr<engine::Image> picture;
+    engine::SnapshotPtr tile;
     std::optional<TriviaData::Fact> fact; // a tap opens it when set
     std::shared_ptr<engine::Rect> touchArea;
     std::shared_ptr<engine::Image> scroll; // while it carries the reading scroll
@@ -172,6 +176,10 @@ class MapItem : public engine::Group {
     bool inChest = false;   // dropped into the chest
     // Sets both colours of the look at once.
     void setLook(const ItemLook& look);
+    // The picture changed: the tile shows it from the next frame.
+    void redraw() {
+        if (tile) tile->invalidate();
+    }
 };
 using MapItemPtr = std::shared_ptr<MapItem>;
 

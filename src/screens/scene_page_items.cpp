@@ -19,6 +19,7 @@
 #include "engine/effects.h"
 #include "engine/numbers.h"
 #include "engine/runtime.h"
+#include "engine/snapshot.h"
 #include "engine/sprite.h"
 #include "engine/transition.h"
 #include "rewards/aches/Aches.h"
@@ -88,20 +89,22 @@ long long uniformWhole(double lo, double hi, const std::function<double()>& unif
 // Both colours of an item picture tween from one look to another.
 void tweenLook(const MapItemPtr& item, const ItemLook& from, const ItemLook& to, double time,
                double delay, EasingRef ease = {}) {
-    if (!item || !item->picture) return;
-    std::weak_ptr<Image> wp = item->picture;
-    auto write = [wp](bool dark) {
-        return [wp, dark](double r, double g, double b) {
-            auto p = wp.lock();
-            if (!p) return;
-            if (auto* f = p->effect.stage(FilterKind::Duotone))
+    if (!item || !item->picture || !item->tile) return;
+    std::weak_ptr<MapItem> wi = item;
+    auto write = [wi](bool dark) {
+        return [wi, dark](double r, double g, double b) {
+            auto it = wi.lock();
+            if (!it || !it->picture) return;
+            if (auto* f = it->picture->effect.stage(FilterKind::Duotone))
                 (dark ? f->darkColor : f->lightColor) =
                     Color{static_cast<float>(r), static_cast<float>(g), static_cast<float>(b), 1};
+            it->redraw();
         };
     };
-    transition_color::fromtocolor(item->picture, from.dark, to.dark, time, delay, ease, {},
+    // The tweens run on the tile, which is on the screen; the picture is only drawn into it.
+    transition_color::fromtocolor(item->tile, from.dark, to.dark, time, delay, ease, {},
                                   write(true));
-    transition_color::fromtocolor(item->picture, from.light, to.light, time, delay, ease, {},
+    transition_color::fromtocolor(item->tile, from.light, to.light, time, delay, ease, {},
                                   write(false));
 }
 
@@ -229,6 +232,7 @@ void MapItem::setLook(const ItemLook& look) {
         f->darkColor = colors::toRGB(look.dark);
         f->lightColor = colors::toRGB(look.light);
     }
+    redraw();
 }
 
 // ---- the items of a page ----
@@ -245,11 +249,14 @@ MapItemPtr ScenePage::buildItem(PageGroup& group, const pageData::PageLayout& la
     item->name = "item_" + std::to_string(i);
     item->index = i;
     item->key = layout.items[static_cast<size_t>(i - 1)];
-    item->picture = Image::create("res2/map/items/" + item->key + ".png", 0, 0, item.get());
+    item->picture = Image::create("res2/map/items/" + item->key + ".png", 0, 0);
     if (!item->picture) return nullptr;
     item->picture->name = "itemPicture";
     item->picture->alpha = kItemAlpha;
     item->picture->effect.set("duotone");
+    item->tile = Snapshot::create(item->picture->width(), item->picture->height(), item.get());
+    item->tile->name = "itemTile";
+    item->tile->group().insert(item->picture);
     const auto at = pageData::itemPlacement(layout, i, item->picture->height());
     item->x = at.x;
     item->y = at.y;
@@ -309,7 +316,7 @@ void ScenePage::showItems(PageGroup& group, const pageData::PageLayout& layout, 
         item->fact = itemFact(myCurrBook, item->factIndex);
         if (!item->fact) continue;
         item->touchArea =
-            comm_utils::addTouchArea({.object = item->picture,
+            comm_utils::addTouchArea({.object = item->tile,
                                       .parent = item.get(),
                                       .noSound = true,
                                       .onTap = [this, tok, wi](const DisplayObjectPtr&) {
@@ -366,8 +373,8 @@ void ScenePage::giveScroll(PageGroup& group, const MapItemPtr& item, double at) 
 
 void ScenePage::openItem(int i) {
     auto item = itemOnScreen(i);
-    if (!item || !item->picture) return;
-    auto pic = item->picture;
+    if (!item || !item->tile) return;
+    auto pic = item->tile;
     const double sx = pic->xScale, sy = pic->yScale;
     auto scaleTo = [&](double f, double time, double delay) {
         transition::to(
@@ -793,7 +800,7 @@ void ScenePage::startSecret3Drag() {
     for (auto& item : pageGroup->items) {
         if (!item || item->isRemoved() || item->inChest) continue;
         transition::cancel(item);
-        if (item->picture) transition::cancel(item->picture);
+        if (item->tile) transition::cancel(item->tile);
         item->xScale = item->yScale = item->baseScale;
         item->alpha = 1;
         item->opened = true;
@@ -804,7 +811,7 @@ void ScenePage::startSecret3Drag() {
 }
 
 void ScenePage::makeItemDraggable(const MapItemPtr& item) {
-    if (!item->picture || item->draggable) return;
+    if (!item->tile || item->draggable) return;
     item->draggable = true;
     // Its fact gives way to the drag.
     if (item->touchArea) item->touchArea->removeSelf();
@@ -815,9 +822,9 @@ void ScenePage::makeItemDraggable(const MapItemPtr& item) {
     };
     auto st = std::make_shared<Drag>();
     std::weak_ptr<MapItem> wi = item;
-    std::weak_ptr<Image> wp = item->picture;
+    std::weak_ptr<Snapshot> wp = item->tile;
     auto tok = token();
-    item->picture->addEventListener("touch", [this, tok, st, wi, wp](Event& e) {
+    item->tile->addEventListener("touch", [this, tok, st, wi, wp](Event& e) {
         auto it = wi.lock();
         auto pic = wp.lock();
         if (!it || !pic || !tok.alive() || isHiding || it->inChest || !it->parent()) return false;
