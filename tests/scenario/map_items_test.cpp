@@ -12,7 +12,6 @@
 #include "engine/effects.h"
 #include "engine/files.h"
 #include "platform/share_service.h"
-#include "rewards/aches/Aches.h"
 #include "screens/SessionVals.h"
 #include "screens/TriviaData.h"
 #include "screens/popup_trivia.h"
@@ -95,15 +94,7 @@ class MapItems : public vendrix::testing::MapPlay {
         run(json::array({{{"drag", {{from.x, from.y}, {to.x, to.y}}}, {"ms", ms}}}));
     }
     static Point contentOf(const DisplayObjectPtr& o) { return o->localToContent(0, 0); }
-    static double secretsAchievement() {
-        double best = 0;
-        for (const char* record : {"achToSubmit", "achSubmitted"}) {
-            auto r = Aches::store().get(record, json::object());
-            if (r.is_object() && r.contains("secrets") && r["secrets"].is_number())
-                best = std::max(best, r["secrets"].get<double>());
-        }
-        return best;
-    }
+    static double secretsAchievement() { return vendrix::testing::achievementProgress("secrets"); }
     static bool hasLook(const scene_page::MapItem& it, const scene_page::ItemLook& look) {
         auto* f = it.picture->effect.stage(FilterKind::Duotone);
         if (!f) return false;
