@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include "backend/ImageUploader.h"
-#include "backend/obfuscator.h"
 #include "core/coinsManager.h"
 #include "engine/http.h"
 #include "platform/realtime_database.h"
@@ -224,21 +223,9 @@ class PeerFaults : public vt::OnlinePlay, public ::testing::WithParamInterface<C
             c[settingKey()] = proxy().base();
             return c;
         }
-        // The store's keys on the device, scrambled as a deployment gives them, and the
-        // proxy's address as the store's.
+        // The store's keys on the device, and the proxy's address as the store's.
         c["storageHost"] = proxy().host();
-        const json& store = peers().uploadServer();
-        std::string access = store.value("accessKeyId", ""),
-                    secret = store.value("secretAccessKey", "");
-        c["storageAccessKeyId"] = {
-            {"head", obfuscator::obfuscate(access.substr(0, 16), "ak-of-the-run")},
-            {"key", "ak-of-the-run"},
-            {"tail", access.substr(16)}};
-        c["storageSecretKey"] = {
-            {"head", obfuscator::obfuscate(secret.substr(0, 32), "sk-of-the-run")},
-            {"key", "sk-of-the-run"},
-            {"tail", secret.substr(32)}};
-        return c;
+        return peers().withStoreKeys(c);
     }
     // The game opened on the device with this run's settings: pictures through pre-signed
     // addresses, as the peers' remote configuration has it, or signed on the device.
