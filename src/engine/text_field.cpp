@@ -54,7 +54,8 @@ std::shared_ptr<TextField> TextField::create(const TextFieldOptions& o, Group* p
     f->m_background->setFillColor(1, 1, 1);
     f->m_background->isVisible = o.hasBackground;
     f->m_background->isHitTestable = true;
-    f->m_clip = Container::create(std::max(0.0, f->m_w - 2 * kPadding), f->m_h, f.get());
+    // The clip keeps the text inside the box's width; tall glyphs may reach above and below it.
+    f->m_clip = Container::create(std::max(0.0, f->m_w - 2 * kPadding), 3 * f->m_h, f.get());
     TextOptions t;
     t.font = o.font;
     t.fontSize = o.fontSize;
