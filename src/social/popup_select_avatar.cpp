@@ -10,6 +10,7 @@
 #include "engine/effects.h"
 #include "engine/timer.h"
 #include "engine/transition.h"
+#include "engine/vscroll_view.h"
 #include "social/CurrentUserData.h"
 #include "ui/Sounds.h"
 #include "ui/Toast.h"
@@ -80,8 +81,16 @@ void Picker::updateAvatarGrid() {
     glow.reset();
     if (grid) grid->removeSelf();
     tiles.clear();
-    grid = Group::create(this);
+    grid = Group::create();
     grid->name = "avatarGrid";
+    if (scroll) {
+        scroll->insertContent(grid);
+        scroll->setContentY(0);
+        grid->x = scroll->width() / 2;
+        grid->y = 12; // room for a selected tile's growth
+    } else {
+        insert(grid);
+    }
     const auto& list = shownList();
     auto self = std::static_pointer_cast<Picker>(shared_from_this());
     std::weak_ptr<Picker> weak = self;
@@ -268,8 +277,17 @@ PickerPtr create(Options o) {
     p->insert(p->tabs);
     p->tabs->y = title->y + title->height() / 2 + 50;
 
+    // The grid scrolls in the rest of the dialog.
+    const double gridTop = p->tabs->y + 60, gridBottom = H / 2 - 30;
+    engine::VScrollViewOptions vo;
+    vo.left = -std::min(W - 40, 4 * kStep + 20) / 2;
+    vo.top = gridTop;
+    vo.width = std::min(W - 40, 4 * kStep + 20);
+    vo.height = gridBottom - gridTop;
+    vo.bottomPadding = 30;
+    p->scroll = engine::VScrollView::create(vo, p.get());
+    p->scroll->name = "avatarScroll";
     p->updateAvatarGrid();
-    p->grid->y = p->tabs->y + 70;
 
     // The Save button under the dialog.
     auto tag = Group::create();

@@ -5,8 +5,8 @@
 // avatar, the backend's delete marker), which announces "SignEvent" "imageChanged". Each tab
 // keeps its own selection while the picker is open; it opens on the stored avatar.
 //
-// Display names: "avatarPicker", its "avatarTabs", "avatarGrid", tiles "avatarTile<i>" (1-based,
-// in the shown tab), "avatarGlow", "avatarSave".
+// Display names: "avatarPicker", its "avatarTabs", "avatarScroll" holding "avatarGrid", tiles
+// "avatarTile<i>" (1-based, in the shown tab), "avatarGlow", "avatarSave".
 #pragma once
 #include <functional>
 #include <memory>
@@ -18,6 +18,7 @@
 
 #include "core/comm/PopupContainer.h"
 #include "engine/image.h"
+#include "engine/vscroll_view.h"
 #include "ui/SpineButton.h"
 #include "ui/TabsToggleSwitch.h"
 
@@ -58,6 +59,7 @@ class Picker : public comm_utils::PopupContent {
     std::optional<std::string> photoFile; // the own photo in the documents folder
     std::vector<engine::GroupPtr> tiles;  // of the shown tab
     std::shared_ptr<TabsToggleSwitch> tabs;
+    std::shared_ptr<engine::VScrollView> scroll;
     engine::GroupPtr grid;
     std::shared_ptr<engine::Image> glow;
     SpineButtonPtr saveButton;
