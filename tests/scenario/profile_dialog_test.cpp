@@ -72,6 +72,7 @@ TEST_F(ProfileDialog, AGuestRenamesOnceWithoutAQuestionAndTheIconGoes) {
     EXPECT_EQ(d->editNameIcon->alpha, 1) << "a guest may rename";
     EXPECT_EQ(app_settings::get(app_settings::wasGuest), true);
 
+    EXPECT_EQ(pp::show(), d->popup.lock()) << "the open dialog answers";
     typeName("سمير");
     EXPECT_FALSE(runner->findObject("popupButton_positive")) << "no question for the guest";
     EXPECT_TRUE(d->changingName);
@@ -87,6 +88,7 @@ TEST_F(ProfileDialog, AGuestRenamesOnceWithoutAQuestionAndTheIconGoes) {
 
     closeDialog();
     EXPECT_EQ(pp::current(), nullptr);
+    EXPECT_FALSE(pp::close()) << "none is open";
     ASSERT_EQ(closedEvents.size(), 1u);
     EXPECT_EQ(closedEvents[0], (json{{"nameChanged", true}, {"photoChanged", false}}));
     EXPECT_TRUE(app_settings::get(app_settings::DlgUserPath).is_null())
@@ -322,6 +324,45 @@ TEST_F(ProfileDialog, FromOutsideThePickerCannotBeLeftButBySavingAndLeadsToTheNa
     ASSERT_TRUE(d);
     ASSERT_TRUE(d->inputTextField) << "on to the name";
     EXPECT_TRUE(d->inputTextField->hasFocus());
+}
+
+TEST_F(ProfileDialog, TheMenuOpensTheDialogWhenAskedAndClosesItWhenItLeaves) {
+    startAt("profile_menu_request");
+    // The menu built anew as after a sign-out: through the empty scene, an entry build.
+    run(json::array({{{"goto", "scene_reference"}, {"time", 0}},
+                     {{"wait", 100}},
+                     {{"goto", "scene_main_menu"}, {"params", {{"showProfilePopup", true}}}}}));
+    wait(3500);
+    EXPECT_EQ(pp::current(), nullptr) << "not before the menu has come in";
+    wait(1500);
+    ASSERT_TRUE(pp::current());
+    Composer::get().gotoScene("scene_books");
+    wait(300);
+    EXPECT_EQ(pp::current(), nullptr) << "the menu's leaving closes it";
+}
+
+TEST_F(ProfileDialog, ASignOutOverAnotherScreenClosesThatDialogBeforeTheMenuOpensAFreshOne) {
+    startAt("profile_signout_elsewhere", {}, {{"maxSolvedLevelKey", 3}});
+    tapObject("startButton");
+    wait(3500);
+    run(json::array({{{"tap", "bookTap1"}}, {{"wait", 2500}}}));
+    ASSERT_EQ(Composer::get().currentSceneName(), "scene_page");
+    auto old = pp::show(); // as the friend-request banner's sign-in button opens it
+    wait(800);
+    auto oldDialog = pp::current();
+    ASSERT_TRUE(oldDialog);
+    // What the dialog's sign-out button does once the account has signed out.
+    pp::resetAfterSignOut();
+    EXPECT_FALSE(old->isOpen()) << "closed at once";
+    EXPECT_FALSE(
+        vendrix::testing::readJson(dir / "data" / "settings2").contains("maxSolvedLevelKey"));
+    wait(900);
+    EXPECT_TRUE(oldDialog->closedDone);
+    EXPECT_EQ(Composer::get().currentSceneName(), "scene_main_menu");
+    wait(4500); // an entry build: the request is answered as its app slider comes in
+    auto fresh = pp::current();
+    ASSERT_TRUE(fresh) << "the menu asked for a dialog";
+    EXPECT_NE(fresh, oldDialog);
 }
 
 TEST_F(ProfileDialog, Pictures) {
