@@ -482,7 +482,6 @@ void Dialog::layout(bool animate) {
 void Dialog::onSignEvent(const json& data) {
     if (closedDone) return;
     const auto phase = CurrentUserData::signPhaseOf(data);
-    if (phase == CurrentUserData::SignPhase::PopupClosed) return; // our own, or another dialog's
     if (phase == CurrentUserData::SignPhase::ImageChanged) {
         showHead();
         stackAt(headSection, 0);
