@@ -147,10 +147,14 @@ TEST_F(ProfileOnline, SignedInFromTheDialogTheAvatarAndARenameReachTheRowAndTheA
     EXPECT_TRUE(d->signoutButton);
     EXPECT_FALSE(d->googleButton);
     EXPECT_TRUE(d->idText);
-    // The first sign-in kept the device's progress: the picker asks for an avatar.
+    // The first sign-in kept the device's progress: the picker asks for an avatar, with the
+    // sign-in photo, downloaded meanwhile, leading its tabs.
     auto picker = std::dynamic_pointer_cast<psa::Picker>(runner->findObject("avatarPicker"));
     ASSERT_TRUE(picker);
     EXPECT_FALSE(picker->closeable);
+    ASSERT_TRUE(picker->photoFile);
+    EXPECT_EQ(picker->selection, (psa::Selection{"male", 1, 1}));
+    const std::string third = picker->maleList.at(2);
     tap("avatarTile3");
     steps({{{"wait", 300}}});
     tap("avatarSave");
@@ -164,7 +168,7 @@ TEST_F(ProfileOnline, SignedInFromTheDialogTheAvatarAndARenameReachTheRowAndTheA
     network();
     const json r = row(uid);
     EXPECT_EQ(r.value("name", ""), "ليلى الخطيب");
-    EXPECT_EQ(r.value("img", ""), "a4.png");
+    EXPECT_EQ(r.value("img", ""), third);
     EXPECT_EQ(account().value("displayName", ""), "ليلى الخطيب");
 }
 
@@ -218,10 +222,13 @@ TEST_F(ProfileOnline, ASignOutEmptiesTheDeviceAndTheMenuOpensAFreshDialog) {
     steps({{{"wait", 800}}});
     tap("popupButton_negative"); // "قم بحذف جميع البيانات"
     network();
-    steps({{{"wait", 4000}}});
+    // The menu leaves, the empty scene, then an entry build that answers its request as its app
+    // slider comes in.
+    steps({{{"wait", 6000}}});
     engine::Runtime::get().removeEventListener("enterFrame", l);
     EXPECT_FALSE(CurrentUserData::isValid());
-    EXPECT_TRUE(app_settings::get(app_settings::maxSolvedLevelKey).is_null()) << "settings reset";
+    EXPECT_FALSE(vt::readJson(dir / "data" / "settings2").contains("maxSolvedLevelKey"))
+        << "settings reset";
     EXPECT_EQ(app_settings::get(app_settings::wasGuest), true) << "kept by the reset";
     EXPECT_FALSE(
         vt::readJson(dir / "data" / coinsManager::kFileName).contains(coinsManager::kCoinsKey))
