@@ -8,6 +8,7 @@
 #include "engine/transition.h"
 #include "social/CurrentUserData.h"
 #include "social/Invite.h"
+#include "social/PlayerView.h"
 #include "social/SignIn.h"
 #include "social/UserData.h"
 #include "social/popup_PlayerProfile.h"
@@ -26,6 +27,7 @@ using json = nlohmann::json;
 namespace {
 
 constexpr double kHeight = 410;
+constexpr double kButtonsRoom = 150; // the strip at the bottom that holds the buttons
 
 BannerPtr& currentRef() {
     static BannerPtr b;
@@ -91,15 +93,28 @@ void Banner::build() {
     targetY = d.safeAreaTop + kHeight / 2;
     SimpleBg9Parts::newSimplePopup(this, width, kHeight);
 
+    // The sender's tile, without its name, on the right half in the upper part; the text beside
+    // it on the left half.
+    const double upper = kHeight - kButtonsRoom;
+    if (auto tile = PlayerView::draw(player, this, {.skipName = true})) {
+        tile->name = "frTile";
+        auto b = tile->localBounds();
+        const double s = b.empty() ? 1 : std::min(1.0, (upper - 40) / b.height());
+        tile->xScale = tile->yScale = s;
+        tile->x = width / 4;
+        tile->y = -kHeight / 2 + 20 - b.yMin * s;
+    }
     TextOptions t;
     t.text = "طلب صداقة من :\n" + player->getName();
     t.font = kit_text::fontOf(app_consts::daily);
     t.fontSize = 60;
     t.align = TextAlign::Center;
-    t.y = -80;
+    t.x = -width / 6;
+    t.y = -kHeight / 2 + upper / 2;
     auto label = Text::create(t, this);
     label->name = "frText";
     label->setFillColor(colors::toRGB(colors::textDrakBlue));
+    comm_utils::fixTextSize(*label, 60, width / 2 - 40, upper - 20);
 
     std::weak_ptr<Banner> weak = std::static_pointer_cast<Banner>(shared_from_this());
     auto act = [weak](std::optional<std::string> action) {
@@ -109,7 +124,7 @@ void Banner::build() {
         o.action = std::move(action);
         b->close(std::move(o));
     };
-    const double buttonsY = kHeight / 2 - 80;
+    const double buttonsY = kHeight / 2 - kButtonsRoom / 2;
     if (signedOut) {
         button(this, "frSignIn", "تسجيل الدخول", "blue", 500, 0, buttonsY, [weak] {
             if (auto b = weak.lock()) b->signIn();

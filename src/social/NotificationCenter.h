@@ -1,7 +1,7 @@
 // The friend-request banner: slides down from the top over any scene to offer one incoming
-// request: the sender's tile and name with "إضافة" and "رفض", or "تسجيل الدخول" for a
-// signed-out player, whose sign-in from here brings the banner back. Acting on it runs the
-// friend-request operations and announces the outcome with the global event
+// request: the sender's tile (without its name) and the name with "إضافة" and "رفض", or "تسجيل
+// الدخول" for a signed-out player, whose sign-in from here brings the banner back. Acting on it
+// runs the friend-request operations and announces the outcome with the global event
 // "NotificationAction" {action "acceptFR" | "rejectFR" | "registerFR", player: the sender's id}.
 // At most one banner is current; a new request closes the current one without a choice and shows
 // once it has gone, also when the current one was already leaving. A banner left alone closes

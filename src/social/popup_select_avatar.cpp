@@ -12,6 +12,7 @@
 #include "engine/transition.h"
 #include "engine/vscroll_view.h"
 #include "social/CurrentUserData.h"
+#include "ui/Bg3Parts.h"
 #include "ui/Sounds.h"
 #include "ui/Toast.h"
 #include "ui/colors.h"
@@ -287,6 +288,18 @@ PickerPtr create(Options o) {
     vo.bottomPadding = 30;
     p->scroll = engine::VScrollView::create(vo, p.get());
     p->scroll->name = "avatarScroll";
+    // A shadow along the grid's bottom edge, where the tiles scroll away.
+    Bg3Parts::Options shadow;
+    shadow.parent = p.get();
+    shadow.base = "res2/friends/";
+    shadow.left = shadow.right = "shadowEdge_side.png";
+    shadow.center = "shadowEdge_center.png";
+    shadow.mirrorRight = true;
+    shadow.width = vo.width;
+    if (auto strip = Bg3Parts::create(shadow)) {
+        strip->name = "avatarShadow";
+        strip->y = gridBottom - strip->height() / 2;
+    }
     p->updateAvatarGrid();
 
     // The Save button under the dialog.

@@ -54,8 +54,9 @@ def pictures(pal):
     # The picker's tile frames around a 160-unit tile: white, and gold for the selected one.
     for name, (c1, c2, edge) in {"white": ("#ffffff", "#d7e2ec", "#587aa3"),
                                  "gold": (ui["goldLight"], ui["gold"], ui["goldDark"])}.items():
+        # Its window stands 9 higher, where the tile's picture is raised.
         P.append(pic(f"res2/avatars/frame_{name}_choose_avatar.png", "ring_frame", (160, 160),
-                     **ring(160, 160, 12, 30, c1, c2, edge)))
+                     **dict(ring(160, 160, 12, 30, c1, c2, edge), iy=3)))
     # The pencil after the name, and the camera on the head's corner.
     P.append(pic("res2/avatars/edit_name.png", "sk_icon", (40, 40), shapes=(
         '<circle cx="50" cy="50" r="46" fill="#ffffff" stroke="#587aa3" stroke-width="6"/>'
