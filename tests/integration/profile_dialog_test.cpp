@@ -20,6 +20,8 @@
 #include "platform/signin_providers.h"
 #include "screens/DrazzPanel.h"
 #include "social/CurrentUserData.h"
+#include "social/DynamicLinkGenerator.h"
+#include "social/NotificationCenter.h"
 #include "social/popup_PlayerProfile.h"
 #include "social/popup_PlayerProfile_internal.h"
 #include "social/popup_select_avatar.h"
@@ -242,6 +244,45 @@ TEST_F(ProfileOnline, ASignOutEmptiesTheDeviceAndTheMenuOpensAFreshDialog) {
     EXPECT_NE(fresh, d);
     EXPECT_TRUE(fresh->googleButton) << "in its signed-out form";
     EXPECT_EQ(row(uid).value("level", 0), 7) << "the progress was uploaded first";
+}
+
+TEST_F(ProfileOnline, ASignInFromTheBannerBringsTheSendersBannerBack) {
+    // A friend's invite link opened by a guest: the banner can only offer the sign-in.
+    auto sender = peers().signIn(vt::uniqueId("inviter"));
+    ASSERT_FALSE(sender.uid.empty());
+    ASSERT_EQ(peers()
+                  .parseAs(sender, "POST", "/classes/QZ_User",
+                           {{"userId", sender.uid}, {"name", "بدر"}, {"level", 5}})
+                  .status,
+              201);
+    steps({{{"event", "firebaseDynamicLinks"},
+            {"data", {{"url", DynamicLinkGenerator::inviteDeepLink(sender.uid, "2026-03-01")}}}}});
+    network(); // the sender's record
+    steps({{{"wait", 1500}}});
+    auto banner = NotificationCenter::current();
+    ASSERT_TRUE(banner && banner->isShown);
+    ASSERT_TRUE(banner->findByName("frSignIn"));
+    tapAt(banner->findByName("frSignIn"));
+    steps({{{"wait", 1500}}});
+    EXPECT_FALSE(banner->isShown);
+    auto d = pp::current();
+    ASSERT_TRUE(d) << "the button opens the profile dialog";
+    signInFromDialog(d, vt::uniqueId("invited"));
+    ASSERT_TRUE(CurrentUserData::isValid());
+    EXPECT_EQ(NotificationCenter::current(), nullptr) << "not while the dialog is open";
+    if (runner->findObject("avatarPicker")) {
+        tap("avatarTile2");
+        steps({{{"wait", 300}}});
+        tap("avatarSave");
+        steps({{{"wait", 1500}}});
+    }
+    closeDialog();
+    steps({{{"wait", 1000}}});
+    auto back = NotificationCenter::current();
+    ASSERT_TRUE(back && back->isShown) << "the sender's banner comes back";
+    EXPECT_EQ(back->player->getId(), sender.uid);
+    EXPECT_FALSE(back->byLink);
+    EXPECT_TRUE(back->findByName("frAccept"));
 }
 
 } // namespace
