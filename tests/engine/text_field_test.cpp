@@ -3,6 +3,8 @@
 // a listener that filters the text, and an input method's composition.
 #include <gtest/gtest.h>
 
+#include "support/engine_stage.h"
+
 #include "engine/display.h"
 #include "engine/runtime.h"
 #include "engine/text_field.h"
@@ -11,13 +13,10 @@ using namespace vendrix::engine;
 
 namespace {
 
-class TextFieldTest : public ::testing::Test {
+class TextFieldTest : public vendrix::testing::EngineStageTest {
   protected:
     void SetUp() override {
-        resetEngine();
-        m_display =
-            std::make_unique<Display>(deviceProfile("android-phone")->withPixelSize(1080, 1920));
-        Display::setCurrent(m_display.get());
+        EngineStageTest::SetUp();
         keyListener = Runtime::get().addEventListener("key", [this](Event& e) {
             if (e.phase == "down") gameKeys.push_back(e.keyName);
             return false;
@@ -26,8 +25,7 @@ class TextFieldTest : public ::testing::Test {
     }
     void TearDown() override {
         setKeyboardListener({});
-        resetEngine();
-        Display::setCurrent(nullptr);
+        EngineStageTest::TearDown();
     }
     TextFieldPtr field(const std::string& text, double y = 500) {
         TextFieldOptions o;
@@ -57,7 +55,6 @@ class TextFieldTest : public ::testing::Test {
         Runtime::get().stepVirtual();
     }
 
-    std::unique_ptr<Display> m_display;
     ListenerId keyListener = 0;
     std::vector<std::string> heard, gameKeys;
     std::vector<bool> keyboardShown;

@@ -3,6 +3,8 @@
 // tap that does not move reaches the content.
 #include <gtest/gtest.h>
 
+#include "support/engine_stage.h"
+
 #include "engine/display.h"
 #include "engine/runtime.h"
 #include "engine/shapes.h"
@@ -14,13 +16,10 @@ namespace {
 
 // Ten 150-high rows 200 apart in a 600-high box at y 400: the content's end is at 1950, so the
 // offset rests between 600 - 1950 and 0.
-class VScrollViewTest : public ::testing::Test {
+class VScrollViewTest : public vendrix::testing::EngineStageTest {
   protected:
     void SetUp() override {
-        resetEngine();
-        m_display =
-            std::make_unique<Display>(deviceProfile("android-phone")->withPixelSize(1080, 1920));
-        Display::setCurrent(m_display.get());
+        EngineStageTest::SetUp();
         view = VScrollView::create({.left = 100, .top = 400, .width = 800, .height = 600},
                                    m_display->scenes().get());
         for (int i = 0; i < 10; ++i) {
@@ -31,10 +30,6 @@ class VScrollViewTest : public ::testing::Test {
             });
             view->insertContent(row);
         }
-    }
-    void TearDown() override {
-        resetEngine();
-        Display::setCurrent(nullptr);
     }
     // A finger at x 500 from y0 to y1, one move per frame.
     void drag(double y0, double y1, int frames, bool lift = true) {
@@ -52,7 +47,6 @@ class VScrollViewTest : public ::testing::Test {
         Runtime::get().stepVirtual();
     }
 
-    std::unique_ptr<Display> m_display;
     VScrollViewPtr view;
     std::vector<int> tapped;
 };

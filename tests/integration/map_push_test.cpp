@@ -99,12 +99,7 @@ TEST(MapPush, AFriendIsToldOfTheCompletedPage) {
     // closes the dialog.
     steps(json::array({{{"wait", 1500}}}));
     ASSERT_NE(runner.findObject("avatarPicker"), nullptr);
-    steps(json::array({{{"tap", "avatarTile2"}},
-                       {{"wait", 300}},
-                       {{"tap", "avatarSave"}},
-                       {{"wait", 1500}},
-                       {{"key", "back"}},
-                       {{"wait", 1000}}}));
+    steps(vt::firstAvatarSteps());
 
     // Through the shelf to the map, and level 10 from its spot.
     steps(json::parse(R"([{"wait": 1500}, {"tap": "startButton"},

@@ -54,13 +54,8 @@ TEST(SignInScenario, AGuestSignsInFromTheMenusGoogleStrip) {
     // chosen and the dialog closed.
     steps(json::array({{{"wait", 1500}}}));
     ASSERT_NE(runner.findObject("avatarPicker"), nullptr);
-    steps(json::array({{{"tap", "avatarTile2"}},
-                       {{"wait", 300}},
-                       {{"tap", "avatarSave"}},
-                       {{"wait", 1500}},
-                       {{"key", "back"}},
-                       {{"wait", 1000}},
-                       {{"shot", (dir / "after.png").string()}}}));
+    steps(vt::firstAvatarSteps());
+    steps(json::array({{{"shot", (dir / "after.png").string()}}}));
     EXPECT_EQ(runner.findObject("profileDialog"), nullptr);
     EXPECT_EQ(runner.findObject("googleSignIn"), nullptr) << "a signed-in player gets no strip";
 
