@@ -25,6 +25,7 @@
 #include "social/CurrentUserData.h"
 #include "social/DBs.h"
 #include "social/DynamicLinkGenerator.h"
+#include "social/FriendsUI.h"
 #include "social/InviteLinkHandler.h"
 #include "social/NotificationCenter.h"
 #include "social/UserCountry.h"
@@ -184,6 +185,7 @@ void resetPlayerServices() {
     DynamicLinkGenerator::resetForNewRun();
     InviteLinkHandler::resetForNewRun();
     NotificationCenter::resetForNewRun();
+    FriendsUI::resetForNewRun();
     platform::auth::resetForNewRun();
     platform::signin::resetForNewRun();
     popup_PlayerProfile::resetForNewRun();

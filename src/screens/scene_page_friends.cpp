@@ -499,11 +499,6 @@ void ScenePage::afterFakeFriends(const HeadsView::ViewPtr& view) {
     popup::show(std::move(p));
 }
 
-// The friends list and the login popup belong to the friends screens; until they exist these
-// slots are quiet.
-void ScenePage::showFriends() {}
-void ScenePage::showLogin() {}
-
 // ---- arrows ----
 
 void ScenePage::setArrowEnabled(const SpineButtonPtr& arrow, bool enabled) {
