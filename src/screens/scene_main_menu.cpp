@@ -27,7 +27,6 @@
 #include "screens/DrazzPanel.h"
 #include "screens/comm_follow.h"
 #include "screens/logoPromotion.h"
-#include "backend/facebookUtils.h"
 #include "ui/DText.h"
 #include "ui/Sounds.h"
 #include "ui/imageUtil.h"
