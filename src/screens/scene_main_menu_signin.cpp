@@ -96,6 +96,8 @@ void showWelcomeBack() {
     p.closeable = true;
     p.title = "أهلا بك ! من جديد؟";
     p.text = welcomeBackText();
+    // Our Arabic faces run taller than the popup's standard text size allows for these lines.
+    p.textFontSize = 40;
     p.positiveText = "نعم";
     p.negativeText = "لا";
     p.onPositive = [](const Event&) { ProgressLoader::restoreProgress(true); };
@@ -161,6 +163,7 @@ void checkCloudProgress() {
     p.buttonWidth = 290;
     p.title = "إستعادة التقدم";
     p.text = texts.text;
+    p.textFontSize = 34; // six lines, blank ones included, under the title
     p.positiveText = texts.positive;
     p.negativeText = texts.negative;
     const long long c = *cloud;

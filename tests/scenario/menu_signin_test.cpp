@@ -125,6 +125,49 @@ TEST_F(MenuSignIn, AnIosGuestSeesGoogleAndAppleAndStartWheelAndLogoGoUpOnce) {
     EXPECT_DOUBLE_EQ(m.wheel->y, wheelY - 60);
 }
 
+TEST_F(MenuSignIn, EachStripPopsInAtItsTimeOfTheEntry) {
+    struct Case {
+        const char* what;
+        const char* device;
+        json remoteKeys, settings;
+        const char* strip;
+        double startsAt; // ms after the build; the pop-in takes 400 ms
+    };
+    const Case cases[] = {
+        {"Facebook", "android-phone", {{"fbSignin", "always"}}, {}, "fbGroup", 2700},
+        {"Google after Facebook", "android-phone", {{"fbSignin", "always"}}, {}, "google", 2900},
+        {"Apple", "ios-phone", {}, {}, "apple", 2950},
+        {"Apple of a stored Apple user no longer authorised",
+         "ios-phone",
+         {},
+         {{"appleSignUserId", "apple-user-1"}},
+         "apple",
+         3700},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        startMenu("menu_signin_pop_ins", c.remoteKeys, c.settings, {540, 960}, c.device);
+        Menu& m = *menu();
+        const std::string s = c.strip;
+        auto strip = s == "fbGroup" ? m.fbGroup : s == "google" ? m.googleButton : m.appleButton;
+        ASSERT_TRUE(strip);
+        until(c.startsAt - 20);
+        EXPECT_DOUBLE_EQ(strip->alpha, 0);
+        until(c.startsAt + 420);
+        EXPECT_DOUBLE_EQ(strip->alpha, 1);
+        EXPECT_DOUBLE_EQ(strip->xScale, 1);
+        TearDown();
+    }
+    // A stored Apple user's strip is looked at only at an entry: at a return it stays clear.
+    startMenu("menu_signin_pop_ins", {}, {{"appleSignUserId", "apple-user-1"}}, {540, 960},
+              "ios-phone");
+    steps(R"([{"wait": 4500}, {"tap": "startButton"}, {"wait": 1500}, {"key": "back"}])");
+    ASSERT_FALSE(menu()->gameEntry);
+    until(4000);
+    EXPECT_TRUE(menu()->appleButton->isVisible) << "it keeps its place";
+    EXPECT_DOUBLE_EQ(menu()->appleButton->alpha, 0);
+}
+
 TEST_F(MenuSignIn, TheFacebookStripFollowsItsRuleAtTheBuildAndWhenTheLoginChanges) {
     struct Case {
         const char* what;
@@ -211,8 +254,9 @@ TEST_F(MenuSignIn, TheWelcomeBackQuestionComesByAutoRestore) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.autoRestore) + " at level " + std::to_string(c.maxSolved + 1));
-        startMenu("menu_signin_welcome", {{"autoRestore", c.autoRestore}},
-                  {{"maxSolvedLevelKey", c.maxSolved}});
+        startMenu("menu_signin_welcome/" + std::string(c.autoRestore) +
+                      std::to_string(c.maxSolved + 1),
+                  {{"autoRestore", c.autoRestore}}, {{"maxSolvedLevelKey", c.maxSolved}});
         until(3150);
         EXPECT_EQ(textOf("popupTitle"), "");
         until(3300);
@@ -224,7 +268,9 @@ TEST_F(MenuSignIn, TheWelcomeBackQuestionComesByAutoRestore) {
                                            "باللعبة!!\nهل تريد أن تستعيد تقدمك؟");
             EXPECT_EQ(textOf("positiveLabel"), "نعم");
             EXPECT_EQ(textOf("negativeLabel"), "لا");
-            steps(R"([{"wait": 600}, {"tap": "popupButton_negative"}, {"wait": 600}])");
+            wait(600);
+            if (c.atReturn) ASSERT_TRUE(game->shot((dir / "welcome_back.png").string()));
+            steps(R"([{"tap": "popupButton_negative"}, {"wait": 600}])");
         }
         steps(R"([{"wait": 1500}, {"tap": "startButton"}, {"wait": 1500}, {"key": "back"}])");
         ASSERT_FALSE(menu()->gameEntry)
