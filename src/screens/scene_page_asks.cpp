@@ -9,6 +9,7 @@
 #include "core/comm/firebase_analytics.h"
 #include "core/comm/utils.h"
 #include "engine/composer.h"
+#include "engine/log.h"
 #include "engine/timer.h"
 #include "rewards/AddCoins.h"
 #include "screens/bookData.h"
@@ -201,6 +202,7 @@ void ScenePage::onSignEvent(const json& event) {
             !(loginPopup && loginPopup->isOpen())) {
             m_loginSignedIn = false;
             newSignIn = false;
+            logLine("map: the account came in after the login popup had closed");
             updateSceneAfterSignIn();
         }
         break;

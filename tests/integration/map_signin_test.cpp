@@ -69,10 +69,14 @@ class MapSignIn : public ::testing::Test {
         remote->set("notiAskOpenLevels", json::array());
         remote->set("maxDiffAutoSync", 1000);
         runner = std::make_unique<app::Runner>(*game);
-        const json settings = {{"maxSolvedLevelKey", solved}, {"mapShowProg", solved + 1},
-                               {"lastPlayedLevel", solved}, {"gameExplained", true},
-                               {"hintExplained", {true, true, true, true}}, {"paintShExp", true},
-                               {"cardScaleExp", true}, {"proverbExp", true}};
+        const json settings = {{"maxSolvedLevelKey", solved},
+                               {"mapShowProg", solved + 1},
+                               {"lastPlayedLevel", solved},
+                               {"gameExplained", true},
+                               {"hintExplained", {true, true, true, true}},
+                               {"paintShExp", true},
+                               {"cardScaleExp", true},
+                               {"proverbExp", true}};
         for (const auto& [k, v] : settings.items())
             app_settings::set(k, v);
         ASSERT_TRUE(game->enterGame());
@@ -89,7 +93,8 @@ class MapSignIn : public ::testing::Test {
                               {"wait_until": {"scene": "scene_page"}, "timeout": 8000},
                               {"wait": 1500}, {"tap": "friendsButton"}, {"wait": 900}])"));
         auto p = scene_page::current();
-        EXPECT_TRUE(p && p->loginPopup && p->loginPopup->isOpen()) << "a guest gets the login popup";
+        EXPECT_TRUE(p && p->loginPopup && p->loginPopup->isOpen())
+            << "a guest gets the login popup";
         steps(json::parse(R"([{"tap": "googleSignIn"}, {"wait_network": {}}, {"wait": 1500}])"));
         EXPECT_EQ(CurrentUserData::getId(), uid);
         EXPECT_FALSE(p && p->loginPopup) << "a sign-in from it closes the login popup";
@@ -154,7 +159,8 @@ TEST_F(MapSignIn, OnAnIphoneMenuGoogleShrinksAwayAndThenApple) {
     });
     steps(json::parse(R"([{"tap": "googleSignIn"}, {"wait_network": {}}, {"wait": 900}])"));
     ASSERT_TRUE(CurrentUserData::isValid());
-    EXPECT_LT(googleAtSignIn, 1);
+    // Google is on its way (its ease backs a little before it falls), Apple not yet.
+    EXPECT_NE(googleAtSignIn, 1);
     EXPECT_DOUBLE_EQ(appleAtSignIn, 1);
     EXPECT_FALSE(m->googleButton->isVisible);
     EXPECT_FALSE(m->appleButton->isVisible);
