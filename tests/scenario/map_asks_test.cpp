@@ -230,8 +230,12 @@ TEST_F(MapAsks, TheLoginPopupOffersTheStripsOfTheModeAndThePlatform) {
             ASSERT_TRUE(strip && strip->center);
             EXPECT_NEAR(strip->contentBounds().width(), 481 * 1.15, 0.5);
             const Bounds b = strip->center->contentBounds(); // the picture, not its label
-            if (strips[i].second->name != "facebookSignIn") EXPECT_NEAR(b.height(), 81 * 1.15, 0.5);
-            if (i > 0) EXPECT_NEAR(b.yMin - lastBottom, 60, 0.5);
+            if (strips[i].second->name != "facebookSignIn") {
+                EXPECT_NEAR(b.height(), 81 * 1.15, 0.5);
+            }
+            if (i > 0) {
+                EXPECT_NEAR(b.yMin - lastBottom, 60, 0.5);
+            }
             if (i == 0) firstHeight = b.height();
             lastBottom = b.yMax;
             stackTop = std::min(stackTop, b.yMin);

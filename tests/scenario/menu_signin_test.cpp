@@ -205,7 +205,9 @@ TEST_F(MenuSignIn, TheFacebookStripFollowsItsRuleAtTheBuildAndWhenTheLoginChange
         wait(1000);
         ASSERT_EQ(app_settings::get(app_settings::fbUserLoggedIn) == true, !c.fbLogin);
         EXPECT_EQ(menu()->fbGroup->isVisible, c.afterChange);
-        if (c.afterChange) EXPECT_DOUBLE_EQ(menu()->fbGroup->alpha, 1);
+        if (c.afterChange) {
+            EXPECT_DOUBLE_EQ(menu()->fbGroup->alpha, 1);
+        }
         TearDown();
     }
 }
@@ -232,7 +234,9 @@ TEST_F(MenuSignIn, AnAccountKeptFromAnEarlierInstallIsTakenOnByTheRemoteMode) {
         wait(100);
         EXPECT_EQ(Toast::showing(), c.toast ? 1 : 0);
         EXPECT_EQ(platform::auth::isSignedIn(), !c.signedOut);
-        if (!c.signedOut) EXPECT_EQ(CurrentUserData::getId(), "keptAccount");
+        if (!c.signedOut) {
+            EXPECT_EQ(CurrentUserData::getId(), "keptAccount");
+        }
         until(3050);
         EXPECT_FALSE(popup_PlayerProfile::close());
         until(3200);
@@ -269,7 +273,9 @@ TEST_F(MenuSignIn, TheWelcomeBackQuestionComesByAutoRestore) {
             EXPECT_EQ(textOf("positiveLabel"), "نعم");
             EXPECT_EQ(textOf("negativeLabel"), "لا");
             wait(600);
-            if (c.atReturn) ASSERT_TRUE(game->shot((dir / "welcome_back.png").string()));
+            if (c.atReturn) {
+                ASSERT_TRUE(game->shot((dir / "welcome_back.png").string()));
+            }
             steps(R"([{"tap": "popupButton_negative"}, {"wait": 600}])");
         }
         steps(R"([{"wait": 1500}, {"tap": "startButton"}, {"wait": 1500}, {"key": "back"}])");
