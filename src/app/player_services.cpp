@@ -226,6 +226,10 @@ void startPlayerServices() {
     registerStep("user", stepUser);
     registerStep("friend_banner", stepFriendBanner);
     registerDumpSection("friend_banner", friendBannerSection);
+    registerDumpSection("friends_dialog", [] {
+        auto dialog = FriendsUI::current();
+        return dialog ? dialog->dump() : json(nullptr);
+    });
     registerStep("restore_progress", stepRestoreProgress);
     registerDumpSection("restore", restoreSection);
     registerStep("signin", [](Runner&, const json& step) {
@@ -257,8 +261,8 @@ void stopPlayerServices() {
     setInboxListener(nullptr);
     // The start-up's last step installed the link and invite listeners.
     InviteLinkHandler::uninstall();
-    for (const char* s :
-         {"notifications", "device_cloud", "user", "friend_banner", "signin", "restore"})
+    for (const char* s : {"notifications", "device_cloud", "user", "friend_banner",
+                          "friends_dialog", "signin", "restore"})
         unregisterDumpSection(s);
 }
 

@@ -19,6 +19,7 @@
 #include "screens/popup_pageCompleted.h"
 #include "screens/scene_page.h"
 #include "social/CurrentUserData.h"
+#include "social/FriendsUI.h"
 #include "social/Leaderboard.h"
 #include "social/SignIn.h"
 #include "social/UserData.h"
