@@ -3,9 +3,6 @@
 // unchanged leaves the heads as they were.
 #include <gtest/gtest.h>
 
-#include <cmath>
-
-#include "engine/clock.h"
 #include "screens/scene_page.h"
 #include "social/Player.h"
 #include "support/friends_play.h"
@@ -30,10 +27,6 @@ class MapFriendsList : public FriendsPlay {
                     if (h && h->player) ids.push_back(h->player->getId());
         std::sort(ids.begin(), ids.end());
         return ids;
-    }
-    void nextSecond() {
-        double now = engine::Clock::get().deviceUnixSeconds();
-        wait((std::floor(now) + 1 - now) * 1000 + 20);
     }
 };
 
