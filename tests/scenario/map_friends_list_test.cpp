@@ -1,6 +1,8 @@
 // The map page's friends list, on the virtual clock against the in-process backend: a friend
 // removed in the list is gone from the map's spots once the list closes, and a list closed
 // unchanged leaves the heads as they were.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "screens/scene_page.h"
