@@ -25,6 +25,7 @@
 #include "rewards/popup_wheel.h"
 #include "screens/AdBanner.h"
 #include "screens/DrazzPanel.h"
+#include "social/popup_PlayerProfile.h"
 #include "screens/comm_follow.h"
 #include "screens/logoPromotion.h"
 #include "ui/DText.h"
@@ -414,9 +415,9 @@ void Menu::showScreenElement() {
                                  .delay = gameEntry ? 4300.0 : 2200.0,
                                  .easing = "outSine",
                                  .onStart = [this, tok] {
-                                     // The profile popup opens here once the player's profile
-                                     // exists; the request is used up either way.
-                                     if (tok.alive() && showProfilePopup) showProfilePopup = false;
+                                     if (!tok.alive() || !showProfilePopup) return;
+                                     showProfilePopup = false;
+                                     popup_PlayerProfile::show();
                                  }});
 }
 
@@ -459,6 +460,7 @@ void Menu::showAnimation() {
 }
 
 void Menu::hideAnimation(std::function<void()> done) {
+    popup_PlayerProfile::close();
     const double H = Display::get().contentHeight();
     const auto easy = comm_utils::inOutCubicOvershootEasy;
     imageLogoGroup->hide();
@@ -490,6 +492,7 @@ void Menu::show(SceneEvent& e) {
 void Menu::hide(SceneEvent& e) {
     if (e.phase == "will") {
         inShow = false;
+        popup_PlayerProfile::close();
         if (startButton) startButton->despose();
         if (auto panel =
                 std::dynamic_pointer_cast<DrazzPanel::Panel>(view()->findByName("sidePanel")))

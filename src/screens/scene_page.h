@@ -97,9 +97,9 @@ struct FakePlayer {
     const char* avatar;
 };
 inline constexpr FakePlayer kFakePlayers[] = {
-    {"LOCAL_SARA_ID", "سارة 🌸", 2, "palestine", "a32.png"},
-    {"LOCAL_OMAR_ID", "عمر ⚽", 7, "egypt", "b24.png"},
-    {"LOCAL_LAYLA_ID", "ليلى 🌙", 9, "saudia", "a1.png"},
+    {"LOCAL_OMAR_ID", "عمر ⚽", 2, "palestine", "a32.png"},
+    {"LOCAL_SARA_ID", "سارة 🌸", 7, "egypt", "b24.png"},
+    {"LOCAL_YOUSEF_ID", "يوسف 🌙", 9, "saudia", "a1.png"},
 };
 // Drops the made-up players' records from the user data cache.
 void forgetFakePlayers();

@@ -223,6 +223,7 @@ SpineButtonPtr createSyncDataButton(Group* parent, const ButtonOptions& options)
     o.scale = options.heightScale;
     o.parent = group.get();
     o.tag = tag;
+    const auto label = tag;
     o.onTap = [](Event&) {
         CurrentUserData::syncWithServer([](const ParseReply& r) {
             if (r.isError)
@@ -232,7 +233,15 @@ SpineButtonPtr createSyncDataButton(Group* parent, const ButtonOptions& options)
         });
         return true;
     };
-    return SpineButton::create(std::move(o));
+    auto button = SpineButton::create(std::move(o));
+    // The label stays on the button's face at any scale.
+    if (button) {
+        const double labelW = label->contentBounds().width();
+        auto face = button->findByName("skeleton");
+        const double room = 0.85 * (face ? face : button)->contentBounds().width();
+        if (labelW > room) label->xScale = label->yScale = label->xScale * room / labelW;
+    }
+    return button;
 }
 
 } // namespace vendrix::SignInUtils

@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/runner.h"
 #include "engine/display.h"
+#include "platform/auth_service.h"
 #include "social/DynamicLinkGenerator.h"
 #include "social/NotificationCenter.h"
 #include "social/Player.h"
@@ -36,6 +37,12 @@ TEST(FriendBannerShots, BannerRestsOnScreenWithItsButtonsAndTheRunnerDismissesIt
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(runner.runStep(json{{"user", c.user}})) << runner.error();
+        // Signed in is the account service's too.
+        if (c.user.is_string())
+            platform::auth::setAccount(c.user.get<std::string>(),
+                                       "refresh-" + c.user.get<std::string>());
+        else
+            platform::auth::signOut();
         auto sender = players::updateData("sender1", {{"name", "سارة"}, {"level", 5}});
         NotificationCenter::create({NotificationCenter::FriendRequest, sender, false, 0});
         ASSERT_TRUE(runner.runStep(json{{"wait", 900}})) << runner.error();

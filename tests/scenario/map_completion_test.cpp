@@ -333,23 +333,23 @@ TEST_F(MapCompletion, MadeUpPlayersDropInBumpAndFallAtLevel15) {
     EXPECT_FALSE(p->showFakeFriends) << "due once";
     auto d = dump("show_start");
     EXPECT_EQ(d["map"]["heads"],
-              json::parse(R"({"2": ["LOCAL_SARA_ID"], "5": ["local"], "7": ["LOCAL_OMAR_ID"],
-                              "9": ["LOCAL_LAYLA_ID"]})"));
+              json::parse(R"({"2": ["LOCAL_OMAR_ID"], "5": ["local"], "7": ["LOCAL_SARA_ID"],
+                              "9": ["LOCAL_YOUSEF_ID"]})"));
     EXPECT_EQ(fakeRecords().size(), 3u);
     auto heads = p->pageGroup->heads;
-    auto sara = heads->getPlayers(2)->ring.front();
-    EXPECT_EQ(sara->player->getName(), "سارة 🌸");
-    EXPECT_FALSE(sara->nameLabel->isVisible);
+    auto omar = heads->getPlayers(2)->ring.front();
+    EXPECT_EQ(omar->player->getName(), "عمر ⚽");
+    EXPECT_FALSE(omar->nameLabel->isVisible);
     wait(t0 + 2150 - Clock::get().nowMs());
-    EXPECT_TRUE(sara->nameLabel->isVisible);
-    ASSERT_TRUE(sara->circlesGroup) << "the badges once it has landed";
-    EXPECT_DOUBLE_EQ(sara->circlesGroup->xScale, 1.2);
-    EXPECT_TRUE(sara->circlesGroup->findByName("flag"));
+    EXPECT_TRUE(omar->nameLabel->isVisible);
+    ASSERT_TRUE(omar->circlesGroup) << "the badges once it has landed";
+    EXPECT_DOUBLE_EQ(omar->circlesGroup->xScale, 1.2);
+    EXPECT_TRUE(omar->circlesGroup->findByName("flag"));
     EXPECT_FALSE(heads->getMyHead()->circlesGroup);
     wait(t0 + 4950 - Clock::get().nowMs());
     shot("made_up_players_falling");
     wait(t0 + 5700 - Clock::get().nowMs());
-    EXPECT_TRUE(sara->isRemoved());
+    EXPECT_TRUE(omar->isRemoved());
     EXPECT_TRUE(fakeRecords().empty()) << "the records leave as the heads fall";
     EXPECT_EQ(overlayTitle(), "لا تتركني وحيداً");
     auto ps = std::dynamic_pointer_cast<popup::PopupScene>(Composer::get().overlay());
