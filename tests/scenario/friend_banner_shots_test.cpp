@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "app/runner.h"
+#include "engine/audio.h"
 #include "engine/display.h"
 #include "platform/auth_service.h"
 #include "social/DynamicLinkGenerator.h"
@@ -63,6 +64,11 @@ TEST(FriendBannerShots, BannerRestsOnScreenWithItsButtonsAndTheRunnerDismissesIt
             EXPECT_GE(b.yMin, frame.yMin) << name;
             EXPECT_LE(b.yMax, frame.yMax) << name;
         }
+        // Its sound came with it: the file is one of the game's own.
+        const auto plays = engine::audio::plays();
+        EXPECT_TRUE(std::any_of(plays.begin(), plays.end(), [](const engine::audio::PlayRecord& p) {
+            return p.file.ends_with("noti.mp3");
+        }));
         auto text = banner->findByName("frText");
         ASSERT_TRUE(text);
         EXPECT_LT(text->contentBounds().yMax,
