@@ -117,8 +117,23 @@ TEST_F(MapSignIn, OnTheSamePageTheSpotsOpenAndTheFriendsListComes) {
     EXPECT_EQ(p->curLevel, 25);
     EXPECT_EQ(p->pageGroup->pulsing ? p->pageGroup->pulsing->level : 0, 25);
     EXPECT_TRUE(runner->findObject("tapArea_25")) << "the account's level can be played";
-    EXPECT_TRUE(FriendsUI::current());
+    auto list = FriendsUI::current();
+    EXPECT_TRUE(list);
     EXPECT_TRUE(p->friendsIsVisible);
+    // The account has no avatar: the profile dialog asks for one over the list. Closing it after
+    // the choice moves the map again (the picture counts as a sign-in), which finds the list
+    // still open and leaves it as it is.
+    ASSERT_TRUE(runner->findObject("avatarPicker"));
+    steps(vt::firstAvatarSteps());
+    EXPECT_FALSE(runner->findObject("profileDialog"));
+    EXPECT_TRUE(CurrentUserData::getImage().has_value());
+    EXPECT_EQ(FriendsUI::current(), list) << "the same list, not a second one";
+    EXPECT_TRUE(p->friendsIsVisible);
+    EXPECT_EQ(p->curLevel, 25);
+    steps(json::parse(R"([{"key": "back"}, {"wait": 1000}])"));
+    EXPECT_FALSE(FriendsUI::current());
+    EXPECT_FALSE(p->friendsIsVisible);
+    EXPECT_EQ(engine::Composer::get().currentSceneName(), "scene_page");
 }
 
 TEST_F(MapSignIn, TwoPagesOnInTheSameBookThePageTurnsThere) {
