@@ -155,7 +155,8 @@ TEST_F(MapAsks, OneAskAReturnAndAnAdLeavesOnlyThePushAsk) {
 
 TEST_F(MapAsks, BackAtLevel15SignedOutTheMadeUpPlayersComeThenTheLoginPopup) {
     app_settings::set(app_settings::notiAskPageLastLevel, 8);
-    progress({{"maxSolvedLevelKey", 13}, {"mapShowProg", 13}});
+    // The page's secret was found before, so a tap on the current spot opens its level.
+    progress({{"maxSolvedLevelKey", 13}, {"mapShowProg", 13}, {"secretRevealed", {1}}});
     // An interstitial showed a minute ago, so none comes on the way back (under one the
     // sign-in ask would wait).
     comm_eventRecorder::record("fullscreenAdShown");
