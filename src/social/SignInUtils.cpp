@@ -27,6 +27,7 @@ namespace {
 
 constexpr const char* kBase = "res2/home/";
 constexpr const char* kSignInLabel = "تسجيل الدخول";
+constexpr double kStripHeight = 96; // the strips' pictures
 
 struct StripLook {
     const char *left, *center, *right, *label;
@@ -56,7 +57,9 @@ GroupPtr createStrip(Group* parent, const ButtonOptions& options, const StripLoo
     group->name = name;
     group->x = options.x;
     group->y = options.y;
-    const double hs = options.heightScale > 0 ? options.heightScale : 1;
+    group->xScale = group->yScale = options.scale;
+    double hs = options.heightScale > 0 ? options.heightScale : 1;
+    if (options.height && *options.height > 0) hs *= *options.height / kStripHeight;
     auto strip = Bg3Parts::create({.parent = group.get(),
                                    .base = kBase,
                                    .left = look.left,

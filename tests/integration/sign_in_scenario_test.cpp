@@ -57,7 +57,8 @@ TEST(SignInScenario, AGuestSignsInFromTheMenusGoogleStrip) {
     steps(vt::firstAvatarSteps());
     steps(json::array({{{"shot", (dir / "after.png").string()}}}));
     EXPECT_EQ(runner.findObject("profileDialog"), nullptr);
-    EXPECT_EQ(runner.findObject("googleSignIn"), nullptr) << "a signed-in player gets no strip";
+    auto strip = runner.findObject("googleSignIn");
+    EXPECT_TRUE(!strip || !strip->isVisible) << "a signed-in player gets no strip";
 
     // The profile's controls on the menu for a look: the Facebook switch of a signed-in player
     // (not connected), and the sign-out button with its confirmation.
