@@ -500,18 +500,6 @@ void ScenePage::afterFakeFriends(const HeadsView::ViewPtr& view) {
     popup::show(std::move(p));
 }
 
-// The friends dialog; the heads are drawn again when it changed the friends. The login popup
-// is not built yet, so that slot is quiet.
-void ScenePage::showFriends() {
-    if (FriendsUI::current()) return;
-    std::weak_ptr<ScenePage> self =
-        std::static_pointer_cast<ScenePage>(Composer::get().getScene(kName));
-    FriendsUI::create({.onClosed = [self](bool friendsModified) {
-        if (auto p = self.lock(); p && friendsModified) p->refreshHeads();
-    }});
-}
-void ScenePage::showLogin() {}
-
 // ---- arrows ----
 
 void ScenePage::setArrowEnabled(const SpineButtonPtr& arrow, bool enabled) {

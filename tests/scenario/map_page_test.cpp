@@ -104,7 +104,11 @@ TEST_P(MapPage, WhereTheMapOpensAndWhatItsSpotsShow) {
          T::Board,
          {nullptr, nullptr}},
         {"back from a level in the middle of a page (its secret already found)",
-         {{"maxSolvedLevelKey", 13}, {"secretRevealed", {1}}},
+         // Asked for notifications and a rating before: no ask stands over the spots.
+         {{"maxSolvedLevelKey", 13},
+          {"notiAskPageLastLevel", 8},
+          {"rateShownLevel", 11},
+          {"secretRevealed", {1}}},
          {{"fromScene", "scene_board"}, {"showingAd", false}},
          1,
          2,
