@@ -281,8 +281,21 @@ class PeerFaults : public vt::OnlinePlay, public ::testing::WithParamInterface<C
         close();
         open(dir);
         steps({{{"wait", 6000}}, {{"wait_network", json::object()}}});
-        if (runner->findObject("googleSignIn")) steps(signInSteps(subject));
+        if (auto strip = runner->findObject("googleSignIn"); strip && strip->isVisible)
+            steps(signInSteps(subject));
         answerPopups();
+    }
+    // A player signed in without a photo is asked for an avatar: the first one, saved, and the
+    // profile closed.
+    void chooseAvatar() {
+        auto picker = runner->findObject("avatarPicker");
+        if (!picker || !picker->isVisible) return;
+        steps({{{"tap", "avatarTile1"}},
+               {{"tap", "avatarSave"}},
+               {{"wait", 1000}},
+               {{"wait_network", json::object()}}});
+        if (auto close = runner->findObject("dialogClose"); close && close->isVisible)
+            steps({{{"tap", "dialogClose"}}, {{"wait", 1000}}});
     }
     // A merge question left open takes the cloud's side, as in the merge case below.
     void answerPopups() {
@@ -329,6 +342,7 @@ TEST_P(PeerFaults, NothingEarnedIsLostNoScreenWaitsAndTheGameRecovers) {
     open(dir);
     if (c.moment == Moment::LevelWin || c.moment == Moment::FriendRequest) {
         steps(signInSteps(subject));
+        chooseAvatar();
         me = CurrentUserData::getId();
         ASSERT_TRUE(CurrentUserData::isValid());
     }
