@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "cards/Hint.h"
+#include "core/Hint.h"
 #include "cards/PendingSpend.h"
 #include "cards/popup_buyHintsConfirm.h"
 #include "core/app_configuration.h"

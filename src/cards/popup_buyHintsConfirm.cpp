@@ -1,6 +1,6 @@
 #include "cards/popup_buyHintsConfirm.h"
 
-#include "cards/Hint.h"
+#include "core/Hint.h"
 #include "cards/PendingSpend.h"
 #include "core/comm/utils.h"
 #include "engine/image.h"

@@ -1,6 +1,6 @@
 #include "rewards/ResourcesHeader.h"
 
-#include "cards/Hint.h"
+#include "core/Hint.h"
 #include "core/app_consts.h"
 #include "engine/display.h"
 #include "engine/transition.h"

@@ -4,7 +4,7 @@
 // hint counts as explained at the next found word (or the next use of it). Level 5 reminds the
 // player of the free hints with a spotlight on the footer.
 #include "board/TileColors.h"
-#include "cards/Hint.h"
+#include "core/Hint.h"
 #include "core/app_settings.h"
 #include "core/comm/utils.h"
 #include "engine/composer.h"
