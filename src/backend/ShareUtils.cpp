@@ -18,7 +18,7 @@
 #include "engine/text.h"
 #include "engine/timer.h"
 #include "platform/share_service.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 #include "ui/kit_text.h"
 
 namespace vendrix::ShareUtils {

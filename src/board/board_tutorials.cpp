@@ -28,7 +28,7 @@
 #include "ui/GameMessage.h"
 #include "ui/HowToPlay.h"
 #include "ui/IncrementalText.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 #include "ui/kit_text.h"
 
 namespace vendrix {

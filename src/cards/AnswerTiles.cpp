@@ -7,7 +7,7 @@
 #include "core/comm/comm_device.h"
 #include "core/comm/utils.h"
 #include "engine/transition.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 #include "ui/kit_text.h"
 
 namespace vendrix {

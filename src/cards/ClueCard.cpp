@@ -11,7 +11,7 @@
 #include "engine/display.h"
 #include "engine/effects.h"
 #include "engine/transition.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 #include "ui/imageUtil.h"
 #include "ui/kit_text.h"
 #include "ui/transition_color.h"

@@ -4,7 +4,7 @@
 #include "cards/tile_colors.h"
 #include "core/comm/utils.h"
 #include "engine/transition.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 #include "ui/transition_color.h"
 
 namespace vendrix {

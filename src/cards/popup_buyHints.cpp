@@ -16,9 +16,9 @@
 #include "rewards/aches/Aches.h"
 #include "rewards/popup_GetCoins.h"
 #include "social/UserDataSyncManager.h"
-#include "ui/Bg9Parts.h"
-#include "ui/Sounds.h"
-#include "ui/colors.h"
+#include "core/Bg9Parts.h"
+#include "core/Sounds.h"
+#include "core/colors.h"
 #include "ui/kit_text.h"
 #include "ui/popup.h"
 

@@ -8,8 +8,8 @@
 #include "engine/transition.h"
 #include "ui/DText.h"
 #include "ui/SpineUtils.h"
-#include "ui/colors.h"
-#include "ui/Sounds.h"
+#include "core/colors.h"
+#include "core/Sounds.h"
 #include "ui/kit_text.h"
 
 namespace vendrix {

@@ -10,7 +10,7 @@
 #include "engine/numbers.h"
 #include "engine/runtime.h"
 #include "social/PlayerCloudData.h"
-#include "ui/Sounds.h"
+#include "core/Sounds.h"
 
 namespace vendrix::coinsManager {
 

@@ -4,7 +4,7 @@
 #include "core/app_consts.h"
 #include "engine/display.h"
 #include "engine/transition.h"
-#include "ui/Sounds.h"
+#include "core/Sounds.h"
 #include "ui/kit_text.h"
 
 namespace vendrix {

@@ -19,7 +19,7 @@
 #include "rewards/ads/comm_videoNetworks.h"
 #include "rewards/popup_prize.h"
 #include "social/NotificationManager.h"
-#include "ui/Sounds.h"
+#include "core/Sounds.h"
 #include "ui/Toast.h"
 #include "ui/kit_text.h"
 #include "ui/popup.h"

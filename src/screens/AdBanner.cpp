@@ -21,7 +21,7 @@
 #include "engine/shapes.h"
 #include "engine/texture.h"
 #include "screens/comm_follow.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 #include "ui/kit_text.h"
 
 namespace vendrix::AdBanner {

@@ -15,7 +15,7 @@
 #include "screens/settingsDialog.h"
 #include "social/Player.h"
 #include "social/popup_PlayerProfile.h"
-#include "ui/Sounds.h"
+#include "core/Sounds.h"
 #include "ui/SpineButton.h"
 #include "ui/Toast.h"
 

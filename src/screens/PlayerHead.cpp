@@ -8,7 +8,7 @@
 #include "engine/effects.h"
 #include "screens/bookData.h"
 #include "social/UserCountry.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 #include "ui/kit_text.h"
 
 namespace vendrix::PlayerHead {

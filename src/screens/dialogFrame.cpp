@@ -2,7 +2,7 @@
 
 #include "core/comm/utils.h"
 #include "engine/image.h"
-#include "ui/Bg9Parts.h"
+#include "core/Bg9Parts.h"
 
 namespace vendrix::dialogFrame {
 

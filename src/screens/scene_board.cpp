@@ -31,7 +31,7 @@
 #include "screens/logoPromotion.h"
 #include "screens/pageData.h"
 #include "social/CurrentUserData.h"
-#include "ui/Sounds.h"
+#include "core/Sounds.h"
 #include "ui/Bg3Parts.h"
 #include "ui/imageUtil.h"
 #include "ui/kit_text.h"

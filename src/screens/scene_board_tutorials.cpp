@@ -15,7 +15,7 @@
 #include "engine/transition.h"
 #include "screens/scene_board.h"
 #include "ui/HowToPlay.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 
 namespace vendrix::scene_board {
 

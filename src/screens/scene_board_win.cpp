@@ -27,8 +27,8 @@
 #include "social/Leaderboard.h"
 #include "social/PlayerCloudData.h"
 #include "social/UserDataSyncManager.h"
-#include "ui/Sounds.h"
-#include "ui/colors.h"
+#include "core/Sounds.h"
+#include "core/colors.h"
 #include "ui/kit_text.h"
 #include "ui/particleDesigner.h"
 

@@ -22,11 +22,11 @@
 #include "screens/bookData.h"
 #include "social/CurrentUserData.h"
 #include "social/notifications_handler.h"
-#include "ui/Sounds.h"
+#include "core/Sounds.h"
 #include "ui/SpineUtils.h"
 #include "ui/TiltNumber.h"
 #include "ui/Toast.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 #include "ui/kit_text.h"
 #include "ui/popup.h"
 

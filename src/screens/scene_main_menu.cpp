@@ -31,7 +31,7 @@
 #include "social/CurrentUserData.h"
 #include "social/SignInUtils.h"
 #include "ui/DText.h"
-#include "ui/Sounds.h"
+#include "core/Sounds.h"
 #include "ui/imageUtil.h"
 #include "ui/kit_text.h"
 #include "ui/popup.h"

@@ -25,9 +25,9 @@
 #include "screens/comm_follow.h"
 #include "screens/pathFill.h"
 #include "social/SignIn.h"
-#include "ui/Sounds.h"
+#include "core/Sounds.h"
 #include "ui/SpineUtils.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 #include "ui/kit_text.h"
 #include "ui/transition_color.h"
 

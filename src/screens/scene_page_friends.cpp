@@ -25,7 +25,7 @@
 #include "social/UserData.h"
 #include "social/UserDataCache.h"
 #include "social/popup_defeatFriend.h"
-#include "ui/Sounds.h"
+#include "core/Sounds.h"
 #include "ui/popup.h"
 
 namespace vendrix::scene_page {

@@ -16,10 +16,10 @@
 #include "rewards/AddCoins.h"
 #include "screens/comm_follow.h"
 #include "screens/dialogFrame.h"
-#include "ui/Sounds.h"
+#include "core/Sounds.h"
 #include "ui/SpineButton.h"
 #include "ui/SpineToggle.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 #include "ui/kit_text.h"
 
 namespace vendrix::settingsDialog {

@@ -10,10 +10,10 @@
 #include "engine/timer.h"
 #include "rewards/aches/Aches.h"
 #include "screens/dialogFrame.h"
-#include "ui/Bg9Parts.h"
+#include "core/Bg9Parts.h"
 #include "ui/DText.h"
 #include "ui/Toast.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 #include "ui/kit_text.h"
 
 namespace vendrix::shareDialog {

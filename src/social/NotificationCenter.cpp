@@ -10,8 +10,8 @@
 #include "social/CurrentUserData.h"
 #include "social/Invite.h"
 #include "social/UserData.h"
-#include "ui/Bg9Parts.h"
-#include "ui/Sounds.h"
+#include "core/Bg9Parts.h"
+#include "core/Sounds.h"
 #include "ui/kit_text.h"
 
 namespace vendrix::NotificationCenter {

@@ -7,7 +7,7 @@
 #include "screens/PlayerHead.h"
 #include "screens/bookData.h"
 #include "social/UserCountry.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 #include "ui/kit_text.h"
 #include "ui/popup.h"
 

@@ -1,6 +1,6 @@
 #include "ui/TiltNumber.h"
 
-#include "ui/colors.h"
+#include "core/colors.h"
 
 #include "screens/numbers_sheet.h"
 #include "ui/DText.h"

@@ -14,7 +14,7 @@
 #include "screens/scene_board.h"
 #include "screens/scene_page.h"
 #include "support/map_play.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 #include "ui/popup_scene.h"
 
 using namespace vendrix;

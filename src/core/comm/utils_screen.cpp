@@ -19,7 +19,7 @@
 #include "platform/store_review.h"
 #include "screens/DrazzPanel.h"
 #include "ui/SpineButton.h"
-#include "ui/Sounds.h"
+#include "core/Sounds.h"
 #include "ui/popup.h"
 
 namespace vendrix::comm_utils {
