@@ -1,6 +1,6 @@
 #include "rewards/HintUtils.h"
 
-#include "backend/Browser.h"
+#include "core/comm/Browser.h"
 #include "backend/facebookUtils.h"
 #include "core/NetworkClock.h"
 #include "core/app_configuration.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "backend/Browser.h"
+#include "core/comm/Browser.h"
 #include "backend/S3Signer.h"
 #include "core/app_configuration.h"
 #include "core/app_consts.h"

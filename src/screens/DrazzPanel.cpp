@@ -1,6 +1,6 @@
 #include "screens/DrazzPanel.h"
 
-#include "backend/Browser.h"
+#include "core/comm/Browser.h"
 #include "core/app_configuration.h"
 #include "core/app_settings.h"
 #include "core/comm/PopupContainer.h"

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "backend/Browser.h"
+#include "core/comm/Browser.h"
 #include "core/NetworkClock.h"
 #include "core/app_configuration.h"
 #include "core/app_consts.h"

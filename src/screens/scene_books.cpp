@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "backend/Browser.h"
+#include "core/comm/Browser.h"
 #include "core/NetworkClock.h"
 #include "core/app_configuration.h"
 #include "core/app_consts.h"

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "backend/Browser.h"
+#include "core/comm/Browser.h"
 #include "core/app_configuration.h"
 #include "core/app_consts.h"
 #include "core/app_settings.h"

@@ -4,8 +4,8 @@
 #include <charconv>
 #include <ctime>
 
-#include "backend/Browser.h"
-#include "backend/ShareNetwork.h"
+#include "core/comm/Browser.h"
+#include "core/comm/ShareNetwork.h"
 #include "core/app_configuration.h"
 #include "core/comm/comm_datetime_utils.h"
 #include "core/comm/utils.h"
