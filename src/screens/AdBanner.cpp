@@ -20,7 +20,7 @@
 #include "engine/log.h"
 #include "engine/shapes.h"
 #include "engine/texture.h"
-#include "screens/comm_follow.h"
+#include "core/comm/comm_follow.h"
 #include "core/colors.h"
 #include "ui/kit_text.h"
 

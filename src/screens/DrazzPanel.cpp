@@ -11,7 +11,7 @@
 #include "engine/timer.h"
 #include "engine/transition.h"
 #include "rewards/AddCoins.h"
-#include "screens/comm_follow.h"
+#include "core/comm/comm_follow.h"
 #include "screens/settingsDialog.h"
 #include "social/Player.h"
 #include "social/popup_PlayerProfile.h"

@@ -20,7 +20,7 @@
 #include "engine/texture.h"
 #include "engine/transition.h"
 #include "screens/AdBanner.h"
-#include "screens/comm_follow.h"
+#include "core/comm/comm_follow.h"
 #include "ui/badge.h"
 #include "ui/imageUtil.h"
 #include "ui/kit_text.h"

@@ -25,7 +25,7 @@
 #include "rewards/popup_wheel.h"
 #include "screens/AdBanner.h"
 #include "screens/DrazzPanel.h"
-#include "screens/comm_follow.h"
+#include "core/comm/comm_follow.h"
 #include "screens/logoPromotion.h"
 #include "backend/facebookUtils.h"
 #include "social/CurrentUserData.h"

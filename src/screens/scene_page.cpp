@@ -22,7 +22,7 @@
 #include "screens/AdBanner.h"
 #include "screens/DrazzPanel.h"
 #include "screens/bookData.h"
-#include "screens/comm_follow.h"
+#include "core/comm/comm_follow.h"
 #include "screens/pathFill.h"
 #include "social/SignIn.h"
 #include "core/Sounds.h"

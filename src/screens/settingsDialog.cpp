@@ -14,7 +14,7 @@
 #include "engine/text.h"
 #include "engine/timer.h"
 #include "rewards/AddCoins.h"
-#include "screens/comm_follow.h"
+#include "core/comm/comm_follow.h"
 #include "screens/dialogFrame.h"
 #include "core/Sounds.h"
 #include "ui/SpineButton.h"
