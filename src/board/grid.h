@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include "board/cell.h"
+#include "ui/cell.h"
 #include "board/userInputHandler.h"
 #include "engine/display_object.h"
 

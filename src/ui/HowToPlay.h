@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "board/cell.h"
+#include "ui/cell.h"
 #include "board/grid.h"
 #include "engine/display_object.h"
 #include "engine/geometry.h"
