@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "cards/qa_sheet.h"
+#include "ui/qa_sheet.h"
 #include "cards/tile_colors.h"
 #include "core/comm/comm_device.h"
 #include "core/comm/utils.h"

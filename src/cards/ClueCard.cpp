@@ -5,7 +5,7 @@
 
 #include "cards/ImageDiff.h"
 #include "cards/ImageSequenceGroup.h"
-#include "cards/qa_sheet.h"
+#include "ui/qa_sheet.h"
 #include "core/comm/comm_device.h"
 #include "core/comm/utils.h"
 #include "engine/display.h"

@@ -1,6 +1,6 @@
 #include "cards/DotsManager.h"
 
-#include "cards/qa_sheet.h"
+#include "ui/qa_sheet.h"
 #include "cards/tile_colors.h"
 #include "core/comm/utils.h"
 #include "engine/transition.h"

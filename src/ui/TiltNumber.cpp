@@ -2,7 +2,7 @@
 
 #include "core/colors.h"
 
-#include "screens/numbers_sheet.h"
+#include "ui/numbers_sheet.h"
 #include "ui/DText.h"
 
 namespace vendrix::TiltNumber {
