@@ -10,7 +10,7 @@
 
 #include "board/BravoText.h"
 #include "board/FillWord.h"
-#include "board/TileColors.h"
+#include "cards/TileColors.h"
 #include "board/board_grid.h"
 #include "cards/CardSlider.h"
 #include "core/app_consts.h"
