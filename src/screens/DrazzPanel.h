@@ -20,7 +20,7 @@
 #include "engine/shapes.h"
 #include "screens/Panel.h"
 #include "screens/PlayerHead.h"
-#include "screens/shareDialog.h"
+#include "rewards/shareDialog.h"
 #include "ui/popup.h"
 
 namespace vendrix::DrazzPanel {

@@ -15,7 +15,7 @@
 #include "engine/timer.h"
 #include "rewards/AddCoins.h"
 #include "core/comm/comm_follow.h"
-#include "screens/dialogFrame.h"
+#include "ui/dialogFrame.h"
 #include "core/Sounds.h"
 #include "ui/SpineButton.h"
 #include "ui/SpineToggle.h"

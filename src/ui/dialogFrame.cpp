@@ -1,4 +1,4 @@
-#include "screens/dialogFrame.h"
+#include "ui/dialogFrame.h"
 
 #include "core/comm/utils.h"
 #include "engine/image.h"
