@@ -19,7 +19,7 @@
 #include "engine/image.h"
 #include "engine/shapes.h"
 #include "screens/Panel.h"
-#include "screens/PlayerHead.h"
+#include "social/PlayerHead.h"
 #include "rewards/shareDialog.h"
 #include "ui/popup.h"
 

@@ -27,7 +27,7 @@
 #include "rewards/aches/Aches.h"
 #include "rewards/popup_GetCoins.h"
 #include "screens/DrazzPanel.h"
-#include "screens/bookData.h"
+#include "social/bookData.h"
 #include "screens/logoPromotion.h"
 #include "screens/pageData.h"
 #include "social/CurrentUserData.h"

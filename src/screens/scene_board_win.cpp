@@ -21,7 +21,7 @@
 #include "engine/transition.h"
 #include "engine/numbers.h"
 #include "rewards/aches/Aches.h"
-#include "screens/bookData.h"
+#include "social/bookData.h"
 #include "screens/scene_board.h"
 #include "social/CurrentUserData.h"
 #include "social/Leaderboard.h"

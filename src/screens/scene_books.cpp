@@ -19,7 +19,7 @@
 #include "engine/transition.h"
 #include "screens/DrazzPanel.h"
 #include "screens/TriviaData.h"
-#include "screens/bookData.h"
+#include "social/bookData.h"
 #include "social/CurrentUserData.h"
 #include "social/notifications_handler.h"
 #include "core/Sounds.h"

@@ -21,7 +21,7 @@
 #include "engine/transition.h"
 #include "screens/AdBanner.h"
 #include "screens/DrazzPanel.h"
-#include "screens/bookData.h"
+#include "social/bookData.h"
 #include "core/comm/comm_follow.h"
 #include "screens/pathFill.h"
 #include "social/SignIn.h"

@@ -14,7 +14,7 @@
 #include "engine/numbers.h"
 #include "engine/transition.h"
 #include "rewards/aches/Aches.h"
-#include "screens/bookData.h"
+#include "social/bookData.h"
 #include "screens/popup_bookCompleted.h"
 #include "screens/popup_pageCompleted.h"
 #include "screens/scene_page.h"

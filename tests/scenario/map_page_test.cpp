@@ -10,7 +10,7 @@
 #include "engine/composer.h"
 #include "engine/effects.h"
 #include "engine/sprite.h"
-#include "screens/bookData.h"
+#include "social/bookData.h"
 #include "screens/scene_board.h"
 #include "screens/scene_page.h"
 #include "support/map_play.h"

@@ -1,4 +1,4 @@
-#include "screens/PlayerHead.h"
+#include "social/PlayerHead.h"
 
 #include <cctype>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include "core/app_consts.h"
 #include "core/comm/utils.h"
 #include "engine/effects.h"
-#include "screens/bookData.h"
+#include "social/bookData.h"
 #include "social/UserCountry.h"
 #include "core/colors.h"
 #include "ui/kit_text.h"
