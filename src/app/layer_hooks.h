@@ -1,0 +1,12 @@
+// The hooks through which the lower folders of src/ reach what the higher ones offer: the
+// wallet's device-cloud copy, the backend's configuration step, the share row's buttons, the side
+// menu and the message popup of the screen helpers, the shop's hold on progress uploads and the
+// wheel's notification ask. Installed once per process, before anything runs: by the game's
+// start-up, and by every test process as the game would.
+#pragma once
+
+namespace vendrix::app {
+
+void installLayerHooks();
+
+} // namespace vendrix::app
