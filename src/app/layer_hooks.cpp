@@ -1,15 +1,19 @@
 #include "app/layer_hooks.h"
 
 #include "backend/comm_parse.h"
+#include "board/FillPuzzle.h"
+#include "board/puzzles.h"
 #include "cards/popup_buyHints.h"
 #include "core/coinsManager.h"
 #include "core/comm/remoteConfSetup.h"
 #include "core/comm/utils_screen.h"
 #include "rewards/popup_wheel.h"
 #include "screens/DrazzPanel.h"
+#include "social/NotiContent.h"
 #include "social/NotificationManager.h"
 #include "social/PlayerCloudData.h"
 #include "social/UserDataSyncManager.h"
+#include "social/popup_PlayerProfile.h"
 #include "ui/SpineButton.h"
 #include "ui/popup.h"
 
@@ -53,6 +57,24 @@ void showMessage(const comm_utils::MessagePopup& m) {
     popup::show(std::move(p));
 }
 
+// What the reminders' texts read of the puzzle model.
+NotiContent::LivePuzzle livePuzzleOf(const FillPuzzle& puzzle) {
+    NotiContent::LivePuzzle p;
+    p.type = puzzle.type;
+    p.title = puzzle.title;
+    for (const auto& c : puzzle.clues) {
+        if (!c) continue;
+        p.clues.push_back({c->question, c->answer, c->title, c->solved});
+    }
+    if (!puzzle.clues.empty() && puzzle.clues.front() && puzzle.clues.front()->hasAnswersList) {
+        std::vector<std::pair<std::string, bool>> list;
+        for (const auto& a : puzzle.clues.front()->answers)
+            if (a && a->answer) list.emplace_back(*a->answer, a->solved);
+        p.firstAnswers = std::move(list);
+    }
+    return p;
+}
+
 } // namespace
 
 void installLayerHooks() {
@@ -73,6 +95,8 @@ void installLayerHooks() {
     });
     popup_wheel::setPushAsk(
         [] { NotificationManager::askForPushNotificaiton(NotificationManager::Event::PRIZE); });
+    NotiContent::setBoardReaders({.livePuzzle = livePuzzleOf, .level = puzzles::get});
+    popup_PlayerProfile::setLevelSavesReset([] { FillPuzzle::saver().clear(); });
 }
 
 } // namespace vendrix::app

@@ -1,6 +1,5 @@
 #include "social/popup_PlayerProfile.h"
 
-#include "board/FillPuzzle.h"
 #include "core/app_settings.h"
 #include "core/coinsManager.h"
 #include "engine/composer.h"
@@ -14,6 +13,10 @@ namespace vendrix::popup_PlayerProfile {
 
 namespace {
 int g_avatarRequests = 0;
+std::function<void()>& levelSavesReset() {
+    static std::function<void()> fn;
+    return fn;
+}
 std::weak_ptr<popup::Popup2> g_open;
 constexpr const char* kMenu = "scene_main_menu";
 constexpr const char* kReference = "scene_reference";
@@ -60,9 +63,13 @@ int avatarSelectorRequests() {
     return g_avatarRequests;
 }
 
+void setLevelSavesReset(std::function<void()> fn) {
+    levelSavesReset() = std::move(fn);
+}
+
 void resetAfterSignOut() {
     app_settings::resetToDefaults();
-    FillPuzzle::saver().clear();
+    if (levelSavesReset()) levelSavesReset()();
     FriendsManager::clear();
     coinsManager::clear();
     auto& composer = engine::Composer::get();

@@ -25,6 +25,8 @@ int avatarSelectorRequests();
 // After a sign-out: the settings back to their defaults, the per-level save store emptied, the
 // friends and the wallet cleared; then the main menu again, asked to open the profile dialog.
 void resetAfterSignOut();
+// Empties the per-level save store for resetAfterSignOut; the board installs it at start-up.
+void setLevelSavesReset(std::function<void()> fn);
 
 void resetForNewRun();
 
