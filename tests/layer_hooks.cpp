@@ -1,5 +1,5 @@
-// Every test process installs the hooks of the lower folders of src/ before its first test, as
-// the game's start-up does, so a test of a lower module sees what the higher ones offer.
+// Every test and benchmark process installs the hooks of the lower folders of src/ before it
+// starts, as the game's start-up does, so a lower module sees what the higher ones offer.
 #include "app/layer_hooks.h"
 
 namespace {
