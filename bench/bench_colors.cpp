@@ -2,7 +2,7 @@
 // text once per layer), so a remembered text must cost a look-up, not a parse.
 #include <benchmark/benchmark.h>
 
-#include "ui/colors.h"
+#include "core/colors.h"
 
 using namespace vendrix;
 

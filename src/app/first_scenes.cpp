@@ -4,7 +4,7 @@
 #include "app/runner.h"
 #include "backend/ShareUtils.h"
 #include "screens/scene_board.h"
-#include "screens/comm_follow.h"
+#include "core/comm/comm_follow.h"
 #include "screens/popup_pageCompleted.h"
 #include "screens/scene_books.h"
 #include "screens/scene_main_menu.h"

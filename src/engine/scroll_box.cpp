@@ -28,4 +28,33 @@ void ScrollBox::layout(double w, double h) const {
     frame->y = -h / 2;
 }
 
+TransitionHandle ScrollBox::bounce(const char* prop, double to) const {
+    TransitionParams p;
+    p.props = {{prop, to}};
+    p.time = kBounceMs;
+    p.easing = "outQuad";
+    return transition::to(content, std::move(p));
+}
+
+TransitionHandle ScrollBox::release(const Axis& axis, double pos,
+                                    const std::vector<scroll_motion::Sample>& samples, double nowMs,
+                                    double friction, bool bounceEnabled,
+                                    std::function<void(double limit)> bounceBack) const {
+    using namespace scroll_motion;
+    if (pos > axis.maxPos + kEps) return bounce(axis.prop, axis.maxPos);
+    if (pos < axis.minPos - kEps) return bounce(axis.prop, axis.minPos);
+    auto f = fling(pos, releaseSpeed(samples, pos, nowMs), axis.minPos, axis.maxPos, friction,
+                   bounceEnabled, axis.boxSize);
+    if (!f) return {};
+    TransitionParams p;
+    p.props = {{axis.prop, f->target}};
+    p.time = f->time;
+    p.easing = EasingRef(glide);
+    if (f->bouncesBack && bounceBack)
+        p.onComplete = [bounceBack = std::move(bounceBack), limit = f->limit] {
+            bounceBack(limit);
+        };
+    return transition::to(content, std::move(p));
+}
+
 } // namespace vendrix::engine

@@ -194,35 +194,18 @@ bool ScrollView::onTouch(Event& e) {
 }
 
 void ScrollView::bounceTo(double x) {
-    TransitionParams p;
-    p.props = {{"x", x}};
-    p.time = kBounceMs;
-    p.easing = "outQuad";
     m_motionCancel = nullptr;
-    m_motion = transition::to(m_box.content, std::move(p));
+    m_motion = m_box.bounce("x", x);
 }
 
 void ScrollView::release(const Event& e) {
-    double o = contentX();
-    double maxX = maxContentX(), minX = minContentX();
-    if (o > maxX + kEps) return bounceTo(maxX);
-    if (o < minX - kEps) return bounceTo(minX);
-
-    auto f = fling(o, releaseSpeed(m_samples, o, e.time), minX, maxX, m_opts.friction,
-                   m_opts.isBounceEnabled, m_w);
-    if (!f) return;
-    TransitionParams p;
-    p.props = {{"x", f->target}};
-    p.time = f->time;
-    p.easing = EasingRef(glide);
+    std::weak_ptr<ScrollView> weak = std::static_pointer_cast<ScrollView>(shared_from_this());
     m_motionCancel = nullptr;
-    if (f->bouncesBack) {
-        std::weak_ptr<ScrollView> weak = std::static_pointer_cast<ScrollView>(shared_from_this());
-        p.onComplete = [weak, limit = f->limit] {
-            if (auto self = weak.lock(); self && !self->isRemoved()) self->bounceTo(limit);
-        };
-    }
-    m_motion = transition::to(m_box.content, std::move(p));
+    m_motion = m_box.release({"x", minContentX(), maxContentX(), m_w}, contentX(), m_samples,
+                             e.time, m_opts.friction, m_opts.isBounceEnabled, [weak](double limit) {
+                                 if (auto self = weak.lock(); self && !self->isRemoved())
+                                     self->bounceTo(limit);
+                             });
 }
 
 nlohmann::json ScrollView::dump() const {

@@ -102,7 +102,7 @@ class ScrollView : public Group {
     Bounds localBounds() const override { return Bounds::of(0, 0, m_w, m_h); }
     nlohmann::json dump() const override;
 
-    static constexpr double kBounceMs = 400;
+    static constexpr double kBounceMs = ScrollBox::kBounceMs;
 
   private:
     ScrollView() = default;

@@ -239,11 +239,7 @@ bool TableView::isScrolling() const {
 }
 
 void TableView::bounceTo(double y) {
-    TransitionParams p;
-    p.props = {{"y", y}};
-    p.time = kBounceMs;
-    p.easing = "outQuad";
-    m_motion = transition::to(m_box.content, std::move(p));
+    m_motion = m_box.bounce("y", y);
 }
 
 void TableView::settle() {
@@ -253,22 +249,12 @@ void TableView::settle() {
 }
 
 void TableView::release(const Event& e) {
-    const double o = contentY(), maxY = maxContentY(), minY = minContentY();
-    if (o > maxY + kEps || o < minY - kEps) return settle();
-    auto f = fling(o, releaseSpeed(m_samples, o, e.time), minY, maxY, m_opts.friction,
-                   m_opts.isBounceEnabled, m_h);
-    if (!f) return;
-    TransitionParams p;
-    p.props = {{"y", f->target}};
-    p.time = f->time;
-    p.easing = EasingRef(glide);
-    if (f->bouncesBack) {
-        std::weak_ptr<TableView> weak = std::static_pointer_cast<TableView>(shared_from_this());
-        p.onComplete = [weak, limit = f->limit] {
-            if (auto self = weak.lock(); self && !self->isRemoved()) self->bounceTo(limit);
-        };
-    }
-    m_motion = transition::to(m_box.content, std::move(p));
+    std::weak_ptr<TableView> weak = std::static_pointer_cast<TableView>(shared_from_this());
+    m_motion = m_box.release({"y", minContentY(), maxContentY(), m_h}, contentY(), m_samples,
+                             e.time, m_opts.friction, m_opts.isBounceEnabled, [weak](double limit) {
+                                 if (auto self = weak.lock(); self && !self->isRemoved())
+                                     self->bounceTo(limit);
+                             });
 }
 
 // ---- touch ----

@@ -157,7 +157,7 @@ class TableView : public Group {
     Bounds localBounds() const override { return Bounds::of(0, 0, m_w, m_h); }
     nlohmann::json dump() const override;
 
-    static constexpr double kBounceMs = 400;
+    static constexpr double kBounceMs = ScrollBox::kBounceMs;
     static constexpr double kScrollSlop = 20; // units a finger moves before it scrolls
     static constexpr double kSwipeDistance = 60;
 

@@ -4,6 +4,7 @@
 
 #include "engine/runtime.h"
 #include "engine/scroll_motion.h"
+#include "engine/scroll_box.h"
 #include "engine/shapes.h"
 
 namespace vendrix::engine {
@@ -15,18 +16,8 @@ std::shared_ptr<VScrollView> VScrollView::create(const VScrollViewOptions& optio
     v->y = options.top;
     v->m_w = std::max(0.0, options.width);
     v->m_h = std::max(0.0, options.height);
-    v->m_clip = Container::create(v->m_w, v->m_h, v.get());
-    v->m_clip->setAnchor(0, 0);
-    // The whole box takes touches, also where the content leaves it empty; never drawn.
-    v->m_background = Rect::create(0, 0, v->m_w, v->m_h, v->m_clip.get());
-    v->m_background->isVisible = false;
-    v->m_background->isHitTestable = true;
-    v->m_frame = Group::create(v->m_clip.get());
-    v->m_frame->x = -v->m_w / 2;
-    v->m_frame->y = -v->m_h / 2;
-    v->m_content = Group::create(v->m_frame.get());
-    v->m_content->name = "scrollContent";
-    v->m_content->y = options.topPadding;
+    v->m_box = ScrollBox::build(*v, v->m_w, v->m_h, Color{1, 1, 1, 1}, true, "scrollContent");
+    v->m_box.content->y = options.topPadding;
     std::weak_ptr<VScrollView> weak = v;
     v->addEventListener("touch", [weak](Event& e) {
         auto self = weak.lock();
@@ -37,25 +28,25 @@ std::shared_ptr<VScrollView> VScrollView::create(const VScrollViewOptions& optio
 }
 
 void VScrollView::insertContent(const DisplayObjectPtr& child) {
-    m_content->insert(child);
+    m_box.content->insert(child);
 }
 
 double VScrollView::contentY() const {
-    return m_content->y;
+    return m_box.content->y;
 }
 
 void VScrollView::setContentY(double y) {
     stopScrolling();
-    m_content->y = y;
+    m_box.content->y = y;
 }
 
 double VScrollView::maxContentY() const {
-    Bounds b = m_content->localBounds();
+    Bounds b = m_box.content->localBounds();
     return m_opts.topPadding - (b.empty() ? 0 : std::min(0.0, b.yMin));
 }
 
 double VScrollView::minContentY() const {
-    Bounds b = m_content->localBounds();
+    Bounds b = m_box.content->localBounds();
     const double end = b.empty() ? 0 : std::max(0.0, b.yMax);
     return std::min(maxContentY(), m_h - m_opts.bottomPadding - end);
 }
@@ -95,9 +86,9 @@ bool VScrollView::onTouch(Event& e) {
             m_focused = true;
         }
         const double o = m_dragStartOffset + (toLocalY(e) - m_dragStartLocalY);
-        m_content->y =
+        m_box.content->y =
             scroll_motion::rubberBand(o, minContentY(), maxContentY(), m_opts.isBounceEnabled);
-        scroll_motion::addSample(m_samples, e.time, m_content->y);
+        scroll_motion::addSample(m_samples, e.time, m_box.content->y);
         return true;
     }
     if (e.phase == "ended" || e.phase == "cancelled") {
@@ -113,28 +104,16 @@ bool VScrollView::onTouch(Event& e) {
 }
 
 void VScrollView::bounceTo(double y) {
-    m_motion =
-        transition::to(m_content, {.props = {{"y", y}}, .time = kBounceMs, .easing = "outQuad"});
+    m_motion = m_box.bounce("y", y);
 }
 
 void VScrollView::release(const Event& e) {
-    const double o = contentY(), maxY = maxContentY(), minY = minContentY();
-    if (o > maxY + scroll_motion::kEps) return bounceTo(maxY);
-    if (o < minY - scroll_motion::kEps) return bounceTo(minY);
-    const double v = scroll_motion::releaseSpeed(m_samples, o, e.time);
-    auto f = scroll_motion::fling(o, v, minY, maxY, m_opts.friction, m_opts.isBounceEnabled, m_h);
-    if (!f) return;
-    TransitionParams p;
-    p.props = {{"y", f->target}};
-    p.time = f->time;
-    p.easing = EasingRef(scroll_motion::glide);
-    if (f->bouncesBack) {
-        std::weak_ptr<VScrollView> weak = std::static_pointer_cast<VScrollView>(shared_from_this());
-        p.onComplete = [weak, limit = f->limit] {
-            if (auto self = weak.lock(); self && !self->isRemoved()) self->bounceTo(limit);
-        };
-    }
-    m_motion = transition::to(m_content, std::move(p));
+    std::weak_ptr<VScrollView> weak = std::static_pointer_cast<VScrollView>(shared_from_this());
+    m_motion = m_box.release({"y", minContentY(), maxContentY(), m_h}, contentY(), m_samples,
+                             e.time, m_opts.friction, m_opts.isBounceEnabled, [weak](double limit) {
+                                 if (auto self = weak.lock(); self && !self->isRemoved())
+                                     self->bounceTo(limit);
+                             });
 }
 
 nlohmann::json VScrollView::dump() const {

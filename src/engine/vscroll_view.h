@@ -11,12 +11,11 @@
 #include <vector>
 
 #include "engine/display_object.h"
+#include "engine/scroll_box.h"
 #include "engine/scroll_motion.h"
 #include "engine/transition.h"
 
 namespace vendrix::engine {
-
-class Rect;
 
 struct VScrollViewOptions {
     double left = 0, top = 0;
@@ -33,7 +32,7 @@ class VScrollView : public Group {
     std::string_view typeName() const override { return "VScrollView"; }
 
     void insertContent(const DisplayObjectPtr& child);
-    Group& content() { return *m_content; }
+    Group& content() { return *m_box.content; }
     double contentY() const;
     // Jumps to an offset without animation (limits are not applied).
     void setContentY(double y);
@@ -48,7 +47,7 @@ class VScrollView : public Group {
     Bounds localBounds() const override { return Bounds::of(0, 0, m_w, m_h); }
     nlohmann::json dump() const override;
 
-    static constexpr double kBounceMs = 400;
+    static constexpr double kBounceMs = ScrollBox::kBounceMs;
 
   private:
     VScrollView() = default;
@@ -60,9 +59,7 @@ class VScrollView : public Group {
 
     VScrollViewOptions m_opts;
     double m_w = 0, m_h = 0;
-    std::shared_ptr<Container> m_clip;
-    std::shared_ptr<Rect> m_background;
-    std::shared_ptr<Group> m_frame, m_content;
+    ScrollBox m_box;
     TransitionHandle m_motion;
     bool m_dragging = false, m_focused = false;
     int m_touchId = 0;

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "backend/Browser.h"
+#include "core/comm/Browser.h"
 #include "core/app_configuration.h"
 #include "core/app_consts.h"
 #include "core/app_settings.h"
@@ -22,13 +22,13 @@
 #include "screens/AdBanner.h"
 #include "screens/DrazzPanel.h"
 #include "screens/TriviaData.h"
-#include "screens/bookData.h"
-#include "screens/comm_follow.h"
+#include "social/bookData.h"
+#include "core/comm/comm_follow.h"
 #include "screens/pathFill.h"
 #include "social/SignIn.h"
-#include "ui/Sounds.h"
+#include "core/Sounds.h"
 #include "ui/SpineUtils.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 #include "ui/kit_text.h"
 #include "ui/transition_color.h"
 

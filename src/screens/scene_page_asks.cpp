@@ -12,7 +12,7 @@
 #include "engine/log.h"
 #include "engine/timer.h"
 #include "rewards/AddCoins.h"
-#include "screens/bookData.h"
+#include "social/bookData.h"
 #include "screens/scene_page.h"
 #include "social/CurrentUserData.h"
 #include "social/FriendsUI.h"

@@ -14,7 +14,7 @@
 #include "engine/numbers.h"
 #include "engine/transition.h"
 #include "rewards/aches/Aches.h"
-#include "screens/bookData.h"
+#include "social/bookData.h"
 #include "screens/popup_bookCompleted.h"
 #include "screens/popup_pageCompleted.h"
 #include "screens/scene_page.h"
@@ -25,7 +25,7 @@
 #include "social/UserData.h"
 #include "social/UserDataCache.h"
 #include "social/popup_defeatFriend.h"
-#include "ui/Sounds.h"
+#include "core/Sounds.h"
 #include "ui/popup.h"
 
 namespace vendrix::scene_page {

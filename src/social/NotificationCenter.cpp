@@ -12,11 +12,11 @@
 #include "social/SignIn.h"
 #include "social/UserData.h"
 #include "social/popup_PlayerProfile.h"
-#include "ui/Bg9Parts.h"
+#include "core/Bg9Parts.h"
 #include "ui/DText.h"
 #include "ui/SpineButton.h"
-#include "ui/Sounds.h"
-#include "ui/colors.h"
+#include "core/Sounds.h"
+#include "core/colors.h"
 #include "ui/kit_text.h"
 
 namespace vendrix::NotificationCenter {

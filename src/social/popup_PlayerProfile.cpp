@@ -2,9 +2,8 @@
 
 #include <regex>
 
-#include "backend/Browser.h"
+#include "core/comm/Browser.h"
 #include "backend/S3Signer.h"
-#include "board/FillPuzzle.h"
 #include "core/app_configuration.h"
 #include "core/app_consts.h"
 #include "core/app_settings.h"
@@ -21,7 +20,6 @@
 #include "engine/runtime.h"
 #include "engine/text.h"
 #include "engine/timer.h"
-#include "screens/scene_main_menu.h"
 #include "social/CurrentUserData.h"
 #include "social/FriendsManager.h"
 #include "social/Player.h"
@@ -30,7 +28,7 @@
 #include "social/popup_select_avatar.h"
 #include "ui/Bg3Parts.h"
 #include "ui/Toast.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 #include "ui/kit_text.h"
 
 namespace vendrix::popup_PlayerProfile {
@@ -54,6 +52,16 @@ struct State {
 State& state() {
     static State s;
     return s;
+}
+
+std::function<void()>& levelSavesReset() {
+    static std::function<void()> fn;
+    return fn;
+}
+
+std::function<bool(std::function<void()>)>& menuLeave() {
+    static std::function<bool(std::function<void()>)> fn;
+    return fn;
 }
 
 std::shared_ptr<Dialog> openDialog() {
@@ -596,9 +604,17 @@ void showAvatarSelector() {
     show({}, true);
 }
 
+void setLevelSavesReset(std::function<void()> fn) {
+    levelSavesReset() = std::move(fn);
+}
+
+void setMenuLeave(std::function<bool(std::function<void()>)> fn) {
+    menuLeave() = std::move(fn);
+}
+
 void resetAfterSignOut() {
     app_settings::resetToDefaults();
-    FillPuzzle::saver().clear();
+    if (levelSavesReset()) levelSavesReset()();
     FriendsManager::clear();
     coinsManager::clear();
     auto open = state().open.lock();
@@ -609,17 +625,15 @@ void resetAfterSignOut() {
     auto& composer = Composer::get();
     composer.returnTo.reset();
     const json params = {{"showProfilePopup", true}};
-    if (auto* menu = dynamic_cast<scene_main_menu::Menu*>(composer.currentScene().get())) {
-        // The menu's leaving closes the dialog; the menu is built anew through the empty scene.
-        menu->hideAnimation([params] {
+    // The menu's leaving closes the dialog; the menu is built anew through the empty scene.
+    if (menuLeave() && menuLeave()([params] {
             Composer::get().gotoScene(kReference, {.effect = "", .time = 0});
             performWithDelay(10, [params] {
                 Composer::get().gotoScene(kMenu,
                                           {.effect = "crossFade", .time = 800, .params = params});
             });
-        });
+        }))
         return;
-    }
     // A dialog opened over another screen (by a friend request's banner) closes before the menu
     // opens a fresh one.
     close();

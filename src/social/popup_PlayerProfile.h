@@ -39,6 +39,11 @@ int avatarSelectorRequests();
 // kept ones), the level saves, the friends and the wallet emptied; then the main menu anew,
 // asked to show a fresh dialog (an open dialog is closed first).
 void resetAfterSignOut();
+// Empties the per-level save store for resetAfterSignOut; the board installs it at start-up.
+void setLevelSavesReset(std::function<void()> fn);
+// Plays the main menu's leaving, then calls `then`, when the menu is the scene on screen; answers
+// false (and calls nothing) otherwise. The screens install it at start-up.
+void setMenuLeave(std::function<bool(std::function<void()> then)> fn);
 
 class Dialog;
 // The open dialog (tests, the dump); nullptr when none is open.

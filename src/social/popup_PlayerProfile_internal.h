@@ -11,7 +11,7 @@
 #include "engine/image.h"
 #include "engine/shapes.h"
 #include "engine/text_field.h"
-#include "screens/PlayerHead.h"
+#include "social/PlayerHead.h"
 #include "social/FacebookButton.h"
 #include "social/SignInUtils.h"
 #include "social/popup_PlayerProfile.h"

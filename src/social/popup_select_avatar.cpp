@@ -13,9 +13,9 @@
 #include "engine/vscroll_view.h"
 #include "social/CurrentUserData.h"
 #include "ui/Bg3Parts.h"
-#include "ui/Sounds.h"
+#include "core/Sounds.h"
 #include "ui/Toast.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 #include "ui/kit_text.h"
 
 namespace vendrix::popup_select_avatar {

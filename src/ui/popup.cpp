@@ -7,7 +7,7 @@
 #include "engine/composer.h"
 #include "engine/display.h"
 #include "engine/transition.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 #include "ui/kit_text.h"
 #include "ui/popup_build.h"
 #include "ui/popup_scene.h"

@@ -10,11 +10,11 @@
 #include "engine/composer.h"
 #include "engine/effects.h"
 #include "engine/sprite.h"
-#include "screens/bookData.h"
+#include "social/bookData.h"
 #include "screens/scene_board.h"
 #include "screens/scene_page.h"
 #include "support/map_play.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 #include "ui/popup_scene.h"
 
 using namespace vendrix;

@@ -1,5 +1,5 @@
 """The pictures of the map pages, the book shelf, the completion popups, the main menu and the side
-panel, and the fill-mark sheet of the map path. Kept apart from catalog.py, which includes them."""
+panel, and the fill-mark sheet of the map path. Built on the helpers of catalog.py."""
 
 import math
 import os

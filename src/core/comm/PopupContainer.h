@@ -17,8 +17,8 @@
 #include "engine/image.h"
 #include "engine/shapes.h"
 #include "engine/transition.h"
-#include "ui/Bg9Parts.h"
-#include "ui/Sounds.h"
+#include "core/Bg9Parts.h"
+#include "core/Sounds.h"
 
 namespace vendrix::comm_utils {
 
