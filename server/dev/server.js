@@ -3,13 +3,14 @@
 // One process, one port; every file in services/ adds its routes to the shared router.
 //
 //   node server/dev/server.js [--port N] [--host 127.0.0.1] [--services a,b] [--stdin-lifeline]
-//       [--token-lifetime-ms N] [--keepalive-ms N]
+//       [--token-lifetime-ms N] [--keepalive-ms N] [--recorder-at-root]
 //
 // --port 0 (the default) takes a free port. Once listening, the server prints one JSON line on
 // stdout: {"port": N, "services": [...]}. With --stdin-lifeline it exits when its standard input
 // closes, so a test that dies never leaves it running. --token-lifetime-ms sets how long the account
 // service's ID tokens live (an hour by default) and --keepalive-ms how often the realtime
-// database's event streams send a keep-alive (30 s by default).
+// database's event streams send a keep-alive (30 s by default). --recorder-at-root (with
+// --services recorder alone) proxies every other path as the recorder proxies /recorder/to/<path>.
 'use strict';
 
 const fs = require('node:fs');
@@ -25,6 +26,7 @@ function parseArgs(argv) {
     lifeline: false,
     tokenLifetimeMs: 3600 * 1000,
     keepaliveMs: 30 * 1000,
+    recorderAtRoot: false,
   };
   const positive = (name, text) => {
     const n = Number(text);
@@ -42,6 +44,7 @@ function parseArgs(argv) {
     else if (a === '--stdin-lifeline') opts.lifeline = true;
     else if (a === '--token-lifetime-ms') opts.tokenLifetimeMs = positive(a, argv[++i]);
     else if (a === '--keepalive-ms') opts.keepaliveMs = positive(a, argv[++i]);
+    else if (a === '--recorder-at-root') opts.recorderAtRoot = true;
     else {
       process.stderr.write(`dev server: unknown option ${a}\n`);
       process.exit(2);

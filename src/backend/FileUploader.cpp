@@ -102,6 +102,15 @@ std::string reasonOf(const http::Response& r) {
     return "HTTP " + std::to_string(r.status);
 }
 
+// The store took the object: a success status and the object's ETag, which every store of this
+// protocol answers a PUT with. A page that says 200 without one (a portal, a broken proxy) is
+// no stored picture, and the upload stays owed.
+bool storeTookIt(const http::Response& r, bool anySuccess) {
+    if (r.isError) return false;
+    const bool success = r.status == 200 || (anySuccess && (r.status == 201 || r.status == 204));
+    return success && r.header("ETag").has_value();
+}
+
 } // namespace
 
 FileUploader::Target FileUploader::targetOf(const std::string& remotePath,
@@ -221,11 +230,12 @@ void FileUploader::uploadDirect(const std::string& fileName, BaseDir baseDir,
     req.body = std::move(*body);
     std::string url = publicUrl(target);
     http::request(std::move(req), [cb = std::move(cb), url](const http::Response& r) {
-        if (!r.isError && (r.status == 200 || r.status == 201 || r.status == 204)) {
+        if (storeTookIt(r, true)) {
             answer(cb, true, url);
             return;
         }
-        engine::logLine("Direct upload failed: " + reasonOf(r));
+        engine::logLine("Direct upload failed: " + reasonOf(r) +
+                        (r.isError || r.header("ETag") ? "" : " without the store's ETag"));
         answer(cb, false);
     });
 }
@@ -356,7 +366,7 @@ void FileUploader::uploadWithSignedUrl(const std::string& fileName, BaseDir base
     req.headers = {{"Content-Type", kContentType}, {"x-amz-acl", kAcl}};
     req.body = std::move(*body);
     http::request(std::move(req), [cb = std::move(cb), publicUrl](const http::Response& r) {
-        if (!r.isError && r.status == 200) {
+        if (storeTookIt(r, false)) {
             answer(cb, true, publicUrl);
             return;
         }

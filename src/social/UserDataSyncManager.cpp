@@ -37,6 +37,15 @@ void make() {
         syncProgress();
         return false;
     });
+    // An upload that failed in an earlier run (the server down, the connection lost) is owed
+    // until something changes again: at the start the profile with its photo, and the progress
+    // by the same weighing as after a change.
+    engine::Runtime::get().addEventListener("system", [](engine::Event& e) {
+        if (e.type != "applicationStart" || !CurrentUserData::isValid()) return false;
+        CurrentUserData::sync({}, false);
+        syncProgress();
+        return false;
+    });
 }
 
 ParseReply refusal(const char* message) {

@@ -13,7 +13,6 @@
 #include "backend/FileUploader.h"
 #include "backend/ImageUploader.h"
 #include "backend/S3Signer.h"
-#include "backend/obfuscator.h"
 #include "core/core_fixture.h"
 #include "engine/clock.h"
 #include "engine/http.h"
@@ -94,17 +93,7 @@ class UploadsTest : public test::CoreTest {
     // The deployment's settings with the store's credentials added, scrambled as a deployment
     // that accepts keys on the device gives them.
     static json withCredentials(const std::string& secret) {
-        json d = peers().deployment();
-        std::string access = store().value("accessKeyId", "");
-        d["storageAccessKeyId"] = {
-            {"head", obfuscator::obfuscate(access.substr(0, 16), "k3y-0f-the-ak")},
-            {"key", "k3y-0f-the-ak"},
-            {"tail", access.substr(16)}};
-        d["storageSecretKey"] = {
-            {"head", obfuscator::obfuscate(secret.substr(0, 32), "k3y-0f-the-sk")},
-            {"key", "k3y-0f-the-sk"},
-            {"tail", secret.substr(32)}};
-        return d;
+        return peers().withStoreKeys(peers().deployment(), secret);
     }
     static std::string amzDate(std::time_t t) {
         std::tm tm{};

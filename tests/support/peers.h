@@ -16,6 +16,8 @@
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
+#include "backend/obfuscator.h"
+
 namespace vendrix::testing {
 
 struct HttpReply {
@@ -208,6 +210,21 @@ class Peers {
     // The upload server's own settings: the storage gateway's address and credentials, the
     // bucket and the authorization value (never in the game's settings).
     const json& uploadServer() const { return m_upload; }
+    // The settings with the store's keys added, scrambled as a deployment that accepts keys on
+    // the device gives them (the secret given, the store's own by default).
+    json withStoreKeys(json settings, std::string secret = "") const {
+        if (secret.empty()) secret = m_upload.value("secretAccessKey", "");
+        std::string access = m_upload.value("accessKeyId", "");
+        settings["storageAccessKeyId"] = {
+            {"head", obfuscator::obfuscate(access.substr(0, 16), "k3y-0f-the-ak")},
+            {"key", "k3y-0f-the-ak"},
+            {"tail", access.substr(16)}};
+        settings["storageSecretKey"] = {
+            {"head", obfuscator::obfuscate(secret.substr(0, 32), "k3y-0f-the-sk")},
+            {"key", "k3y-0f-the-sk"},
+            {"tail", secret.substr(32)}};
+        return settings;
+    }
 
     // A Parse REST request as the game sends it: application id and REST key.
     HttpReply parse(const std::string& method, const std::string& path,

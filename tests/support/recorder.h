@@ -3,6 +3,7 @@
 // dropped connection) or forwarded to the target, when one is set.
 #pragma once
 #include <string>
+#include <vector>
 
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
@@ -14,7 +15,14 @@ namespace vendrix::testing {
 class Recorder {
   public:
     Recorder() : m_server("recorder") {}
+    // atRoot: every path outside /recorder/ is proxied as it stands, its Host header kept (for
+    // clients that sign the host and the path, pointed at host()).
+    explicit Recorder(bool atRoot)
+        : m_server("recorder", atRoot ? std::vector<std::string>{"--recorder-at-root"}
+                                      : std::vector<std::string>{}) {}
     bool ok() const { return m_server.ok(); }
+    // "127.0.0.1:<port>": the proxy's own address.
+    std::string host() const { return "127.0.0.1:" + std::to_string(m_server.port()); }
     // Where the game is pointed instead of the real server.
     std::string base() const { return m_server.url("/recorder/to"); }
 

@@ -18,6 +18,12 @@
 //                 the answer on: the server did the work, the client never hears of it
 //   forward  hands the request on (a rule that lets a few through before a fault)
 //   delay    hands the request on after `ms` milliseconds (a slow network or server)
+// An event stream (text/event-stream) that a forward or a delay hands on is passed on as it comes,
+// and stays open until either side closes it.
+//
+// Started with --recorder-at-root, the server also proxies every path outside /recorder/ as it
+// stands, with the request's own Host header kept: a client that signs its requests (a storage
+// gateway's signature covers the host and the path) can be pointed at the proxy's address.
 'use strict';
 
 const http = require('node:http');
@@ -25,7 +31,8 @@ const { send, sendJson } = require('../router');
 
 const ACTIONS = new Set(['reply', 'stall', 'drop', 'forward-drop', 'forward', 'delay']);
 
-function register(router) {
+function register(router, context = {}) {
+  const atRoot = Boolean(context.opts && context.opts.recorderAtRoot);
   let target = null;
   let rules = [];
   let log = [];
@@ -73,10 +80,10 @@ function register(router) {
     return null;
   }
 
-  function forward(req, ctx, path, search, onAnswer) {
+  function forward(req, ctx, path, search, onAnswer, onStream) {
     const base = target.pathname.replace(/\/$/, '');
     const headers = { ...req.headers };
-    delete headers.host;
+    if (!atRoot) delete headers.host;
     headers['content-length'] = String(ctx.body.length);
     const up = http.request(
       {
@@ -87,6 +94,10 @@ function register(router) {
         headers,
       },
       (answer) => {
+        if (onStream && /^text\/event-stream/.test(answer.headers['content-type'] || '')) {
+          onStream(answer, up);
+          return;
+        }
         const chunks = [];
         answer.on('data', (c) => chunks.push(c));
         answer.on('end', () => onAnswer(answer.statusCode, answer.headers, Buffer.concat(chunks)));
@@ -96,11 +107,8 @@ function register(router) {
     up.end(ctx.body);
   }
 
-  router.any('/recorder/to/*', (req, res, ctx) => {
-    const path = '/' + ctx.params.rest;
+  function proxy(req, res, ctx, path, rawPath) {
     const url = new URL(req.url, 'http://loopback');
-    // Forwarded as it came, still escaped; logged and matched decoded.
-    const rawPath = url.pathname.slice('/recorder/to'.length);
     log.push({
       method: req.method,
       path,
@@ -131,6 +139,14 @@ function register(router) {
       sendJson(res, 502, { error: 'no target' });
       return;
     }
+    const stream = (answer, up) => {
+      const h = { ...answer.headers };
+      delete h['content-length'];
+      delete h.connection;
+      res.writeHead(answer.statusCode, h);
+      answer.pipe(res);
+      res.on('close', () => up.destroy());
+    };
     const pass = () => forward(req, ctx, rawPath, url.search, (status, headers, body) => {
       if (action === 'forward-drop') {
         req.socket.destroy();
@@ -142,10 +158,21 @@ function register(router) {
       h['content-length'] = String(body.length);
       res.writeHead(status, h);
       res.end(body);
-    });
+    }, action === 'forward-drop' ? null : stream);
     if (action === 'delay') setTimeout(pass, Math.max(0, Number(rule.ms) || 0));
     else pass();
+  }
+
+  // Forwarded as it came, still escaped; logged and matched decoded.
+  router.any('/recorder/to/*', (req, res, ctx) => {
+    const raw = new URL(req.url, 'http://loopback').pathname.slice('/recorder/to'.length);
+    proxy(req, res, ctx, '/' + ctx.params.rest, raw);
   });
+  if (atRoot) {
+    router.any('/*', (req, res, ctx) => {
+      proxy(req, res, ctx, '/' + ctx.params.rest, new URL(req.url, 'http://loopback').pathname);
+    });
+  }
 }
 
 module.exports = { name: 'recorder', register };
