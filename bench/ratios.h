@@ -27,12 +27,13 @@
 namespace vendrix::bench {
 
 struct Ratio {
-    std::string measure;   // the benchmark's function name
-    std::string reference; // the reference's function name; empty: `counter` of measure
-    std::string what;      // the reference in words
-    double target = 0;     // the ratio's upper bound, printed beside it (0: none)
-    bool cpu = false;      // CPU time instead of wall time
-    std::string counter = "ratio";
+    std::string measure;           // the benchmark's function name
+    std::string reference;         // the reference's function name; empty: `counter` of measure
+    std::string what;              // the reference in words
+    double target = 0;             // the ratio's upper bound, printed beside it (0: none)
+    bool cpu = false;              // CPU time instead of wall time
+    std::string counter = "ratio"; // with no reference: the counter that holds the ratio
+    std::vector<std::string> show = {}; // counters printed from both sides ("drawCalls")
 };
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -90,6 +91,15 @@ inline void printRatios(const RatioReporter& rep, const std::vector<Ratio>& rati
             std::snprintf(buf, sizeof buf, " [%.3f ms / %.3f ms%s]", a * 1e3, b * 1e3,
                           q.cpu ? " of CPU" : "");
             sides = buf;
+            for (const auto& name : q.show) {
+                auto value = [&](const RatioReporter::Figures& f) {
+                    const auto c = f.counters.find(name);
+                    return c == f.counters.end() ? 0.0 : c->second;
+                };
+                std::snprintf(buf, sizeof buf, " %s %g / %g", name.c_str(), value(m->second),
+                              value(r->second));
+                sides += buf;
+            }
         }
         std::printf("ratio %s (%s): %.2f", left.c_str(), q.what.c_str(), value);
         if (q.target > 0) std::printf(" (target %.2g or less)", q.target);
