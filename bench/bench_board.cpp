@@ -80,13 +80,7 @@ void BM_RawBatchedSameQuads(benchmark::State& state) {
     if (!s.ready(state)) return;
     buildBoard(s);
     s.drawFrame(); // uploads every texture and fills the atlas
-    {
-        vendrix::bench::RawGlFrame raw(*s.display);
-        for (auto _ : state)
-            raw.draw();
-        state.counters["drawCalls"] = raw.drawCalls();
-        state.counters["triangles"] = raw.triangles();
-    }
+    vendrix::bench::timeRawFrames(state, *s.display);
     resetEngine();
 }
 BENCHMARK(BM_RawBatchedSameQuads)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);

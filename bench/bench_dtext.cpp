@@ -85,10 +85,7 @@ void BM_FortyTextsRawGl(benchmark::State& state) {
     GlStage stage;
     if (!stage.ready(state)) return;
     fortyTexts(stage);
-    vendrix::bench::RawGlFrame raw(*stage.display);
-    for (auto _ : state)
-        raw.draw();
-    state.counters["drawCalls"] = raw.drawCalls();
+    vendrix::bench::timeRawFrames(state, *stage.display);
 }
 BENCHMARK(BM_FortyTextsRawGl)->Unit(benchmark::kMillisecond)->Repetitions(5);
 

@@ -100,10 +100,7 @@ void BM_Emitter300RawGl(benchmark::State& state) {
     if (!s.ready(state)) return;
     auto e = warmEmitter(s.display->scenes().get());
     s.drawFrame();
-    vendrix::bench::RawGlFrame raw(*s.display);
-    for (auto _ : state)
-        raw.draw();
-    state.counters["drawCalls"] = raw.drawCalls();
+    vendrix::bench::timeRawFrames(state, *s.display);
 }
 BENCHMARK(BM_Emitter300RawGl)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
 

@@ -90,11 +90,7 @@ BENCHMARK(BM_LevelSceneFrameAtRest)->Unit(benchmark::kMillisecond)->MinTime(1.0)
 void BM_LevelSceneRawGl(benchmark::State& state) {
     bench::HeadlessGame h;
     if (!settledLevel(h, state, "level_scene_raw")) return;
-    bench::RawGlFrame raw(engine::Display::get());
-    for (auto _ : state)
-        raw.draw();
-    state.counters["drawCalls"] = raw.drawCalls();
-    state.counters["triangles"] = raw.triangles();
+    bench::timeRawFrames(state, engine::Display::get());
 }
 BENCHMARK(BM_LevelSceneRawGl)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
 

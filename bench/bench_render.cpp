@@ -65,11 +65,7 @@ void BM_RawGlSameTriangles(benchmark::State& state) {
     auto tex = makeTexture();
     build(s, tex);
     s.drawFrame();
-    vendrix::bench::RawGlFrame raw(*s.display);
-    for (auto _ : state)
-        raw.draw();
-    state.counters["drawCalls"] = raw.drawCalls();
-    state.counters["triangles"] = raw.triangles();
+    vendrix::bench::timeRawFrames(state, *s.display);
 }
 BENCHMARK(BM_RawGlSameTriangles)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
 

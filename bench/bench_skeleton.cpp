@@ -89,6 +89,11 @@ struct Crowd {
             states.push_back(st);
         }
     }
+    // False (and the benchmark marked failed) when the skeleton did not load.
+    bool loaded(benchmark::State& state) const {
+        if (skeletons.empty()) state.SkipWithError("skeleton did not load");
+        return !skeletons.empty();
+    }
     void pose(double dt) {
         for (size_t i = 0; i < skeletons.size(); ++i) {
             states[i]->update(dt);
@@ -100,10 +105,7 @@ struct Crowd {
 
 void BM_Pose40Skeletons(benchmark::State& state) {
     Crowd crowd(nullptr);
-    if (crowd.skeletons.empty()) {
-        state.SkipWithError("skeleton did not load");
-        return;
-    }
+    if (!crowd.loaded(state)) return;
     for (auto _ : state)
         crowd.pose(1.0 / 60);
     state.counters["bones"] = kSkeletons * kBones;
@@ -114,10 +116,7 @@ void BM_PoseAndDraw40Skeletons(benchmark::State& state) {
     GlStage s;
     if (!s.ready(state)) return;
     Crowd crowd(s.display->scenes().get());
-    if (crowd.skeletons.empty()) {
-        state.SkipWithError("skeleton did not load");
-        return;
-    }
+    if (!crowd.loaded(state)) return;
     for (auto _ : state) {
         crowd.pose(1.0 / 60);
         s.drawFrame();
@@ -132,17 +131,10 @@ void BM_Draw40SkeletonsRawGl(benchmark::State& state) {
     GlStage s;
     if (!s.ready(state)) return;
     Crowd crowd(s.display->scenes().get());
-    if (crowd.skeletons.empty()) {
-        state.SkipWithError("skeleton did not load");
-        return;
-    }
+    if (!crowd.loaded(state)) return;
     crowd.pose(1.0 / 60);
     s.drawFrame();
-    vendrix::bench::RawGlFrame raw(*s.display);
-    for (auto _ : state)
-        raw.draw();
-    state.counters["drawCalls"] = raw.drawCalls();
-    state.counters["triangles"] = raw.triangles();
+    vendrix::bench::timeRawFrames(state, *s.display);
 }
 BENCHMARK(BM_Draw40SkeletonsRawGl)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
 

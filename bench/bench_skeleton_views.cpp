@@ -85,14 +85,7 @@ void draw(benchmark::State& state, int count, bool animating, bool raw = false) 
     Buttons b(s.display->scenes().get(), count, animating);
     Runtime::get().stepVirtual(2);
     s.drawFrame();
-    if (raw) {
-        vendrix::bench::RawGlFrame frame(*s.display);
-        for (auto _ : state)
-            frame.draw();
-        state.counters["drawCalls"] = frame.drawCalls();
-        state.counters["triangles"] = frame.triangles();
-        return;
-    }
+    if (raw) return vendrix::bench::timeRawFrames(state, *s.display);
     for (auto _ : state)
         s.drawFrame();
     state.counters["drawCalls"] = s.renderer->stats().drawCalls;

@@ -77,10 +77,7 @@ void BM_FrameOf200TextsRawGl(benchmark::State& state) {
     GlStage s;
     if (!s.ready(state)) return;
     twoHundredTexts(s);
-    vendrix::bench::RawGlFrame raw(*s.display);
-    for (auto _ : state)
-        raw.draw();
-    state.counters["drawCalls"] = raw.drawCalls();
+    vendrix::bench::timeRawFrames(state, *s.display);
 }
 BENCHMARK(BM_FrameOf200TextsRawGl)->Unit(benchmark::kMillisecond)->Repetitions(5);
 

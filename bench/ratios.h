@@ -67,6 +67,20 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
 };
 
+// Seconds in the unit that suits them: "12.3 ms", "4.56 us", "5.27 ns".
+inline std::string duration(double s) {
+    char buf[32];
+    if (s >= 1)
+        std::snprintf(buf, sizeof buf, "%.3g s", s);
+    else if (s >= 1e-3)
+        std::snprintf(buf, sizeof buf, "%.3g ms", s * 1e3);
+    else if (s >= 1e-6)
+        std::snprintf(buf, sizeof buf, "%.3g us", s * 1e6);
+    else
+        std::snprintf(buf, sizeof buf, "%.3g ns", s * 1e9);
+    return buf;
+}
+
 inline void printRatios(const RatioReporter& rep, const std::vector<Ratio>& ratios) {
     std::printf("\n");
     for (const auto& q : ratios) {
@@ -78,7 +92,7 @@ inline void printRatios(const RatioReporter& rep, const std::vector<Ratio>& rati
             const auto c = m->second.counters.find(q.counter);
             if (c == m->second.counters.end()) continue;
             value = c->second;
-            left += " " + q.counter;
+            if (q.counter != "ratio") left += " " + q.counter;
         } else {
             const auto r = rep.figures.find(q.reference);
             if (r == rep.figures.end()) continue;
@@ -88,7 +102,7 @@ inline void printRatios(const RatioReporter& rep, const std::vector<Ratio>& rati
             value = a / b;
             left += " / " + q.reference;
             char buf[96];
-            std::snprintf(buf, sizeof buf, " [%.3f ms / %.3f ms%s]", a * 1e3, b * 1e3,
+            std::snprintf(buf, sizeof buf, " [%s / %s%s]", duration(a).c_str(), duration(b).c_str(),
                           q.cpu ? " of CPU" : "");
             sides = buf;
             for (const auto& name : q.show) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
 
 #include "engine/display.h"
 #include "engine/render_context.h"
@@ -189,5 +190,15 @@ void main() { gl_FragColor = texture2D(uTex, vUV) * vColor; }
     GLint m_size = -1;
     int m_width = 0, m_height = 0;
 };
+
+// The loop of a raw reference: the display's frame as it stands, drawn raw each iteration, with
+// its draw calls and triangles as counters.
+inline void timeRawFrames(benchmark::State& state, const engine::Display& display) {
+    RawGlFrame raw(display);
+    for (auto _ : state)
+        raw.draw();
+    state.counters["drawCalls"] = raw.drawCalls();
+    state.counters["triangles"] = raw.triangles();
+}
 
 } // namespace vendrix::bench
