@@ -219,8 +219,10 @@ void setRows(int row0, int row1, const Affine& m) {
 }
 
 constexpr size_t kMaxBatchVerts = 65535; // 16-bit indices
-constexpr size_t kMaxOpenBatches = 64;
-constexpr size_t kLookBackBatches = 16;
+// A grid of tiles of many layers and pictures (the friends dialog) keeps a few dozen batches open;
+// a draw looks far enough back to join its layer's batch past the other tiles.
+constexpr size_t kMaxOpenBatches = 128;
+constexpr size_t kLookBackBatches = 64;
 constexpr size_t kMaxRectsChecked = 512;
 constexpr int kMaxTargetPx = 4096;
 
@@ -352,7 +354,17 @@ void Renderer::beginUse() {
     useProgram(m_plain);
 }
 
+bool Renderer::beforeNextFrame(std::function<void(RenderContext&)> job) {
+    if (job) m_beforeFrame.push_back(std::move(job));
+    return true;
+}
+
 void Renderer::renderFrame(const Display& display) {
+    // Offscreen work asked for during the last frame, before the screen's drawing begins.
+    auto jobs = std::move(m_beforeFrame);
+    m_beforeFrame.clear();
+    for (auto& job : jobs)
+        job(*this);
     int dw, dh;
     drawableSize(dw, dh);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
