@@ -27,7 +27,7 @@
 namespace vendrix::bench {
 
 struct Ratio {
-    std::string measure;           // the benchmark's function name
+    std::string measure;           // the benchmark's function name, with "/args" if it has any
     std::string reference;         // the reference's function name; empty: `counter` of measure
     std::string what;              // the reference in words
     double target = 0;             // the ratio's upper bound, printed beside it (0: none)
@@ -54,7 +54,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
             if (r.error_occurred) continue;
             const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
             if (r.run_type == Run::RT_Aggregate && !median) continue;
-            auto& f = figures[r.run_name.function_name];
+            // A benchmark run with arguments is named with them: "BM_Frame/1".
+            std::string name = r.run_name.function_name;
+            if (!r.run_name.args.empty()) name += "/" + r.run_name.args;
+            auto& f = figures[name];
             // A median wins over the single repetitions reported before it.
             if (f.median && !median) continue;
             const double perSecond = benchmark::GetTimeUnitMultiplier(r.time_unit);

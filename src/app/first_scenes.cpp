@@ -10,6 +10,7 @@
 #include "screens/scene_main_menu.h"
 #include "screens/scene_page.h"
 #include "screens/scene_reference.h"
+#include "screens/SessionVals.h"
 
 namespace vendrix::app {
 
@@ -53,6 +54,23 @@ json mapSection() {
                 heads[std::to_string(s)] = ids;
             }
     j["heads"] = heads;
+    // The page's items, its chest and secret 1 as they stand.
+    json items = json::array();
+    if (page->pageGroup)
+        for (const auto& item : page->pageGroup->items)
+            if (item && !item->isRemoved())
+                items.push_back({{"key", item->key},
+                                 {"opened", item->opened},
+                                 {"fact", item->fact.has_value()},
+                                 {"scroll", item->scroll != nullptr},
+                                 {"inChest", item->inChest}});
+    j["items"] = items;
+    if (page->pageGroup) {
+        static constexpr const char* kChest[] = {"ahead", "claimable", "collected"};
+        j["chest"] = kChest[static_cast<int>(page->pageGroup->chestState)];
+    }
+    static constexpr const char* kSecret[] = {"off", "armed", "hinted"};
+    j["secret1"] = kSecret[static_cast<int>(page->revealingSecret)];
     return j;
 }
 
@@ -66,6 +84,7 @@ void registerGameScenes() {
     scene_board::registerScene();
     // What the map and the share buttons remember lasts one run.
     scene_page::forgetPushes();
+    SessionVals::clear();
     ShareUtils::resetForNewRun();
     popup_pageCompleted::resetForNewRun();
     comm_follow::resetForNewRun();

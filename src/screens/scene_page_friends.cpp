@@ -158,7 +158,7 @@ void ScenePage::showHeads(PageGroup& parent, const pageData::PageLayout& layout)
         ho.levelsPos = layout.levelsPos;
         ho.namesPos = layout.namesPos;
         ho.hideMyHead = starting;
-        ho.moveMyHead = revealingSecret;
+        ho.moveMyHead = revealingSecret != SecretArm::Off;
         std::weak_ptr<ScenePage> self =
             std::static_pointer_cast<ScenePage>(Composer::get().getScene(kName));
         ho.onMyHeadShown = [self, tok](const PlayerHead::HeadPtr& head) {

@@ -45,7 +45,7 @@ class BooksRoad : public vendrix::testing::MapPlay {
         ASSERT_EQ(page->curLevel, n) << "the map shows the level to play as the current one";
         ASSERT_EQ(page->pageGroup->pulsing ? page->pageGroup->pulsing->level : 0, n);
         // The current spot, tapped as a player taps it.
-        tapLevel(n);
+        tapLevelToPlay(n);
         run(json::parse(R"([{"wait_until": {"scene": "scene_board"}, "timeout": 4000},
                             {"wait": 1500}, {"play_level": {"msPerCell": 40}},
                             {"wait_until": {"object": "levelDoneNext"}, "timeout": 6000},
