@@ -8,8 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "core/colors.h"
 #include "ratios.h"
-#include "ui/colors.h"
 
 using namespace vendrix;
 

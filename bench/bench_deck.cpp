@@ -5,7 +5,7 @@
 // Run: build/bench/bench_deck
 #include <benchmark/benchmark.h>
 
-#include "board/TilesPalette.h"
+#include "cards/TilesPalette.h"
 #include "cards/CardsManager.h"
 #include "core/comm/comm_device.h"
 #include "core/comm/utils.h"

@@ -11,6 +11,7 @@
 #include "app/deep_links.h"
 #include "app/dump_sections.h"
 #include "app/first_scenes.h"
+#include "app/layer_hooks.h"
 #include "core/app_settings.h"
 #include "core/comm/comm_device.h"
 #include "core/deployment.h"
@@ -86,6 +87,7 @@ bool App::init() {
     std::filesystem::create_directories(baseDir(BaseDir::Temporary), ec);
 
     resetEngine();
+    installLayerHooks();
     // A run starts with no exit request, no opened addresses and no sounds played.
     native::reset();
     audio::clearPlays();
@@ -104,6 +106,7 @@ bool App::init() {
     m_renderer = Renderer::create(device.pixelWidth, device.pixelHeight, m_options.headless);
     if (!m_renderer) return false;
     m_startTicks = SDL_GetTicks64();
+    if (!m_options.headless) m_input.followKeyboard();
 
     registerDumpSection("display", [this] { return m_display->dumpFacts(); });
     registerDumpSection("tree", [this] { return m_display->root().dump(); });

@@ -4,7 +4,7 @@
 #include "app/runner.h"
 #include "backend/ShareUtils.h"
 #include "screens/scene_board.h"
-#include "screens/comm_follow.h"
+#include "core/comm/comm_follow.h"
 #include "screens/popup_pageCompleted.h"
 #include "screens/scene_books.h"
 #include "screens/scene_main_menu.h"
@@ -18,19 +18,13 @@ using nlohmann::json;
 
 namespace {
 
-// {"map": {"fakeFriends": true, "refreshHeads": true}}: on the map page that shows, the made-up
-// players become due (until the sign-in ask after a level does it) and the heads are drawn again.
+// {"map": {"refreshHeads": true}}: on the map page that shows, the heads are drawn again.
 StepResult stepMap(Runner&, const json& step) {
     const json& arg = step["map"];
     if (!arg.is_object()) return StepResult::fail("map: an object");
     auto page = scene_page::current();
     if (!page || page->isHiding) return StepResult::fail("map: no map page shows");
-    bool refresh = arg.value("refreshHeads", false);
-    if (arg.value("fakeFriends", false)) {
-        page->showFakeFriends = true;
-        refresh = true;
-    }
-    if (refresh) page->refreshHeads();
+    if (arg.value("refreshHeads", false)) page->refreshHeads();
     return {};
 }
 
@@ -44,6 +38,8 @@ json mapSection() {
     j["homePage"] = page->myCurrPage;
     j["page"] = page->currPageNumber;
     j["showFakeFriends"] = page->showFakeFriends;
+    j["friendsIsVisible"] = page->friendsIsVisible;
+    j["loginPopup"] = page->loginPopup && page->loginPopup->isOpen();
     json heads = json::object();
     if (page->pageGroup && page->pageGroup->heads)
         for (int s = 1; s <= 10; ++s)

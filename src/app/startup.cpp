@@ -35,7 +35,7 @@
 #include "social/NotificationManager.h"
 #include "social/SignIn.h"
 #include "ui/DText.h"
-#include "ui/Sounds.h"
+#include "core/Sounds.h"
 #include "ui/imageUtil.h"
 
 namespace vendrix::startup {

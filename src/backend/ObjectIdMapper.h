@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "backend/ParseResponseHandler.h"
-#include "social/DataCache.h"
+#include "core/comm/DataCache.h"
 
 namespace vendrix {
 

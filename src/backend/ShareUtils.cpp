@@ -15,11 +15,11 @@
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/renderer.h"
+#include "engine/resources.h"
 #include "engine/text.h"
 #include "engine/timer.h"
 #include "platform/share_service.h"
-#include "ui/colors.h"
-#include "ui/kit_text.h"
+#include "core/colors.h"
 
 namespace vendrix::ShareUtils {
 
@@ -140,7 +140,7 @@ std::shared_ptr<Text> hashtagLabel(Group& group) {
     const Bounds b = group.localBounds();
     TextOptions t;
     t.text = kHashtagLabel;
-    t.font = kit_text::fontOf(app_consts::bold);
+    t.font = engine::fontForRole(app_consts::bold).value_or("");
     t.fontSize = 52;
     t.align = TextAlign::Center;
     auto label = Text::create(t, &group);

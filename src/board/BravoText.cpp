@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "board/TileColors.h"
+#include "cards/TileColors.h"
 #include "core/app_configuration.h"
 #include "engine/clock.h"
 #include "engine/display.h"

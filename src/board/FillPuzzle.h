@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 #include "board/Puzzle.h"
-#include "board/cell.h"
+#include "ui/cell.h"
 #include "cards/Clue.h"
 #include "cards/hintsManager.h"
 #include "core/comm/comm_datasaver.h"

@@ -1,6 +1,6 @@
 #include "board/FillTile.h"
 
-#include "board/TileColors.h"
+#include "cards/TileColors.h"
 #include "board/tiles_sheet.h"
 
 namespace vendrix {

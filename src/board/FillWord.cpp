@@ -18,7 +18,7 @@
 #include "social/NotificationManager.h"
 #include "ui/GameMessage.h"
 #include "ui/HowToPlay.h"
-#include "ui/Sounds.h"
+#include "core/Sounds.h"
 #include "ui/Toast.h"
 
 namespace vendrix {

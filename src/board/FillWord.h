@@ -17,7 +17,7 @@
 #include "board/BoardDeck.h"
 #include "board/board_cards.h"
 #include "board/FillPuzzle.h"
-#include "board/TilesPalette.h"
+#include "cards/TilesPalette.h"
 #include "board/grid.h"
 #include "board/letterTile.h"
 #include "board/userInputHandler.h"

@@ -1,6 +1,6 @@
 // A level as the content ships it: a PuzzleRecord is one JSON object (id, gName or
-// rows/cols/removed, type, title, flags, timers and the clue entries). This module names the level
-// kinds and turns a record into the puzzle model.
+// rows/cols/removed, type, title, flags, timers and the clue entries). This module resolves a
+// record's grid and turns the record into the puzzle model; the level kinds are in PuzzleType.
 #pragma once
 #include <memory>
 #include <optional>
@@ -8,28 +8,13 @@
 #include <vector>
 #include <nlohmann/json.hpp>
 
+#include "core/PuzzleType.h"
+
 namespace vendrix {
 
 class FillPuzzle;
-using PuzzleRecord = nlohmann::json;
 
 namespace Puzzle {
-
-enum class Type : int {
-    Regular = 1,
-    Images = 2,
-    Fill = 3,
-    Group = 4,
-    Complete = 5,
-    Proverb = 6,
-    Count = 7, // end marker of the kinds; no record has it
-};
-
-// The kind of a record: Regular when `type` is absent (or not a number).
-Type typeOf(const PuzzleRecord& record);
-// The letter that starts the id of a level of that kind ("r", "i", "f", "g", "c", "p").
-const char* idLetter(Type type);
-bool isSpecialId(const std::string& id);
 
 // The grid a record resolves to: its own rows/cols/removed over the shape named by gName.
 struct ResolvedGrid {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "board/FillPuzzle.h"
-#include "board/TileColors.h"
+#include "cards/TileColors.h"
 #include "board/letterTile.h"
 #include "core/comm/comm_device.h"
 #include "engine/display.h"

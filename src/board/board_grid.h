@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "board/cell.h"
+#include "ui/cell.h"
 #include "board/grid.h"
 
 namespace vendrix {

@@ -10,7 +10,7 @@
 #include "engine/timer.h"
 #include "engine/transition.h"
 #include "ui/SpineButton.h"
-#include "ui/Sounds.h"
+#include "core/Sounds.h"
 
 namespace vendrix {
 

@@ -12,7 +12,7 @@
 #include "engine/resources.h"
 #include "engine/transition.h"
 #include "rewards/dailyStat.h"
-#include "ui/Sounds.h"
+#include "core/Sounds.h"
 #include "ui/countDown.h"
 
 namespace vendrix {

@@ -10,7 +10,7 @@
 
 #include "board/BravoText.h"
 #include "board/FillWord.h"
-#include "board/TileColors.h"
+#include "cards/TileColors.h"
 #include "board/board_grid.h"
 #include "cards/CardSlider.h"
 #include "core/app_consts.h"
@@ -28,7 +28,7 @@
 #include "ui/GameMessage.h"
 #include "ui/HowToPlay.h"
 #include "ui/IncrementalText.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 #include "ui/kit_text.h"
 
 namespace vendrix {

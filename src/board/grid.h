@@ -9,9 +9,10 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include "board/cell.h"
+#include "ui/cell.h"
 #include "board/userInputHandler.h"
 #include "engine/display_object.h"
+#include "ui/HowToPlay.h"
 
 namespace vendrix::grid {
 
@@ -120,7 +121,9 @@ class GridLayout {
 // The letter grid on the display: a group whose origin is the grid's centre, holding the tiles
 // of its cells. It lays them out, finds the cell under a touch and reports touches cell by cell to
 // one per-touch function (the drag handler's), listening to the global touch events.
-class Grid : public engine::Group, public userInputHandler::TouchSource {
+class Grid : public engine::Group,
+             public userInputHandler::TouchSource,
+             public HowToPlay::TileGrid {
   public:
     static std::shared_ptr<Grid> create(double x, double y, int rows, int cols, double cellWidth,
                                         double cellHeight, double rowPad, double colPad,
@@ -178,6 +181,17 @@ class Grid : public engine::Group, public userInputHandler::TouchSource {
     void removeTile(Cell c);
     // Stops listening, then leaves the display.
     void myRemove();
+
+    // What the tutorial hand walks over.
+    engine::Group& tileGroup() override { return *this; }
+    engine::DisplayObjectPtr tileOf(Cell c) const override { return getTileAt(c); }
+    double tileCellWidth() const override { return getCellWidth(); }
+    double tileCellHeight() const override { return getCellHight(); }
+    std::optional<engine::Point> cellCentre(Cell c) const override {
+        auto p = getCellPosition(c);
+        if (!p) return std::nullopt;
+        return engine::Point{p->x, p->y};
+    }
 
   private:
     Grid(int rows, int cols, double cellWidth, double cellHeight, double rowPad, double colPad,

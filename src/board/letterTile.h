@@ -10,7 +10,7 @@
 #include <string>
 
 #include "board/FillTile.h"
-#include "board/TileColors.h"
+#include "cards/TileColors.h"
 #include "engine/display_object.h"
 #include "engine/image.h"
 #include "engine/text.h"

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "board/FillPuzzle.h"
-#include "board/cell.h"
+#include "ui/cell.h"
 #include "board/grid.h"
 #include "board/level_words.h"
 #include "core/comm/comm_device.h"

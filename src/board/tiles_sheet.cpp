@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "board/TileColors.h"
+#include "cards/TileColors.h"
 
 namespace vendrix::tiles_sheet {
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <functional>
 #include <string>
-#include "board/cell.h"
+#include "ui/cell.h"
 
 namespace vendrix {
 

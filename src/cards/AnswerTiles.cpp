@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "cards/qa_sheet.h"
+#include "ui/qa_sheet.h"
 #include "cards/tile_colors.h"
 #include "core/comm/comm_device.h"
 #include "core/comm/utils.h"
 #include "engine/transition.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 #include "ui/kit_text.h"
 
 namespace vendrix {

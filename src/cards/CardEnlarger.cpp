@@ -7,7 +7,7 @@
 #include "engine/display.h"
 #include "engine/timer.h"
 #include "engine/transition.h"
-#include "ui/Sounds.h"
+#include "core/Sounds.h"
 
 namespace vendrix {
 

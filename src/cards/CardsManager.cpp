@@ -5,7 +5,7 @@
 #include "core/comm/utils.h"
 #include "engine/transition.h"
 #include "engine/display.h"
-#include "ui/Sounds.h"
+#include "core/Sounds.h"
 
 namespace vendrix {
 

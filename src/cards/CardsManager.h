@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "board/TilesPalette.h"
+#include "cards/TilesPalette.h"
 #include "cards/CallSeq.h"
 #include "cards/CardEnlarger.h"
 #include "cards/CardSlider.h"

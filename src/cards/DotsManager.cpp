@@ -1,10 +1,10 @@
 #include "cards/DotsManager.h"
 
-#include "cards/qa_sheet.h"
+#include "ui/qa_sheet.h"
 #include "cards/tile_colors.h"
 #include "core/comm/utils.h"
 #include "engine/transition.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 #include "ui/transition_color.h"
 
 namespace vendrix {

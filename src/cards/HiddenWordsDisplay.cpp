@@ -3,7 +3,7 @@
 #include "core/comm/utils.h"
 #include "engine/display.h"
 #include "engine/transition.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 #include "ui/kit_text.h"
 
 namespace vendrix {

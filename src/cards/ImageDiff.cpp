@@ -1,6 +1,6 @@
 #include "cards/ImageDiff.h"
 
-#include "ui/Bg9Parts.h"
+#include "core/Bg9Parts.h"
 #include "ui/imageUtil.h"
 
 namespace vendrix {

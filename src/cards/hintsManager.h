@@ -4,7 +4,7 @@
 #pragma once
 #include <optional>
 #include <string>
-#include "board/cell.h"
+#include "ui/cell.h"
 #include "core/comm/comm_datasaver.h"
 
 namespace vendrix {

@@ -7,7 +7,7 @@
 #include "engine/effects.h"
 #include "engine/timer.h"
 #include "engine/transition.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 #include "ui/kit_text.h"
 
 namespace vendrix {

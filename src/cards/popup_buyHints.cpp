@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "cards/Hint.h"
+#include "core/Hint.h"
 #include "cards/PendingSpend.h"
 #include "cards/popup_buyHintsConfirm.h"
 #include "core/app_configuration.h"
@@ -15,10 +15,9 @@
 #include "rewards/HintUtils.h"
 #include "rewards/aches/Aches.h"
 #include "rewards/popup_GetCoins.h"
-#include "social/UserDataSyncManager.h"
-#include "ui/Bg9Parts.h"
-#include "ui/Sounds.h"
-#include "ui/colors.h"
+#include "core/Bg9Parts.h"
+#include "core/Sounds.h"
+#include "core/colors.h"
 #include "ui/kit_text.h"
 #include "ui/popup.h"
 
@@ -28,6 +27,11 @@ using namespace engine;
 using nlohmann::json;
 
 namespace {
+
+std::function<void(bool)>& uploadHold() {
+    static std::function<void(bool)> fn;
+    return fn;
+}
 
 int& shopsOpen() {
     static int n = 0;
@@ -170,13 +174,17 @@ popup_buyHints::PackButton popup_buyHints::makePack(Group* row, const std::strin
     return pb;
 }
 
+void popup_buyHints::setUploadHold(std::function<void(bool)> fn) {
+    uploadHold() = std::move(fn);
+}
+
 std::shared_ptr<popup_buyHints> popup_buyHints::create(const Options& o) {
     std::shared_ptr<popup_buyHints> shop(new popup_buyHints());
     ++shopsOpen();
     shop->name = "popup_buyHints";
     shop->hintsGroup = o.hintsGroup;
     shop->currHintType = o.hintType;
-    UserDataSyncManager::hold();
+    if (uploadHold()) uploadHold()(true);
     // A shop taken away with its screen lifts its holds all the same.
     shop->addEventListener("finalize", [raw = shop.get()](Event& e) {
         if (e.target == raw) raw->release();
@@ -361,7 +369,7 @@ void popup_buyHints::release() {
     if (m_destroyed) return;
     m_destroyed = true;
     --shopsOpen();
-    UserDataSyncManager::unhold();
+    if (uploadHold()) uploadHold()(false);
 }
 
 void popup_buyHints::destroy() {

@@ -51,6 +51,9 @@ class popup_buyHints : public comm_utils::PopupContent {
     static long long boxPrice();
     // True while a shop or its confirmation is open.
     static bool busy();
+    // Holds the automatic progress uploads while a shop is open (true) and lets them go on once it
+    // is gone (false); the progress sync installs it at start-up.
+    static void setUploadHold(std::function<void(bool held)> fn);
 
     struct PackButton {
         engine::GroupPtr group;

@@ -1,6 +1,6 @@
 #include "cards/popup_buyHintsConfirm.h"
 
-#include "cards/Hint.h"
+#include "core/Hint.h"
 #include "cards/PendingSpend.h"
 #include "core/comm/utils.h"
 #include "engine/image.h"
@@ -8,8 +8,8 @@
 #include "engine/transition.h"
 #include "ui/DText.h"
 #include "ui/SpineUtils.h"
-#include "ui/colors.h"
-#include "ui/Sounds.h"
+#include "core/colors.h"
+#include "core/Sounds.h"
 #include "ui/kit_text.h"
 
 namespace vendrix {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "cards/qa_sheet.h"
+#include "ui/qa_sheet.h"
 
 namespace vendrix {
 

@@ -2,15 +2,14 @@
 
 #include <memory>
 
-#include "cards/Hint.h"
+#include "core/Hint.h"
 #include "core/app_configuration.h"
 #include "core/app_settings.h"
 #include "core/comm/firebase_analytics.h"
 #include "engine/log.h"
 #include "engine/numbers.h"
 #include "engine/runtime.h"
-#include "social/PlayerCloudData.h"
-#include "ui/Sounds.h"
+#include "core/Sounds.h"
 
 namespace vendrix::coinsManager {
 
@@ -29,6 +28,12 @@ struct State {
 State& state() {
     static State s;
     return s;
+}
+
+// Kept apart from the run's state: installed once per process.
+CloudCopy& cloudCopy() {
+    static CloudCopy c;
+    return c;
 }
 
 // Six amounts: a few hundred bytes. Each is a whole number; a value of another kind is damage.
@@ -86,12 +91,12 @@ const char* hintKey(int kind) {
 
 void storeCoins(long long value) {
     put(kCoinsKey, value);
-    if (pcdCoins()) PlayerCloudData::SetCoins(value);
+    if (pcdCoins() && cloudCopy().setCoins) cloudCopy().setCoins(value);
 }
 
 void storeHints(int kind, long long value) {
     put(hintKey(kind), value);
-    if (pcdHints()) PlayerCloudData::SetHints(kind, value);
+    if (pcdHints() && cloudCopy().setHints) cloudCopy().setHints(kind, value);
 }
 
 // Element kind of initHints; an entry that is not a number, or one no long long holds, takes
@@ -152,8 +157,8 @@ CoinsChange CoinsChange::fromJson(const json& j) {
 long long coins() {
     long long balance = stored(kCoinsKey);
     if (balance != 0) return balance;
-    if (pcdCoins()) {
-        if (auto cloud = PlayerCloudData::GetCoins()) {
+    if (pcdCoins() && cloudCopy().getCoins) {
+        if (auto cloud = cloudCopy().getCoins()) {
             put(kCoinsKey, *cloud);
             return *cloud;
         }
@@ -171,8 +176,8 @@ long long getHints(int kind) {
     if (!key) return 0;
     long long count = stored(key);
     if (count != 0) return count;
-    if (pcdHints()) {
-        if (auto cloud = PlayerCloudData::GetHints(kind)) {
+    if (pcdHints() && cloudCopy().getHints) {
+        if (auto cloud = cloudCopy().getHints(kind)) {
             put(key, *cloud);
             return *cloud;
         }
@@ -224,6 +229,10 @@ void update(const CoinsChange& change, const std::optional<std::string>& src, bo
     if (silent) return;
     dispatch(change, src);
     if (change.coins && *change.coins > 0 && src != "coinTile") Sounds::play(Sounds::coinCollect);
+}
+
+void setCloudCopy(CloudCopy copy) {
+    cloudCopy() = std::move(copy);
 }
 
 void setValues(const Values& v) {

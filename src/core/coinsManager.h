@@ -4,6 +4,7 @@
 // and hints to the guest's device-cloud copy and announces "OnCoinsChanged". Reads fill in the
 // starting amounts lazily, so a new player starts with coins, hints and one spin.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -62,6 +63,16 @@ void update(const CoinsChange& change, const std::optional<std::string>& src = s
 void setValues(const Values& values);
 // Empties "fans": every value follows its first-read rule again.
 void clear();
+
+// The guest's device-cloud copy of coins and hints: read when "fans" holds no value, written with
+// every stored value. The players' layer installs it at start-up; without it there is no copy.
+struct CloudCopy {
+    std::function<std::optional<long long>()> getCoins;
+    std::function<void(long long coins)> setCoins;
+    std::function<std::optional<long long>(int kind)> getHints;
+    std::function<void(int kind, long long count)> setHints;
+};
+void setCloudCopy(CloudCopy copy);
 
 // The runner's dump: the values now and the wallet events of this run.
 nlohmann::json dumpSection();

@@ -14,7 +14,7 @@
 
 #include "core/comm/PopupContainer.h"
 #include "engine/display_object.h"
-#include "screens/shareDialog.h"
+#include "rewards/shareDialog.h"
 
 namespace vendrix::popup {
 class Popup2;

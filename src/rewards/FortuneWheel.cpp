@@ -9,7 +9,7 @@
 #include "engine/effects.h"
 #include "engine/numbers.h"
 #include "engine/runtime.h"
-#include "ui/Sounds.h"
+#include "core/Sounds.h"
 
 namespace vendrix {
 

@@ -1,6 +1,6 @@
 #include "rewards/HintUtils.h"
 
-#include "backend/Browser.h"
+#include "core/comm/Browser.h"
 #include "backend/facebookUtils.h"
 #include "core/NetworkClock.h"
 #include "core/app_configuration.h"
@@ -13,7 +13,7 @@
 #include "engine/timer.h"
 #include "rewards/AddCoins.h"
 #include "rewards/ads/comm_videoNetworks.h"
-#include "screens/comm_follow.h"
+#include "core/comm/comm_follow.h"
 #include "ui/kit_text.h"
 
 namespace vendrix::HintUtils {

@@ -1,6 +1,6 @@
 #include "rewards/Prize.h"
 
-#include "cards/Hint.h"
+#include "core/Hint.h"
 #include "core/app_configuration.h"
 #include "core/app_consts.h"
 #include "engine/numbers.h"

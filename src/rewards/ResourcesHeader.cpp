@@ -1,10 +1,10 @@
 #include "rewards/ResourcesHeader.h"
 
-#include "cards/Hint.h"
+#include "core/Hint.h"
 #include "core/app_consts.h"
 #include "engine/display.h"
 #include "engine/transition.h"
-#include "ui/Sounds.h"
+#include "core/Sounds.h"
 #include "ui/kit_text.h"
 
 namespace vendrix {

@@ -7,10 +7,10 @@
 #include "engine/timer.h"
 #include "engine/transition.h"
 #include "rewards/ads/comm_videoNetworks.h"
-#include "ui/Bg9Parts.h"
+#include "core/Bg9Parts.h"
 #include "ui/IncValEffect.h"
-#include "ui/Sounds.h"
-#include "ui/colors.h"
+#include "core/Sounds.h"
+#include "core/colors.h"
 #include "ui/kit_text.h"
 
 namespace vendrix {

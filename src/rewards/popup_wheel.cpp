@@ -18,8 +18,7 @@
 #include "rewards/ads/comm_rewardedInterstitial.h"
 #include "rewards/ads/comm_videoNetworks.h"
 #include "rewards/popup_prize.h"
-#include "social/NotificationManager.h"
-#include "ui/Sounds.h"
+#include "core/Sounds.h"
 #include "ui/Toast.h"
 #include "ui/kit_text.h"
 #include "ui/popup.h"
@@ -31,6 +30,10 @@ using nlohmann::json;
 namespace cfg = app_configuration;
 
 namespace {
+std::function<void()>& pushAsk() {
+    static std::function<void()> fn;
+    return fn;
+}
 
 constexpr double kLabelWidth = 327; // the button's nominal width its label is laid out on
 constexpr double kClaimDelay = 800, kClaimShowDelay = 500;
@@ -96,6 +99,10 @@ std::optional<Prize::Options> readEntry(const json& e) {
 }
 
 } // namespace
+
+void setPushAsk(std::function<void()> fn) {
+    pushAsk() = std::move(fn);
+}
 
 std::vector<Prize::Options> readPrizes(const json& value) {
     std::vector<Prize::Options> out;
@@ -538,15 +545,14 @@ void WheelContent::onSpinComplete(const std::shared_ptr<Prize>& won) {
                                                         : nullptr;
         auto content = popup_prize::create(std::move(o));
         comm_utils::showPopup(
-            content,
-            {.delay = kClaimShowDelay,
-             .openSound = none ? Sounds::spinBadAward : Sounds::prizePopup,
-             .onTotallyClosed = [] {
-                 const auto asked = app_settings::get(app_settings::notiAskedWheel);
-                 if (asked.is_boolean() && asked.get<bool>()) return;
-                 NotificationManager::askForPushNotificaiton(NotificationManager::Event::PRIZE);
-                 app_settings::set(app_settings::notiAskedWheel, true);
-             }});
+            content, {.delay = kClaimShowDelay,
+                      .openSound = none ? Sounds::spinBadAward : Sounds::prizePopup,
+                      .onTotallyClosed = [] {
+                          const auto asked = app_settings::get(app_settings::notiAskedWheel);
+                          if (asked.is_boolean() && asked.get<bool>()) return;
+                          if (pushAsk()) pushAsk()();
+                          app_settings::set(app_settings::notiAskedWheel, true);
+                      }});
     });
 }
 

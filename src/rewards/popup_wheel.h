@@ -9,6 +9,7 @@
 // prize without a flight. While the button offers no spin (no video to show) it stands disabled
 // with the video icon dimmed; a tap then looks for a video again and says when there is none.
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -37,6 +38,10 @@ std::vector<Prize::Options> readPrizes(const nlohmann::json& value);
 
 // The button's time text: hours, minutes and seconds as "%01d:%02d:%02d" (7:59:51).
 std::string clockText(long long seconds);
+
+// Asks the player to allow notifications after the first prize claim of the wheel; the
+// notifications install it at start-up.
+void setPushAsk(std::function<void()> fn);
 
 struct WheelOptions {
     engine::Group* parent = nullptr;

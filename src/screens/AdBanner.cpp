@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "backend/Browser.h"
+#include "core/comm/Browser.h"
 #include "backend/S3Signer.h"
 #include "core/app_configuration.h"
 #include "core/app_consts.h"
@@ -20,8 +20,8 @@
 #include "engine/log.h"
 #include "engine/shapes.h"
 #include "engine/texture.h"
-#include "screens/comm_follow.h"
-#include "ui/colors.h"
+#include "core/comm/comm_follow.h"
+#include "core/colors.h"
 #include "ui/kit_text.h"
 
 namespace vendrix::AdBanner {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "backend/Browser.h"
+#include "core/comm/Browser.h"
 #include "core/app_consts.h"
 #include "core/comm/comm_device.h"
 #include "core/comm/utils.h"

@@ -1,6 +1,6 @@
 #include "screens/DrazzPanel.h"
 
-#include "backend/Browser.h"
+#include "core/comm/Browser.h"
 #include "core/app_configuration.h"
 #include "core/app_settings.h"
 #include "core/comm/PopupContainer.h"
@@ -11,11 +11,11 @@
 #include "engine/timer.h"
 #include "engine/transition.h"
 #include "rewards/AddCoins.h"
-#include "screens/comm_follow.h"
+#include "core/comm/comm_follow.h"
 #include "screens/settingsDialog.h"
 #include "social/Player.h"
 #include "social/popup_PlayerProfile.h"
-#include "ui/Sounds.h"
+#include "core/Sounds.h"
 #include "ui/SpineButton.h"
 #include "ui/Toast.h"
 
@@ -278,7 +278,7 @@ void SidePanel::clear() {
     if (signListener) Runtime::get().removeEventListener("SignEvent", signListener);
     signListener = 0;
     if (userProfilePopup) {
-        popup_PlayerProfile::close(true);
+        popup_PlayerProfile::close();
         userProfilePopup.reset();
     }
     if (backId) Composer::get().removePopupBack(backId);

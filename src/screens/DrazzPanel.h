@@ -19,8 +19,8 @@
 #include "engine/image.h"
 #include "engine/shapes.h"
 #include "screens/Panel.h"
-#include "screens/PlayerHead.h"
-#include "screens/shareDialog.h"
+#include "social/PlayerHead.h"
+#include "rewards/shareDialog.h"
 #include "ui/popup.h"
 
 namespace vendrix::DrazzPanel {

@@ -13,7 +13,7 @@
 #include "engine/display_object.h"
 #include "engine/shapes.h"
 #include "engine/timer.h"
-#include "screens/PlayerHead.h"
+#include "social/PlayerHead.h"
 #include "screens/pageData.h"
 #include "social/Leaderboard.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "backend/Browser.h"
+#include "core/comm/Browser.h"
 #include "core/NetworkClock.h"
 #include "core/app_configuration.h"
 #include "core/app_consts.h"
@@ -20,7 +20,7 @@
 #include "engine/texture.h"
 #include "engine/transition.h"
 #include "screens/AdBanner.h"
-#include "screens/comm_follow.h"
+#include "core/comm/comm_follow.h"
 #include "ui/badge.h"
 #include "ui/imageUtil.h"
 #include "ui/kit_text.h"

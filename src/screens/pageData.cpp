@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "screens/bookData.h"
+#include "social/bookData.h"
 
 namespace vendrix::pageData {
 

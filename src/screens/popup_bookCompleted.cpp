@@ -3,7 +3,7 @@
 #include "backend/ShareUtils.h"
 #include "core/comm/firebase_analytics.h"
 #include "engine/transition.h"
-#include "screens/bookData.h"
+#include "social/bookData.h"
 
 namespace vendrix::popup_bookCompleted {
 

@@ -6,7 +6,7 @@
 #include "engine/effects.h"
 #include "engine/timer.h"
 #include "rewards/aches/Aches.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 #include "ui/kit_text.h"
 
 namespace vendrix::popup_pageCompleted {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/text.h"
-#include "screens/bookData.h"
+#include "social/bookData.h"
 #include "screens/completion_popup.h"
 
 namespace vendrix::popup_pageCompleted {

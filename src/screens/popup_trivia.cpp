@@ -11,8 +11,8 @@
 #include "engine/numbers.h"
 #include "engine/transition.h"
 #include "screens/SessionVals.h"
-#include "ui/Sounds.h"
-#include "ui/colors.h"
+#include "core/Sounds.h"
+#include "core/colors.h"
 #include "ui/kit_text.h"
 
 namespace vendrix::popup_trivia {

@@ -15,7 +15,7 @@
 #include "rewards/ads/comm_fullscreenAds.h"
 #include "screens/scene_board.h"
 #include "screens/scene_board_rewards.h"
-#include "ui/Sounds.h"
+#include "core/Sounds.h"
 #include "ui/sprites.h"
 
 namespace vendrix::scene_board {

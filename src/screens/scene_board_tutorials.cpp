@@ -3,8 +3,8 @@
 // to its place in the footer and waits for a tap; that use explains what the hint did, and the
 // hint counts as explained at the next found word (or the next use of it). Level 5 reminds the
 // player of the free hints with a spotlight on the footer.
-#include "board/TileColors.h"
-#include "cards/Hint.h"
+#include "cards/TileColors.h"
+#include "core/Hint.h"
 #include "core/app_settings.h"
 #include "core/comm/utils.h"
 #include "engine/composer.h"
@@ -15,7 +15,7 @@
 #include "engine/transition.h"
 #include "screens/scene_board.h"
 #include "ui/HowToPlay.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 
 namespace vendrix::scene_board {
 

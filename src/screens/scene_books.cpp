@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "backend/Browser.h"
+#include "core/comm/Browser.h"
 #include "core/NetworkClock.h"
 #include "core/app_configuration.h"
 #include "core/app_consts.h"
@@ -19,14 +19,14 @@
 #include "engine/transition.h"
 #include "screens/DrazzPanel.h"
 #include "screens/TriviaData.h"
-#include "screens/bookData.h"
+#include "social/bookData.h"
 #include "social/CurrentUserData.h"
 #include "social/notifications_handler.h"
-#include "ui/Sounds.h"
+#include "core/Sounds.h"
 #include "ui/SpineUtils.h"
 #include "ui/TiltNumber.h"
 #include "ui/Toast.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 #include "ui/kit_text.h"
 #include "ui/popup.h"
 

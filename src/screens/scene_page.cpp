@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "backend/Browser.h"
+#include "core/comm/Browser.h"
 #include "core/app_configuration.h"
 #include "core/app_consts.h"
 #include "core/app_settings.h"
@@ -22,13 +22,13 @@
 #include "screens/AdBanner.h"
 #include "screens/DrazzPanel.h"
 #include "screens/TriviaData.h"
-#include "screens/bookData.h"
-#include "screens/comm_follow.h"
+#include "social/bookData.h"
+#include "core/comm/comm_follow.h"
 #include "screens/pathFill.h"
 #include "social/SignIn.h"
-#include "ui/Sounds.h"
+#include "core/Sounds.h"
 #include "ui/SpineUtils.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 #include "ui/kit_text.h"
 #include "ui/transition_color.h"
 
@@ -260,6 +260,10 @@ void ScenePage::show(SceneEvent& e) {
         m_carriedTo = 0;
         showFakeFriends = false;
         fakeShowRunning = false;
+        friendsIsVisible = false;
+        newSignIn = false;
+        m_loginSignedIn = false;
+        loginPopup = nullptr;
         revealingSecret = SecretArm::Off;
         onHeadsViewReady = nullptr;
         secretGameMessage = nullptr;
@@ -291,17 +295,34 @@ void ScenePage::show(SceneEvent& e) {
         if (friends) friends->toFront();
         loadPage(*pageGroup, currPageNumber);
         refreshArrows(true);
+        std::weak_ptr<ScenePage> self = current();
         m_signListener = Runtime::get().addEventListener(
-            "SignEvent", [](Event&) { return false; }, Owner(token()));
+            "SignEvent",
+            [self](Event& ev) {
+                if (auto p = self.lock()) p->onSignEvent(ev.data);
+                return false;
+            },
+            Owner(token()));
         Composer::get().returnTo = "scene_books";
         Composer::get().returnParams = json::object();
         return;
     }
     loadUpdateRule();
     firebase_analytics::showScene(kName);
-    // Back from a level, the asks after a won level follow here once they exist.
+    askAfterLevel();
+    // A friend request accepted from the banner brings a new head, unless the friends list,
+    // which follows the banner itself, is open.
+    std::weak_ptr<ScenePage> self = current();
     m_notificationListener = Runtime::get().addEventListener(
-        "NotificationAction", [](Event&) { return false; }, Owner(token()));
+        "NotificationAction",
+        [self](Event& ev) {
+            auto p = self.lock();
+            if (p && !p->isHiding && !p->friendsIsVisible && ev.data.is_object() &&
+                ev.data.value("action", "") == "acceptFR")
+                p->refreshHeads();
+            return false;
+        },
+        Owner(token()));
 }
 
 void ScenePage::hide(SceneEvent& e) {
@@ -325,9 +346,11 @@ void ScenePage::hide(SceneEvent& e) {
         // Made-up players never outlive their show, also when it is cut short.
         if (fakeShowRunning) forgetFakePlayers();
         fakeShowRunning = false;
-        // The in-place popup lives above the scenes: it leaves with the page.
+        // The in-place popups live above the scenes: they leave with the page.
         if (comingSoon) comingSoon->close();
         comingSoon = nullptr;
+        if (loginPopup) loginPopup->close();
+        loginPopup = nullptr;
         // Its strip lies above every screen: it must not stay over the next one and take its taps.
         if (auto strip = comingSoonStrip.lock(); strip && strip == AdBanner::current())
             AdBanner::remove();

@@ -106,9 +106,9 @@ struct FakePlayer {
     const char* avatar;
 };
 inline constexpr FakePlayer kFakePlayers[] = {
-    {"LOCAL_SARA_ID", "سارة 🌸", 2, "palestine", "a32.png"},
-    {"LOCAL_OMAR_ID", "عمر ⚽", 7, "egypt", "b24.png"},
-    {"LOCAL_LAYLA_ID", "ليلى 🌙", 9, "saudia", "a1.png"},
+    {"LOCAL_OMAR_ID", "عمر ⚽", 2, "palestine", "a32.png"},
+    {"LOCAL_SARA_ID", "سارة 🌸", 7, "egypt", "b24.png"},
+    {"LOCAL_YOUSEF_ID", "يوسف 🌙", 9, "saudia", "a1.png"},
 };
 // Drops the made-up players' records from the user data cache.
 void forgetFakePlayers();
@@ -307,9 +307,20 @@ class ScenePage : public engine::Scene {
     void refreshHeads();
     void showPageCompleted();
     void showBookCompleted();
+    // ---- asks, login and sign-in ----
+    bool friendsIsVisible = false;             // the friends list is open
+    std::shared_ptr<popup::Popup2> loginPopup; // while it shows
+    bool newSignIn = false; // a sign-in happened while the login or profile popup was open
     // The friends button's targets: the friends list when signed in, else the login popup.
     void showFriends();
     void showLogin();
+    // Closes the login popup after a sign-in from it.
+    void reload();
+    void onSignEvent(const nlohmann::json& event);
+    // Moves the map to the progress of the account just signed in.
+    void updateSceneAfterSignIn();
+    // The rating popup, when one of the rating levels is due.
+    void showRateUs();
 
     bool turning() const;
     // The spot of the current level on the page group, or 0 (before it) or 10 (beyond it).
@@ -348,6 +359,9 @@ class ScenePage : public engine::Scene {
     void setArrowEnabled(const SpineButtonPtr& arrow, bool enabled);
     LevelSpotPtr spotOfLevel(long long level) const;
     void completionCheck();
+    // After a won level: the push ask, the sign-in ask or the rating, at most one.
+    void askAfterLevel();
+    bool m_loginSignedIn = false; // a sign-in from the login popup still awaits its account
     void announce(const std::string& island);
     void onMyHeadShown(const PlayerHead::HeadPtr& head);
     void landCarriedHead(const PlayerHead::HeadPtr& head);

@@ -14,7 +14,7 @@
 #include "engine/numbers.h"
 #include "engine/transition.h"
 #include "rewards/aches/Aches.h"
-#include "screens/bookData.h"
+#include "social/bookData.h"
 #include "screens/popup_bookCompleted.h"
 #include "screens/popup_pageCompleted.h"
 #include "screens/scene_page.h"
@@ -25,7 +25,7 @@
 #include "social/UserData.h"
 #include "social/UserDataCache.h"
 #include "social/popup_defeatFriend.h"
-#include "ui/Sounds.h"
+#include "core/Sounds.h"
 #include "ui/popup.h"
 
 namespace vendrix::scene_page {
@@ -499,18 +499,6 @@ void ScenePage::afterFakeFriends(const HeadsView::ViewPtr& view) {
     };
     popup::show(std::move(p));
 }
-
-// The friends dialog; the heads are drawn again when it changed the friends. The login popup
-// is not built yet, so that slot is quiet.
-void ScenePage::showFriends() {
-    if (FriendsUI::current()) return;
-    std::weak_ptr<ScenePage> self =
-        std::static_pointer_cast<ScenePage>(Composer::get().getScene(kName));
-    FriendsUI::create({.onClosed = [self](bool friendsModified) {
-        if (auto p = self.lock(); p && friendsModified) p->refreshHeads();
-    }});
-}
-void ScenePage::showLogin() {}
 
 // ---- arrows ----
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "backend/Browser.h"
+#include "core/comm/Browser.h"
 #include "core/app_configuration.h"
 #include "core/app_consts.h"
 #include "core/app_settings.h"
@@ -14,12 +14,12 @@
 #include "engine/text.h"
 #include "engine/timer.h"
 #include "rewards/AddCoins.h"
-#include "screens/comm_follow.h"
-#include "screens/dialogFrame.h"
-#include "ui/Sounds.h"
+#include "core/comm/comm_follow.h"
+#include "ui/dialogFrame.h"
+#include "core/Sounds.h"
 #include "ui/SpineButton.h"
 #include "ui/SpineToggle.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 #include "ui/kit_text.h"
 
 namespace vendrix::settingsDialog {

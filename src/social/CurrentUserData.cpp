@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "cards/Hint.h"
+#include "core/Hint.h"
 #include "core/app_settings.h"
 #include "core/coinsManager.h"
 #include "core/user_ids.h"

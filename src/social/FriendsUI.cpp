@@ -20,10 +20,10 @@
 #include "social/Invite.h"
 #include "social/InviteDialog.h"
 #include "ui/Bg3Parts.h"
-#include "ui/Bg9Parts.h"
+#include "core/Bg9Parts.h"
 #include "ui/DText.h"
 #include "ui/Toast.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 #include "ui/kit_text.h"
 #include "ui/sprites.h"
 

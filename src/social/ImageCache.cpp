@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/files.h"
-#include "social/DataCache.h"
+#include "core/comm/DataCache.h"
 
 namespace vendrix {
 

@@ -8,7 +8,7 @@
 
 #include "engine/display_object.h"
 #include "engine/timer.h"
-#include "screens/shareDialog.h"
+#include "rewards/shareDialog.h"
 
 namespace vendrix::InviteDialog {
 

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <map>
 
-#include "board/FillPuzzle.h"
-#include "board/puzzles.h"
 #include "core/app_configuration.h"
 #include "core/comm/ioUtils.h"
 #include "engine/clock.h"
@@ -17,6 +15,11 @@ using json = nlohmann::json;
 namespace cfg = app_configuration;
 
 namespace {
+// Installed once per process, apart from the run's state.
+BoardReaders& boardReaders() {
+    static BoardReaders r;
+    return r;
+}
 
 constexpr std::pair<NotiMessageKind, std::string_view> kKindNames[] = {
     {NotiMessageKind::REGULAR_PUZZLE, "REGULAR_PUZZLE"},
@@ -191,20 +194,11 @@ std::string_view nameOf(NotiMessageKind kind) {
 // ---------------------------------------------------------------- the live puzzle
 
 LivePuzzle livePuzzleOf(const FillPuzzle& puzzle) {
-    LivePuzzle p;
-    p.type = puzzle.type;
-    p.title = puzzle.title;
-    for (const auto& c : puzzle.clues) {
-        if (!c) continue;
-        p.clues.push_back({c->question, c->answer, c->title, c->solved});
-    }
-    if (!puzzle.clues.empty() && puzzle.clues.front() && puzzle.clues.front()->hasAnswersList) {
-        std::vector<std::pair<std::string, bool>> list;
-        for (const auto& a : puzzle.clues.front()->answers)
-            if (a && a->answer) list.emplace_back(*a->answer, a->solved);
-        p.firstAnswers = std::move(list);
-    }
-    return p;
+    return boardReaders().livePuzzle ? boardReaders().livePuzzle(puzzle) : LivePuzzle{};
+}
+
+void setBoardReaders(BoardReaders readers) {
+    boardReaders() = std::move(readers);
 }
 
 // ---------------------------------------------------------------- templates
@@ -394,7 +388,8 @@ std::optional<Content> question(const Context& ctx) {
         auto [text, hint] = currentLevelText(*ctx.puzzle);
         return Content{NotiContentType::QUESTION, std::move(text), ctx.levelIndex, hint};
     }
-    const PuzzleRecord* record = puzzles::get(ctx.nextLevelIndex);
+    const PuzzleRecord* record =
+        boardReaders().level ? boardReaders().level(ctx.nextLevelIndex) : nullptr;
     if (!record) return std::nullopt;
     return Content{NotiContentType::QUESTION, nextLevelText(*record), ctx.nextLevelIndex, {}};
 }

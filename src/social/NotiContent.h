@@ -4,6 +4,7 @@
 // filled by plain substitution of "%s" and "%d". Over the reminders of one schedule the content
 // types follow the rotation of the remote list "NotiContentMap" (read once).
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "board/Puzzle.h"
+#include "core/PuzzleType.h"
 
 namespace vendrix {
 
@@ -68,6 +69,15 @@ struct LivePuzzle {
 };
 // A copy of what the texts need of the board's puzzle model, as it stands now.
 LivePuzzle livePuzzleOf(const FillPuzzle& puzzle);
+
+// What the texts read of the board: the copy of its puzzle model, and the record of level n of
+// the level list (null past its end). The board installs them at start-up; without them the copy
+// is empty and there is no next level.
+struct BoardReaders {
+    std::function<LivePuzzle(const FillPuzzle&)> livePuzzle;
+    std::function<const PuzzleRecord*(int n)> level;
+};
+void setBoardReaders(BoardReaders readers);
 
 // What the builders know of play: the live puzzle (when a level is being played), the level last
 // reported, and the next level.

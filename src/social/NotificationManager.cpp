@@ -5,7 +5,6 @@
 #include <cmath>
 #include <memory>
 
-#include "board/FillPuzzle.h"
 #include "core/NetworkClock.h"
 #include "core/app_configuration.h"
 #include "core/app_settings.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "cards/Hint.h"
+#include "core/Hint.h"
 #include "core/app_configuration.h"
 #include "core/app_settings.h"
 #include "engine/json_text.h"

@@ -4,10 +4,10 @@
 #include "core/comm/utils.h"
 #include "engine/effects.h"
 #include "engine/transition.h"
-#include "screens/PlayerHead.h"
-#include "screens/bookData.h"
+#include "social/PlayerHead.h"
+#include "social/bookData.h"
 #include "social/UserCountry.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 #include "ui/kit_text.h"
 #include "ui/popup.h"
 

@@ -16,7 +16,7 @@
 #include "engine/transition.h"
 #include "rewards/Daily.h"
 #include "social/PlayerCloudData.h"
-#include "ui/Sounds.h"
+#include "core/Sounds.h"
 #include "ui/popup.h"
 
 namespace vendrix::ProgressLoader {

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "social/DataCache.h"
+#include "core/comm/DataCache.h"
 
 namespace vendrix {
 

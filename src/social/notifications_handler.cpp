@@ -1,6 +1,6 @@
 #include "social/notifications_handler.h"
 
-#include "backend/Browser.h"
+#include "core/comm/Browser.h"
 #include "core/app_configuration.h"
 #include "core/app_settings.h"
 #include "core/app_version.h"

@@ -16,8 +16,8 @@
 #include "social/PlayerImageHandler.h"
 #include "ui/DText.h"
 #include "ui/SpineUtils.h"
-#include "ui/Sounds.h"
-#include "ui/colors.h"
+#include "core/Sounds.h"
+#include "core/colors.h"
 #include "ui/kit_text.h"
 #include "ui/transition_color.h"
 

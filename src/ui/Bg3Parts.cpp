@@ -1,6 +1,6 @@
 #include "ui/Bg3Parts.h"
 
-#include "ui/colors.h"
+#include "core/colors.h"
 
 namespace vendrix {
 

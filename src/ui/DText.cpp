@@ -1,6 +1,6 @@
 #include "ui/DText.h"
 
-#include "ui/colors.h"
+#include "core/colors.h"
 
 #include <algorithm>
 #include <cmath>

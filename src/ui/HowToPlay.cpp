@@ -118,14 +118,14 @@ void walk(const SpritePtr& hand, std::vector<Point> points, double stepMs,
 }
 
 // Where the fingertip goes on a cell: by its tile when it has one, else by the cell's centre.
-Point fingertip(grid::Grid& grid, Cell c, double yFactor) {
-    if (auto tile = grid.getTileAt(c)) {
-        double w = tile->width() > 0 ? tile->width() : grid.getCellWidth();
-        double h = tile->height() > 0 ? tile->height() : grid.getCellHight();
+Point fingertip(TileGrid& grid, Cell c, double yFactor) {
+    if (auto tile = grid.tileOf(c)) {
+        double w = tile->width() > 0 ? tile->width() : grid.tileCellWidth();
+        double h = tile->height() > 0 ? tile->height() : grid.tileCellHeight();
         return {tile->x + 0.35 * w, tile->y + yFactor * h};
     }
-    auto p = grid.getCellPosition(c).value_or(grid::Point{});
-    return {p.x + 0.35 * grid.getCellWidth(), p.y + yFactor * grid.getCellHight()};
+    auto p = grid.cellCentre(c).value_or(Point{});
+    return {p.x + 0.35 * grid.tileCellWidth(), p.y + yFactor * grid.tileCellHeight()};
 }
 
 } // namespace
@@ -206,9 +206,9 @@ SpritePtr oneLongTap(Group* parent, double x, double y, double appearDelay, doub
     return hand;
 }
 
-void moveFingerAlongPath(const std::vector<Cell>& cells, grid::Grid& grid, double yFactor) {
+void moveFingerAlongPath(const std::vector<Cell>& cells, TileGrid& grid, double yFactor) {
     if (state().stopped || cells.empty()) return;
-    auto hand = getHand(&grid);
+    auto hand = getHand(&grid.tileGroup());
     if (!hand) return;
     std::vector<Point> points;
     for (const auto& c : cells)
@@ -220,13 +220,14 @@ void moveFingerAlongPath(const std::vector<Cell>& cells, grid::Grid& grid, doubl
     });
 }
 
-void showHelpForLevel(const std::vector<Cell>& cells, grid::Grid& grid, double delay,
-                      bool noOverlay, double yFactor) {
+void showHelpForLevel(const std::vector<Cell>& cells, TileGrid& tiles, double delay, bool noOverlay,
+                      double yFactor) {
+    Group& grid = tiles.tileGroup();
     auto hand = getHand(&grid);
     if (!hand) return;
     hand->isVisible = false;
     state().stopped = false;
-    auto gridPtr = std::static_pointer_cast<grid::Grid>(grid.shared_from_this());
+    auto gridPtr = std::static_pointer_cast<Group>(grid.shared_from_this());
 
     if (!noOverlay) {
         const auto& d = Display::get();
@@ -239,16 +240,18 @@ void showHelpForLevel(const std::vector<Cell>& cells, grid::Grid& grid, double d
         state().overlay = ov;
     }
     for (const auto& c : cells)
-        if (auto tile = grid.getTileAt(c)) tile->toFront();
+        if (auto tile = tiles.tileOf(c)) tile->toFront();
     hand->toFront();
     grid.toFront();
 
-    std::weak_ptr<grid::Grid> weakGrid = gridPtr;
+    // The tile grid is the group itself: alive while the group is.
+    std::weak_ptr<Group> weakGrid = gridPtr;
+    TileGrid* tilesOfGroup = &tiles;
     for (int k = 1; k <= kHelpWalks; ++k)
         later(
             delay + (k - 1) * kHelpEveryMs,
-            [weakGrid, cells, yFactor] {
-                if (auto g = weakGrid.lock()) moveFingerAlongPath(cells, *g, yFactor);
+            [weakGrid, tilesOfGroup, cells, yFactor] {
+                if (auto g = weakGrid.lock()) moveFingerAlongPath(cells, *tilesOfGroup, yFactor);
             },
             Owner(gridPtr));
     later(

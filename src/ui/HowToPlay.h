@@ -6,10 +6,10 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
-#include "board/cell.h"
-#include "board/grid.h"
+#include "ui/cell.h"
 #include "engine/display_object.h"
 #include "engine/geometry.h"
 #include "engine/shapes.h"
@@ -19,6 +19,21 @@ namespace vendrix::HowToPlay {
 
 // Time of one step of a walk from tile to tile.
 inline constexpr double kStepMs = 500;
+
+// What the hand needs of a letter grid: the group holding its tiles (the hand walks in it), the
+// tile of a cell, the size of a cell and where a cell's centre stands, in the group's
+// coordinates. The board's grid is one; the group is the grid object itself, or lives as long.
+class TileGrid {
+  public:
+    virtual engine::Group& tileGroup() = 0;
+    virtual engine::DisplayObjectPtr tileOf(Cell c) const = 0;
+    virtual double tileCellWidth() const = 0;
+    virtual double tileCellHeight() const = 0;
+    virtual std::optional<engine::Point> cellCentre(Cell c) const = 0;
+
+  protected:
+    ~TileGrid() = default;
+};
 
 // times taps every interval ms, the first at delay; the hand pops in at appearDelay when it is
 // above 0, and fades out (staying in place) after the last.
@@ -33,11 +48,11 @@ engine::SpritePtr oneLongTap(engine::Group* parent, double x, double y, double a
 
 // One walk of the hand over the tiles of the cells, in the grid's coordinates; the hand's
 // fingertip stands 0.35 of a tile's width right of its centre and yFactor of its height below.
-void moveFingerAlongPath(const std::vector<Cell>& cells, grid::Grid& grid, double yFactor = 0.65);
+void moveFingerAlongPath(const std::vector<Cell>& cells, TileGrid& grid, double yFactor = 0.65);
 
 // The first-level help: a darkening behind the grid (unless noOverlay), the answer's tiles raised
 // above it, and five walks 4.5 s apart, the first at delay.
-void showHelpForLevel(const std::vector<Cell>& cells, grid::Grid& grid, double delay,
+void showHelpForLevel(const std::vector<Cell>& cells, TileGrid& grid, double delay,
                       bool noOverlay = false, double yFactor = 0.65);
 
 // A walk over given points of parent with its own step time.

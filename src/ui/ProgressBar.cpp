@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "cards/qa_sheet.h"
+#include "ui/qa_sheet.h"
 #include "core/app_consts.h"
 #include "core/comm/utils.h"
 #include "engine/display.h"

@@ -2,7 +2,7 @@
 
 #include "engine/error.h"
 #include "engine/runtime.h"
-#include "ui/Sounds.h"
+#include "core/Sounds.h"
 #include "ui/SpineUtils.h"
 
 namespace vendrix {

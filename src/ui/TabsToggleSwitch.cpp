@@ -3,7 +3,7 @@
 #include "core/app_consts.h"
 #include "engine/effects.h"
 #include "engine/transition.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 #include "ui/kit_text.h"
 
 namespace vendrix {

@@ -1,8 +1,8 @@
 #include "ui/TiltNumber.h"
 
-#include "ui/colors.h"
+#include "core/colors.h"
 
-#include "screens/numbers_sheet.h"
+#include "ui/numbers_sheet.h"
 #include "ui/DText.h"
 
 namespace vendrix::TiltNumber {

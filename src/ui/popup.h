@@ -14,7 +14,7 @@
 #include "engine/display_object.h"
 #include "engine/event.h"
 #include "engine/text.h"
-#include "ui/Sounds.h"
+#include "core/Sounds.h"
 #include "ui/SpineButton.h"
 
 namespace vendrix::popup {

@@ -3,7 +3,7 @@
 #include "engine/image.h"
 #include "engine/shapes.h"
 #include "engine/text.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 
 namespace vendrix::transition_color {
 

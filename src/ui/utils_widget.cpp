@@ -5,8 +5,8 @@
 #include "engine/resources.h"
 #include "engine/text.h"
 #include "engine/transition.h"
-#include "ui/Sounds.h"
-#include "ui/colors.h"
+#include "core/Sounds.h"
+#include "core/colors.h"
 #include "ui/kit_text.h"
 #include "core/app_consts.h"
 

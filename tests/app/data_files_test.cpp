@@ -31,7 +31,7 @@
 #include "rewards/dailyStat.h"
 #include "screens/TriviaData.h"
 #include "social/CurrentUserData.h"
-#include "social/DataCache.h"
+#include "core/comm/DataCache.h"
 #include "social/ImageCache.h"
 #include "social/NotificationManager.h"
 #include "social/social_fixture.h"

@@ -20,7 +20,7 @@
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/resources.h"
-#include "screens/bookData.h"
+#include "social/bookData.h"
 #include "screens/pageData.h"
 
 using namespace vendrix::engine;

@@ -2,7 +2,7 @@
 // elsewhere than on iOS (or not at all), every other link goes to the system's opener.
 #include <gtest/gtest.h>
 
-#include "backend/Browser.h"
+#include "core/comm/Browser.h"
 #include "engine/device_profile.h"
 #include "engine/native.h"
 #include "platform/share_service.h"

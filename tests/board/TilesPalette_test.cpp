@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "board/FillPuzzle.h"
-#include "board/TileColors.h"
+#include "cards/TileColors.h"
 #include "board/puzzles.h"
 #include "test_docs.h"
-#include "board/TilesPalette.h"
+#include "cards/TilesPalette.h"
 #include "engine/clock.h"
 
 using namespace vendrix;

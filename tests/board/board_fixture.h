@@ -14,7 +14,7 @@
 
 #include "board/BravoText.h"
 #include "board/FillWord.h"
-#include "board/cell.h"
+#include "ui/cell.h"
 #include "board/board_harness.h"
 #include "engine/audio.h"
 #include "engine/composer.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/cell.h"
+#include "ui/cell.h"
 #include "board/level_check.h"
 #include "board/level_layout.h"
 #include "board/puzzles.h"

@@ -12,7 +12,7 @@
 #include "cards/ImageSequenceGroup.h"
 #include "cards/orderedAnswers.h"
 #include "cards/qCard.h"
-#include "cards/qa_sheet.h"
+#include "ui/qa_sheet.h"
 #include "core/comm/utils.h"
 
 using namespace vendrix;

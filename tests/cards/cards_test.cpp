@@ -5,7 +5,7 @@
 
 #include "cards/CallSeq.h"
 #include "cards/Clue.h"
-#include "cards/Hint.h"
+#include "core/Hint.h"
 #include "cards/hintsManager.h"
 #include "engine/files.h"
 #include "support/remote_values.h"

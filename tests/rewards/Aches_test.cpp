@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "../core/services_fixture.h"
-#include "cards/Hint.h"
+#include "core/Hint.h"
 #include "engine/clock.h"
 
 namespace vendrix::test {

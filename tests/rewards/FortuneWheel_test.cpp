@@ -14,7 +14,7 @@
 #include "engine/shapes.h"
 #include "rewards/FortuneWheel.h"
 #include "rewards/miniwheel.h"
-#include "ui/Sounds.h"
+#include "core/Sounds.h"
 #include "ui/kit_fixture.h"
 
 namespace vendrix::test {

@@ -14,7 +14,7 @@
 #include "platform/facebook_sdk.h"
 #include "platform/share_service.h"
 #include "rewards/HintUtils.h"
-#include "screens/comm_follow.h"
+#include "core/comm/comm_follow.h"
 #include "ads_fixture.h"
 
 namespace vendrix::test {

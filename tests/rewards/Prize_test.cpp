@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "../core/services_fixture.h"
-#include "cards/Hint.h"
+#include "core/Hint.h"
 
 namespace vendrix::test {
 namespace {

@@ -10,7 +10,7 @@
 #include "board/BravoText.h"
 #include "board/GridInfo.h"
 #include "board/HintPaint.h"
-#include "board/TilesPalette.h"
+#include "cards/TilesPalette.h"
 #include "board/board_grid.h"
 #include "board/letterTile.h"
 #include "engine/clock.h"

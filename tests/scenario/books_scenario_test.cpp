@@ -13,7 +13,7 @@
 #include "engine/composer.h"
 #include "engine/runtime.h"
 #include "platform/notifications.h"
-#include "screens/bookData.h"
+#include "social/bookData.h"
 #include "screens/scene_books.h"
 #include "social/CurrentUserData.h"
 #include "support/level_play.h"

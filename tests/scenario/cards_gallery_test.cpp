@@ -20,7 +20,7 @@
 #include "engine/shapes.h"
 #include "engine/text.h"
 #include "support/scenario.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 
 using namespace vendrix;
 using namespace vendrix::engine;

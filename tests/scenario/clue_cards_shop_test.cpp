@@ -10,7 +10,7 @@
 #include "app/runner.h"
 #include "cards/CardsManager.h"
 #include "cards/FlipHintManager.h"
-#include "cards/Hint.h"
+#include "core/Hint.h"
 #include "cards/PendingSpend.h"
 #include "cards/popup_buyHints.h"
 #include "cards/popup_buyHintsConfirm.h"

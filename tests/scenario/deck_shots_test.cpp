@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
-#include "board/TilesPalette.h"
+#include "cards/TilesPalette.h"
 #include "cards/CardsManager.h"
 #include "engine/clock.h"
 #include "engine/runtime.h"

@@ -19,7 +19,7 @@
 #include "rewards/aches/Aches.h"
 #include "screens/DrazzPanel.h"
 #include "screens/settingsDialog.h"
-#include "screens/shareDialog.h"
+#include "rewards/shareDialog.h"
 #include "support/menu_play.h"
 #include "ui/DText.h"
 

@@ -23,7 +23,7 @@
 #include "rewards/AddCoins.h"
 #include "rewards/ads/comm_videoNetworks.h"
 #include "rewards/popup_GetCoins.h"
-#include "screens/shareDialog.h"
+#include "rewards/shareDialog.h"
 #include "support/menu_play.h"
 #include "ui/popup.h"
 

@@ -11,7 +11,7 @@
 #include "engine/device_profile.h"
 #include "engine/image.h"
 #include "screens/HeadsView.h"
-#include "screens/PlayerHead.h"
+#include "social/PlayerHead.h"
 #include "screens/pageData.h"
 #include "screens/scene_page.h"
 #include "social/Player.h"

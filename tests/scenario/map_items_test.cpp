@@ -18,7 +18,7 @@
 #include "screens/scene_page.h"
 #include "support/map_play.h"
 #include "ui/Toast.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 
 using namespace vendrix;
 using namespace vendrix::engine;

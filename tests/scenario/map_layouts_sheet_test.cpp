@@ -10,7 +10,7 @@
 #include "engine/image.h"
 #include "engine/shapes.h"
 #include "engine/text.h"
-#include "screens/bookData.h"
+#include "social/bookData.h"
 #include "screens/pageData.h"
 #include "screens/pathFill.h"
 #include "support/scenario.h"

@@ -15,11 +15,11 @@
 #include "engine/effects.h"
 #include "engine/renderer.h"
 #include "engine/sprite.h"
-#include "screens/bookData.h"
+#include "social/bookData.h"
 #include "screens/scene_board.h"
 #include "screens/scene_page.h"
 #include "support/map_play.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 #include "ui/popup_scene.h"
 
 using namespace vendrix;
@@ -109,7 +109,11 @@ TEST_P(MapPage, WhereTheMapOpensAndWhatItsSpotsShow) {
          T::Board,
          {nullptr, nullptr}},
         {"back from a level in the middle of a page (its secret already found)",
-         {{"maxSolvedLevelKey", 13}, {"secretRevealed", {1}}},
+         // Asked for notifications and a rating before: no ask stands over the spots.
+         {{"maxSolvedLevelKey", 13},
+          {"notiAskPageLastLevel", 8},
+          {"rateShownLevel", 11},
+          {"secretRevealed", {1}}},
          {{"fromScene", "scene_board"}, {"showingAd", false}},
          1,
          2,

@@ -7,7 +7,7 @@
 #include "engine/shapes.h"
 #include "social/merge_popups.h"
 #include "support/gallery.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 
 using namespace vendrix;
 using namespace vendrix::engine;

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "board/FillPuzzle.h"
-#include "board/TileColors.h"
+#include "cards/TileColors.h"
 #include "board/letterTile.h"
 #include "core/app_settings.h"
 #include "core/coinsManager.h"

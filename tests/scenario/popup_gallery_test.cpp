@@ -11,7 +11,7 @@
 #include "engine/shapes.h"
 #include "platform/share_service.h"
 #include "support/gallery.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 #include "ui/popup.h"
 
 using namespace vendrix;

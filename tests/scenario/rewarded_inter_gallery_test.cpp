@@ -9,7 +9,7 @@
 #include "platform/ad_sdk.h"
 #include "rewards/ads/comm_rewardedInterstitial.h"
 #include "support/gallery.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 #include "ui/popup.h"
 
 using namespace vendrix;

@@ -10,7 +10,7 @@
 #include "support/remote_values.h"
 #include "support/scenario.h"
 #include "ui/DText.h"
-#include "ui/Sounds.h"
+#include "core/Sounds.h"
 
 using namespace vendrix;
 

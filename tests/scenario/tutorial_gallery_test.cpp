@@ -15,7 +15,7 @@
 #include "ui/GameMessage.h"
 #include "ui/HowToPlay.h"
 #include "ui/ItemsSlider.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 #include "ui/kit_text.h"
 
 using namespace vendrix;

@@ -20,7 +20,7 @@
 #include "engine/texture.h"
 #include "platform/share_service.h"
 #include "screens/AdBanner.h"
-#include "screens/comm_follow.h"
+#include "core/comm/comm_follow.h"
 #include "support/frames.h"
 #include "support/recorder.h"
 #include "support/remote_values.h"

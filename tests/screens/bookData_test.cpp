@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app_consts.h"
-#include "screens/bookData.h"
+#include "social/bookData.h"
 
 namespace vendrix::test {
 namespace {

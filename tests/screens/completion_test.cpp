@@ -7,7 +7,7 @@
 #include "backend/ShareUtils.h"
 #include "platform/analytics.h"
 #include "platform/share_service.h"
-#include "screens/bookData.h"
+#include "social/bookData.h"
 #include "screens/completion_popup.h"
 #include "screens/popup_bookCompleted.h"
 #include "screens/popup_pageCompleted.h"

@@ -12,7 +12,7 @@
 #include "core/user_ids.h"
 #include "engine/http.h"
 #include "screens/HeadsView.h"
-#include "screens/PlayerHead.h"
+#include "social/PlayerHead.h"
 #include "screens/pageData.h"
 #include "social/Player.h"
 #include "social/PlayerImageHandler.h"

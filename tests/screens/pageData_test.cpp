@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "screens/bookData.h"
+#include "social/bookData.h"
 #include "screens/pageData.h"
 
 namespace vendrix::test {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "screens/HeadsView.h"
-#include "screens/PlayerHead.h"
+#include "social/PlayerHead.h"
 #include "screens/scene_page.h"
 
 namespace vendrix::test {

@@ -4,7 +4,7 @@
 
 #include "../core/core_fixture.h"
 #include "engine/runtime.h"
-#include "screens/numbers_sheet.h"
+#include "ui/numbers_sheet.h"
 #include "screens/pathFill.h"
 
 namespace vendrix::test {

@@ -17,7 +17,7 @@
 #include "engine/http.h"
 #include "engine/text.h"
 #include "screens/TriviaData.h"
-#include "screens/bookData.h"
+#include "social/bookData.h"
 #include "screens/pageData.h"
 #include "support/dev_server.h"
 

@@ -1,6 +1,6 @@
 #include "social/PlayerCloudData.h"
 
-#include "cards/Hint.h"
+#include "core/Hint.h"
 #include "social_fixture.h"
 
 namespace vendrix::test {

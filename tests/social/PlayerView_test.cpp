@@ -5,7 +5,7 @@
 
 #include "engine/display.h"
 #include "engine/effects.h"
-#include "screens/PlayerHead.h"
+#include "social/PlayerHead.h"
 #include "social/Player.h"
 #include "social/PlayerImageHandler.h"
 #include "social/PlayerView.h"

@@ -6,7 +6,7 @@
 
 #include "core/core_fixture.h"
 #include "engine/clock.h"
-#include "social/DataCache.h"
+#include "core/comm/DataCache.h"
 #include "social/ImageCache.h"
 #include "social/UserDataCache.h"
 

@@ -47,6 +47,17 @@ inline const nlohmann::json* findNamed(const nlohmann::json& node, const std::st
     return nullptr;
 }
 
+// After a first sign-in the profile dialog asks for an avatar: a player picks the second one,
+// saves it and closes the dialog (the name field it then opens goes with it).
+inline nlohmann::json firstAvatarSteps() {
+    return nlohmann::json::array({{{"tap", "avatarTile2"}},
+                                  {{"wait", 300}},
+                                  {{"tap", "avatarSave"}},
+                                  {{"wait", 1500}},
+                                  {{"key", "back"}},
+                                  {{"wait", 1000}}});
+}
+
 // How far an achievement has come: the larger amount sent to the game services or waiting for
 // them; 0 when it was never reported.
 inline double achievementProgress(const std::string& key) {

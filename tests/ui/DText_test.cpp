@@ -1,5 +1,5 @@
 #include "ui/DText.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 
 #include "../core/core_fixture.h"
 #include "engine/device_profile.h"

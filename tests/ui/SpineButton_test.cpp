@@ -4,7 +4,7 @@
 #include "engine/shapes.h"
 #include "engine/text.h"
 #include "skeleton_fixture.h"
-#include "ui/Sounds.h"
+#include "core/Sounds.h"
 #include "ui/SpineToggle.h"
 
 namespace vendrix::test {

@@ -1,6 +1,6 @@
 // The palette's hex conversion: valid texts in either case, the alpha of each call, the error for
 // every other text and how it reaches the unhandled-error listeners.
-#include "ui/colors.h"
+#include "core/colors.h"
 
 #include <gtest/gtest.h>
 

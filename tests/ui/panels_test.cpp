@@ -7,7 +7,7 @@
 
 #include "kit_fixture.h"
 #include "ui/Bg3Parts.h"
-#include "ui/Bg9Parts.h"
+#include "core/Bg9Parts.h"
 
 namespace vendrix::test {
 namespace {

@@ -7,7 +7,7 @@
 #include "engine/image_sheet.h"
 #include "engine/runtime.h"
 #include "engine/transition.h"
-#include "screens/numbers_sheet.h"
+#include "ui/numbers_sheet.h"
 #include "ui/IncValEffect.h"
 #include "ui/IncrementalText.h"
 #include "ui/MorphingLabel.h"

@@ -9,7 +9,7 @@
 #include "ui/Toast.h"
 #include "ui/ToggleButton.h"
 #include "ui/badge.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 #include "ui/utils_widget.h"
 
 namespace vendrix::test {

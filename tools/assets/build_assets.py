@@ -22,7 +22,26 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import catalog  # noqa: E402
+import catalog_friends  # noqa: E402
+import catalog_map  # noqa: E402
+import catalog_profile  # noqa: E402
+import catalog_promo  # noqa: E402
+import catalog_wheel  # noqa: E402
 import skeletons  # noqa: E402
+
+# The picture catalogue in its parts, in the order their pictures are made: the game's own, the
+# map, shelf and menu, the friend tiles and dialog, the profile dialog and avatar picker, the
+# maker's promotion, the fortune wheel.
+# Each part builds on the helpers of catalog; none imports another's pictures.
+PARTS = [catalog, catalog_map, catalog_friends, catalog_profile, catalog_promo, catalog_wheel]
+
+
+def all_pictures(pal):
+    return [p for part in PARTS for p in part.pictures(pal)]
+
+
+def all_sheets(pal):
+    return catalog.sheets(pal) + catalog_map.sheets(pal)
 
 EMOJI_FONT = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"
 # How shipped PNGs are stored (assettool png); a new value makes every picture again.
@@ -121,7 +140,7 @@ class Builder:
 
     def pictures(self):
         jobs, jpegs = [], []
-        for p in catalog.pictures(self.palette):
+        for p in all_pictures(self.palette):
             out = os.path.join(self.out, p["out"])
             # A JPEG may ship under another name ("share_icon.jpg.txt").
             if out.endswith(".jpg") or out.endswith(".jpg.txt"):
@@ -140,7 +159,7 @@ class Builder:
 
     def sheets(self):
         specs, jobs = [], []
-        for s in catalog.sheets(self.palette) + skeletons.sheets(self.palette):
+        for s in all_sheets(self.palette) + skeletons.sheets(self.palette):
             frames = []
             for i, f in enumerate(s["frames"]):
                 png = os.path.join(self.work, "frames", s["out"], f"{i + 1:02d}.png")
@@ -250,7 +269,6 @@ class Builder:
 
     def emoji_pictures(self):
         """Pictures drawn from one emoji each (the map items), at their size."""
-        import catalog_map
         entries = catalog_map.emoji_pictures()
         glyphs, seen = [], set()
         for _, emoji, _, _ in entries:
@@ -286,7 +304,6 @@ class Builder:
 
     def text_pictures(self):
         """Arabic lettering shaped and drawn by assettool, then coloured by its drawing."""
-        import catalog_map
         jobs, pictures = [], []
         for out, size, text, font_px, fill, outline in catalog_map.text_pictures(self.palette):
             pad = max(6, font_px // 8)

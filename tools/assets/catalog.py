@@ -5,6 +5,10 @@ asset test compares the two.
 
 A picture is drawn in a design box of W x H and rendered at outW x outH; a view (x, y, w, h) shows
 only part of the design, which is how the pieces of a stretchable frame are cut from one drawing.
+
+This module holds the helpers and the game's own pictures and sheets; catalog_map, catalog_friends,
+catalog_promo and catalog_wheel build on the helpers and add their screens' pictures. The build
+reads them all through PARTS in build_assets.py; this module imports none of them.
 """
 
 import math
@@ -234,12 +238,7 @@ def pictures(pal):
     P.append(pic("mask_rect_248.png", "mask", (248, 248), b=4, iw=240, ih=240, r=0))
     P.append(pic("glowMask2.png", "mask", (16, 16), b=1, iw=14, ih=14, r=0))
 
-    import catalog_map  # the map, shelf and menu pictures; it builds on the helpers above
-    import catalog_friends  # the friend tiles and the friends dialog
-    import catalog_promo  # the maker's promotion: news, games, share dialog
-    import catalog_wheel  # the fortune wheel and the menu's mini wheel
-    return (P + catalog_map.pictures(pal) + catalog_friends.pictures(pal) +
-            catalog_promo.pictures(pal) + catalog_wheel.pictures(pal))
+    return P
 
 
 def coin_values(w, h, sx):
@@ -365,8 +364,7 @@ def sheets(pal):
                     (1 + 52 * (i // 2), 1 + 53 * (i % 2))) for i in range(8)]
     S.append(sheet("res/ui2/coins_flip", (208, 106), frames))
 
-    import catalog_map
-    return S + catalog_map.sheets(pal)
+    return S
 
 
 def tile_values(w, h, fill, edge, hi):

@@ -1,6 +1,6 @@
 """The pictures of the friend tiles and the friends dialog (res2/friends/): the tile frames and
 masks by rank, the remove icon, the request panel's nine pieces, the shadow strip over the
-bottom group and the fold arrow. Included by catalog.py."""
+bottom group and the fold arrow. Built on the helpers of catalog.py."""
 
 from catalog import nine, pic
 

@@ -1,6 +1,6 @@
 """The pictures of the maker's promotion: the news button's tag and the header strip's card, the
 icons of the maker's games with the slider's frame, tag and arrow, and the share dialog's splash,
-share picture and mask. Kept apart from catalog.py, which includes them."""
+share picture and mask. Built on the helpers of catalog.py."""
 
 import math
 

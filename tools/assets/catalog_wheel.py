@@ -1,5 +1,5 @@
 """The pictures of the fortune wheel (res2/wheel/) and of the menu's mini wheel (res2/home/), with
-their masks. Kept apart from catalog.py, which includes them.
+their masks. Built on the helpers of catalog.py.
 
 Painted sectors: at a rotation v of a disc the pointer on top shows the disc's own direction
 270 - v (directions clockwise from +x, y down, as in SVG), so the sector the pointer names for

@@ -8,7 +8,7 @@
 #include "engine/display.h"
 #include "engine/timer.h"
 #include "engine/transition.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 
 namespace vendrix::comm_utils {
 

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "backend/comm_parse.h"
 #include "core/app_configuration.h"
 #include "core/comm/firebase_config.h"
 #include "core/deployment.h"
@@ -15,7 +14,15 @@ bool& done() {
     static bool d = false;
     return d;
 }
+std::function<void()>& backendSetUp() {
+    static std::function<void()> fn;
+    return fn;
+}
 } // namespace
+
+void setBackendSetUp(std::function<void()> fn) {
+    backendSetUp() = std::move(fn);
+}
 
 void run() {
     if (done()) return;
@@ -31,7 +38,7 @@ void run() {
     else
         platform::setRemoteConfigService(nullptr);
     firebase_config::init();
-    comm_parse::init();
+    if (backendSetUp()) backendSetUp()();
     firebase_config::refresh();
 }
 

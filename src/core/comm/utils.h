@@ -15,7 +15,7 @@
 #include "engine/shapes.h"
 #include "engine/text.h"
 #include "engine/transition.h"
-#include "ui/Sounds.h"
+#include "core/Sounds.h"
 
 namespace vendrix::comm_utils {
 

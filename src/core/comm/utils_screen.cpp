@@ -4,8 +4,8 @@
 #include <charconv>
 #include <ctime>
 
-#include "backend/Browser.h"
-#include "backend/ShareNetwork.h"
+#include "core/comm/Browser.h"
+#include "core/comm/ShareNetwork.h"
 #include "core/app_configuration.h"
 #include "core/comm/comm_datetime_utils.h"
 #include "core/comm/utils.h"
@@ -17,14 +17,22 @@
 #include "engine/shapes.h"
 #include "engine/transition.h"
 #include "platform/store_review.h"
-#include "screens/DrazzPanel.h"
-#include "ui/SpineButton.h"
-#include "ui/Sounds.h"
-#include "ui/popup.h"
+#include "core/Sounds.h"
 
 namespace vendrix::comm_utils {
 
 using namespace engine;
+
+namespace {
+ScreenHooks& hooks() {
+    static ScreenHooks h;
+    return h;
+}
+} // namespace
+
+void setScreenHooks(ScreenHooks h) {
+    hooks() = std::move(h);
+}
 
 // ---- share row ----
 
@@ -58,17 +66,13 @@ ShareIconsRowPtr getShareIcons(Group* parent, double y, double, double delay,
         auto holder = Group::create(row.get());
         holder->name = "share_" + net.name;
         holder->x = -total / 2 + slot / 2 + (k - 1) * (slot + gap);
-        SpineButtonOptions o;
-        o.jsonFile = net.getIcon().value_or("buttonShareMore.json");
-        o.atlasFile = net.name == "twitter" ? "vendrix_X_only.atlas" : "vendrix.atlas";
-        o.parent = holder.get();
         std::string name = net.name;
-        o.onTap = [parent, onTap, name](Event&) {
-            if (onTap) onTap(parent, name);
-            return true;
-        };
-        auto button = SpineButton::create(o);
-        button->id = name;
+        if (hooks().shareButton)
+            hooks().shareButton(holder.get(), net.getIcon().value_or("buttonShareMore.json"),
+                                net.name == "twitter" ? "vendrix_X_only.atlas" : "vendrix.atlas",
+                                name, [parent, onTap, name] {
+                                    if (onTap) onTap(parent, name);
+                                });
         row->networks.push_back(name);
         transition::from(holder, {.props = {{"xScale", 0.01}, {"alpha", 0}},
                                   .time = 400,
@@ -163,14 +167,8 @@ BurgerButtonPtr createBurger(Group* sceneView, const std::string& screenName, do
                               auto v = weakView.lock();
                               auto button = img.lock();
                               if (!v || !button) return true;
-                              auto panel = std::dynamic_pointer_cast<DrazzPanel::Panel>(
-                                  v->findByName("sidePanel"));
-                              if (!panel)
-                                  DrazzPanel::createSlidingPanel(v.get(), button, {}, screenName);
-                              if (DrazzPanel::hasActivePopup())
-                                  DrazzPanel::closeActivePopup();
-                              else
-                                  DrazzPanel::showSlidingPanel();
+                              if (hooks().sideMenuTap)
+                                  hooks().sideMenuTap(v.get(), button, screenName);
                               return true;
                           }})
             ->name = "burgerArea";
@@ -225,14 +223,12 @@ void screenshotEffect() {
 }
 
 void showNoInternet() {
-    popup::PopupParams p;
-    p.width = 700;
-    p.height = 400;
-    p.title = "تعذّر الإتصال";
-    p.text = "تحقق من اتصالك بالانترنت ثم حاول مرة أخرى!";
-    p.closeable = true;
-    p.positiveText = "حسنـــاً";
-    popup::show(std::move(p));
+    if (hooks().showMessage)
+        hooks().showMessage({.width = 700,
+                             .height = 400,
+                             .title = "تعذّر الإتصال",
+                             .text = "تحقق من اتصالك بالانترنت ثم حاول مرة أخرى!",
+                             .button = "حسنـــاً"});
 }
 
 } // namespace vendrix::comm_utils

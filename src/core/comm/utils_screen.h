@@ -76,4 +76,27 @@ void screenshotEffect();
 // The standard "no connection" message popup.
 void showNoInternet();
 
+// What the share row, the side-menu button and the no-connection popup take from the kit and
+// the screens above: the start-up installs them. Without them the row has no buttons, the
+// side-menu button's tap does nothing and no popup shows.
+struct MessagePopup {
+    double width = 0, height = 0;
+    std::string title, text, button;
+};
+struct ScreenHooks {
+    // A skeleton button of the files inside parent, named id; onTap runs at its tap.
+    std::function<void(engine::Group* parent, const std::string& jsonFile,
+                       const std::string& atlasFile, const std::string& id,
+                       std::function<void()> onTap)>
+        shareButton;
+    // The side-menu button's tap on a screen: opens the side panel (made on the first tap), or
+    // closes the panel's open dialog.
+    std::function<void(engine::Group* sceneView, const engine::DisplayObjectPtr& button,
+                       const std::string& screenName)>
+        sideMenuTap;
+    // A closeable message popup with one button.
+    std::function<void(const MessagePopup&)> showMessage;
+};
+void setScreenHooks(ScreenHooks hooks);
+
 } // namespace vendrix::comm_utils

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "cards/Hint.h"
+#include "core/Hint.h"
 #include "core/NetworkClock.h"
 #include "core/comm/comm_QuibGameCenter.h"
 #include "engine/device_profile.h"

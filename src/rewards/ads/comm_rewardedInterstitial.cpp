@@ -19,7 +19,7 @@
 #include "platform/offerwall_sdk.h"
 #include "rewards/ads/placement_queue.h"
 #include "rewards/ads/config_networks_ids.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 #include "ui/countDown.h"
 #include "ui/kit_text.h"
 #include "ui/popup.h"

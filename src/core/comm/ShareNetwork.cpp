@@ -1,4 +1,4 @@
-#include "backend/ShareNetwork.h"
+#include "core/comm/ShareNetwork.h"
 
 #include "core/comm/comm_device.h"
 #include "platform/share_service.h"

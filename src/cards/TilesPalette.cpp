@@ -1,8 +1,8 @@
-#include "board/TilesPalette.h"
+#include "cards/TilesPalette.h"
 
 #include <algorithm>
 
-#include "board/TileColors.h"
+#include "cards/TileColors.h"
 #include "engine/clock.h"
 
 namespace vendrix {

@@ -1,4 +1,4 @@
-#include "ui/Sounds.h"
+#include "core/Sounds.h"
 
 #include <map>
 

@@ -1,8 +1,8 @@
-#include "screens/dialogFrame.h"
+#include "ui/dialogFrame.h"
 
 #include "core/comm/utils.h"
 #include "engine/image.h"
-#include "ui/Bg9Parts.h"
+#include "core/Bg9Parts.h"
 
 namespace vendrix::dialogFrame {
 

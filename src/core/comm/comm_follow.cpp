@@ -1,4 +1,4 @@
-#include "screens/comm_follow.h"
+#include "core/comm/comm_follow.h"
 
 #include "core/app_configuration.h"
 #include "platform/share_service.h"

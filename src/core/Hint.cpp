@@ -1,4 +1,4 @@
-#include "cards/Hint.h"
+#include "core/Hint.h"
 
 #include "core/app_configuration.h"
 #include "engine/numbers.h"

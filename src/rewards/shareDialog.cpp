@@ -1,4 +1,4 @@
-#include "screens/shareDialog.h"
+#include "rewards/shareDialog.h"
 
 #include "core/app_consts.h"
 #include "core/comm/comm_device.h"
@@ -9,11 +9,11 @@
 #include "engine/image.h"
 #include "engine/timer.h"
 #include "rewards/aches/Aches.h"
-#include "screens/dialogFrame.h"
-#include "ui/Bg9Parts.h"
+#include "ui/dialogFrame.h"
+#include "core/Bg9Parts.h"
 #include "ui/DText.h"
 #include "ui/Toast.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 #include "ui/kit_text.h"
 
 namespace vendrix::shareDialog {

@@ -1,4 +1,4 @@
-#include "social/DataCache.h"
+#include "core/comm/DataCache.h"
 
 #include <cmath>
 

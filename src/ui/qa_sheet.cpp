@@ -1,4 +1,4 @@
-#include "cards/qa_sheet.h"
+#include "ui/qa_sheet.h"
 
 #include <string>
 

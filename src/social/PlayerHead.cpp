@@ -1,4 +1,4 @@
-#include "screens/PlayerHead.h"
+#include "social/PlayerHead.h"
 
 #include <cctype>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include "core/app_consts.h"
 #include "core/comm/utils.h"
 #include "engine/effects.h"
-#include "screens/bookData.h"
+#include "social/bookData.h"
 #include "social/UserCountry.h"
-#include "ui/colors.h"
+#include "core/colors.h"
 #include "ui/kit_text.h"
 
 namespace vendrix::PlayerHead {

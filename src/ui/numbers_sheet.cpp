@@ -1,4 +1,4 @@
-#include "screens/numbers_sheet.h"
+#include "ui/numbers_sheet.h"
 
 #include "engine/texture.h"
 

@@ -1,4 +1,4 @@
-#include "ui/Bg9Parts.h"
+#include "core/Bg9Parts.h"
 
 #include <utility>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "board/TileColors.h"
+#include "cards/TileColors.h"
 
 namespace vendrix::TileColors {
 

@@ -1,4 +1,4 @@
-#include "screens/bookData.h"
+#include "social/bookData.h"
 
 #include <algorithm>
 #include <array>

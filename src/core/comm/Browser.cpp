@@ -1,4 +1,4 @@
-#include "backend/Browser.h"
+#include "core/comm/Browser.h"
 
 #include <string>
 
