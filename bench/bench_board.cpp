@@ -1,15 +1,16 @@
 // A board frame: a 7 x 9 letter grid at rest at 1080x1920 (background, shadows, hexagons,
 // overlays, letters with their embossed copies, decorative cells) drawn by the renderer, beside a
 // raw GL draw of exactly the same triangles, uploaded each frame and drawn one call per texture
-// with a minimal shader. Both run in the same process on the same context.
+// with a minimal shader (raw_gl.h). Both run in the same process on the same context.
 //
 // Beside them the board itself on a synthesised 7 x 9 level (14 answers on 7 cards): the frame
 // time while a finger drags back and forth over a row (the drag handler, the tiles' colour and dip
-// animations, the letters typed on the card, the frame drawn), and the time to build the board
-// (puzzle model, deck, grid and restore).
+// animations, the letters typed on the card, the frame drawn) and the time to build the board
+// (puzzle model, deck, grid and restore), each against the same board's frame at rest. Prints the
+// ratios: the board frame to the raw draw (target 1.1 or less), the drag frame and the build to
+// the frame at rest.
 // Run: build/bench/bench_board
 #include <filesystem>
-#include <map>
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
@@ -26,6 +27,8 @@
 #include "engine/render_context.h"
 #include "engine/runtime.h"
 #include "gl_stage.h"
+#include "ratios.h"
+#include "raw_gl.h"
 
 using namespace vendrix;
 using namespace vendrix::engine;
@@ -59,22 +62,6 @@ void buildBoard(GlStage& s) {
     Runtime::get().runVirtualFor(1000); // every animation has ended: the board at rest
 }
 
-struct Recorded {
-    const Texture* texture;
-    std::vector<Vertex> verts;
-    std::vector<uint16_t> indices;
-};
-
-struct Recorder : RenderContext {
-    std::vector<Recorded> draws;
-    void addTriangles(const Texture* t, BlendMode, const Vertex* v, size_t nv, const uint16_t* ix,
-                      size_t ni) override {
-        draws.push_back({t, {v, v + nv}, {ix, ix + ni}});
-    }
-    void pushClip(const Bounds&) override {}
-    void popClip() override {}
-};
-
 void BM_BoardFrame7x9(benchmark::State& state) {
     GlStage s;
     if (!s.ready(state)) return;
@@ -86,131 +73,17 @@ void BM_BoardFrame7x9(benchmark::State& state) {
     state.counters["triangles"] = s.renderer->stats().triangles;
     resetEngine();
 }
-BENCHMARK(BM_BoardFrame7x9)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BoardFrame7x9)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
 
-const char* kRawVs = R"(
-attribute vec2 aPos;
-attribute vec2 aUV;
-attribute vec4 aColor;
-varying vec2 vUV;
-varying vec4 vColor;
-void main() {
-    vUV = aUV;
-    vColor = vec4(aColor.rgb * aColor.a, aColor.a);
-    vec2 p = aPos / vec2(1080.0, 1920.0);
-    gl_Position = vec4(p.x * 2.0 - 1.0, 1.0 - p.y * 2.0, 0.0, 1.0);
-}
-)";
-const char* kRawFs = R"(
-precision mediump float;
-uniform sampler2D uTex;
-varying vec2 vUV;
-varying vec4 vColor;
-void main() { gl_FragColor = texture2D(uTex, vUV) * vColor; }
-)";
-
-GLuint rawProgram() {
-    auto sh = [](GLenum type, const char* src) {
-        GLuint s = glCreateShader(type);
-        glShaderSource(s, 1, &src, nullptr);
-        glCompileShader(s);
-        return s;
-    };
-    GLuint p = glCreateProgram();
-    glAttachShader(p, sh(GL_VERTEX_SHADER, kRawVs));
-    glAttachShader(p, sh(GL_FRAGMENT_SHADER, kRawFs));
-    glBindAttribLocation(p, 0, "aPos");
-    glBindAttribLocation(p, 1, "aUV");
-    glBindAttribLocation(p, 2, "aColor");
-    glLinkProgram(p);
-    return p;
-}
-
-// The same triangles, one draw per texture, the draws of a texture in their order: the least
-// a renderer could do for this frame (it ignores where pictures of different textures overlap).
 void BM_RawBatchedSameQuads(benchmark::State& state) {
     GlStage s;
     if (!s.ready(state)) return;
     buildBoard(s);
     s.drawFrame(); // uploads every texture and fills the atlas
-    Recorder rec;
-    rec.pixelsPerUnit = s.display->area().scale;
-    const Group& root = *s.display->rootPtr();
-    root.draw(rec, s.display->contentToPixels() * root.localTransform(), 1.0);
-    std::vector<const Texture*> order;
-    std::map<const Texture*, std::pair<std::vector<Vertex>, std::vector<uint16_t>>> byTexture;
-    for (auto& d : rec.draws) {
-        auto& [v, ix] = byTexture[d.texture];
-        if (v.empty()) order.push_back(d.texture);
-        auto base = static_cast<uint16_t>(v.size());
-        v.insert(v.end(), d.verts.begin(), d.verts.end());
-        for (auto i : d.indices)
-            ix.push_back(static_cast<uint16_t>(base + i));
-    }
-    std::vector<Vertex> allV;
-    std::vector<uint16_t> allI;
-    struct Range {
-        GLuint tex;
-        size_t vFirst, iFirst, iCount;
-    };
-    std::vector<Range> ranges;
-    GLuint white = 0;
-    glGenTextures(1, &white);
-    const uint8_t px[4] = {255, 255, 255, 255};
-    glBindTexture(GL_TEXTURE_2D, white);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
-    for (auto* t : order) {
-        auto& [v, ix] = byTexture[t];
-        ranges.push_back(
-            {t ? t->glId(currentGlGeneration()) : white, allV.size(), allI.size(), ix.size()});
-        allV.insert(allV.end(), v.begin(), v.end());
-        allI.insert(allI.end(), ix.begin(), ix.end());
-    }
-    GLuint prog = rawProgram(), vbo = 0, ibo = 0;
-    glGenBuffers(1, &vbo);
-    glGenBuffers(1, &ibo);
-    for (auto _ : state) {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, 1080, 1920);
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glUseProgram(prog);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(allV.size() * sizeof(Vertex)),
-                     allV.data(), GL_STREAM_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(allI.size() * sizeof(uint16_t)), allI.data(),
-                     GL_STREAM_DRAW);
-        for (auto& r : ranges) {
-            glBindTexture(GL_TEXTURE_2D, r.tex);
-            const auto stride = static_cast<GLsizei>(sizeof(Vertex));
-            auto at = [&](size_t f) {
-                return reinterpret_cast<void*>(r.vFirst * sizeof(Vertex) + f);
-            };
-            glEnableVertexAttribArray(0);
-            glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, x)));
-            glEnableVertexAttribArray(1);
-            glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, u)));
-            glEnableVertexAttribArray(2);
-            glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(Vertex, r)));
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.iCount), GL_UNSIGNED_SHORT,
-                           reinterpret_cast<void*>(r.iFirst * sizeof(uint16_t)));
-        }
-        glFinish();
-    }
-    state.counters["drawCalls"] = static_cast<double>(ranges.size());
-    state.counters["triangles"] = static_cast<double>(allI.size() / 3);
-    glDeleteBuffers(1, &vbo);
-    glDeleteBuffers(1, &ibo);
-    glDeleteTextures(1, &white);
-    glDeleteProgram(prog);
+    vendrix::bench::timeRawFrames(state, *s.display);
     resetEngine();
 }
-BENCHMARK(BM_RawBatchedSameQuads)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RawBatchedSameQuads)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
 
 // A 7 x 9 level: each row holds two answers, cells 1-4 and 5-9, both answers of one card.
 PuzzleRecord synthLevel() {
@@ -278,6 +151,22 @@ struct BoardStage {
     }
 };
 
+// The same board with no finger on it, every animation over: the reference of the drag frame and
+// of the build.
+void BM_FillWordFrameAtRest7x9(benchmark::State& state) {
+    GlStage s;
+    if (!s.ready(state)) return;
+    BoardStage b(s);
+    b.build(s);
+    Runtime::get().runVirtualFor(3000);
+    for (auto _ : state) {
+        Runtime::get().stepVirtual();
+        s.drawFrame();
+    }
+    state.counters["drawCalls"] = s.renderer->stats().drawCalls;
+}
+BENCHMARK(BM_FillWordFrameAtRest7x9)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
+
 void BM_FillWordDragFrame7x9(benchmark::State& state) {
     GlStage s;
     if (!s.ready(state)) return;
@@ -297,7 +186,7 @@ void BM_FillWordDragFrame7x9(benchmark::State& state) {
     state.counters["drawCalls"] = s.renderer->stats().drawCalls;
     state.counters["triangles"] = s.renderer->stats().triangles;
 }
-BENCHMARK(BM_FillWordDragFrame7x9)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FillWordDragFrame7x9)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
 
 void BM_FillWordBuild7x9(benchmark::State& state) {
     GlStage s;
@@ -308,8 +197,21 @@ void BM_FillWordBuild7x9(benchmark::State& state) {
         benchmark::DoNotOptimize(b.board.get());
     }
 }
-BENCHMARK(BM_FillWordBuild7x9)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_FillWordBuild7x9)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return vendrix::bench::runWithRatios(
+        argc, argv,
+        {{"BM_BoardFrame7x9",
+          "BM_RawBatchedSameQuads",
+          "a raw GL draw of the same triangles",
+          1.1,
+          false,
+          "",
+          {"drawCalls"}},
+         {"BM_FillWordDragFrame7x9", "BM_FillWordFrameAtRest7x9", "the board's frame at rest"},
+         {"BM_FillWordBuild7x9", "BM_FillWordFrameAtRest7x9",
+          "the board's frame at rest: frames a build costs"}});
+}

@@ -1,6 +1,7 @@
 // A deck of 8 question cards during a swipe at 1080x1920: each frame the carousel's content moves
 // on as under a finger, the engine steps one frame (the carousel rescales every card by its
-// distance from the centre) and the frame is drawn.
+// distance from the centre) and the frame is drawn; beside it the same deck at rest. Prints the
+// ratio of the swipe frame to the frame at rest.
 // Run: build/bench/bench_deck
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #include "core/comm/utils.h"
 #include "engine/runtime.h"
 #include "gl_stage.h"
+#include "ratios.h"
 
 using namespace vendrix;
 using namespace vendrix::engine;
@@ -17,7 +19,8 @@ using vendrix::engine::bench::GlStage;
 
 namespace {
 
-void BM_DeckSwipeFrame8(benchmark::State& state) {
+// swipe false: the same deck at rest, the reference.
+void deckFrames(benchmark::State& state, bool swipe) {
     GlStage s;
     if (!s.ready(state)) return;
     setCurrentDevice(s.display->device());
@@ -42,14 +45,27 @@ void BM_DeckSwipeFrame8(benchmark::State& state) {
     const double span = deck->getCardAtIndex(1)->x - deck->getCardAtIndex(8)->x;
     int frame = 0;
     for (auto _ : state) {
-        view.content().x = start + span * ((frame++ % 120) / 120.0);
+        if (swipe) view.content().x = start + span * ((frame++ % 120) / 120.0);
         Runtime::get().stepVirtual(1);
         s.drawFrame();
     }
     deck->destroy();
 }
-BENCHMARK(BM_DeckSwipeFrame8)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_DeckSwipeFrame8(benchmark::State& state) {
+    deckFrames(state, true);
+}
+BENCHMARK(BM_DeckSwipeFrame8)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
+
+void BM_DeckFrameAtRest8(benchmark::State& state) {
+    deckFrames(state, false);
+}
+BENCHMARK(BM_DeckFrameAtRest8)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return vendrix::bench::runWithRatios(
+        argc, argv,
+        {{"BM_DeckSwipeFrame8", "BM_DeckFrameAtRest8", "the same deck's frame at rest"}});
+}

@@ -1,5 +1,6 @@
-// One frame with a 300-particle emitter: the simulation alone, and simulation plus drawing on the
-// headless GL renderer at 1080x1920 (llvmpipe here). Run: build/bench/bench_emitter
+// One frame with a 300-particle emitter on the headless GL renderer at 1080x1920 (llvmpipe here):
+// simulation plus drawing beside a raw GL draw of one frame's particles (raw_gl.h), and the
+// simulation alone against that frame. Prints both ratios. Run: build/bench/bench_emitter
 #include <cmath>
 
 #include <benchmark/benchmark.h>
@@ -7,6 +8,8 @@
 #include "engine/clock.h"
 #include "engine/emitter.h"
 #include "gl_stage.h"
+#include "ratios.h"
+#include "raw_gl.h"
 
 using namespace vendrix::engine;
 using vendrix::engine::bench::GlStage;
@@ -74,7 +77,7 @@ void BM_Emitter300Simulate(benchmark::State& state) {
     }
     state.counters["particles"] = e->particleCount();
 }
-BENCHMARK(BM_Emitter300Simulate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Emitter300Simulate)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 void BM_Emitter300Frame(benchmark::State& state) {
     Clock::get().reset();
@@ -88,8 +91,30 @@ void BM_Emitter300Frame(benchmark::State& state) {
     state.counters["particles"] = e->particleCount();
     state.counters["drawCalls"] = s.renderer->stats().drawCalls;
 }
-BENCHMARK(BM_Emitter300Frame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Emitter300Frame)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
+
+// One frame of the emitter's particles, recorded and drawn raw (raw_gl.h): the reference.
+void BM_Emitter300RawGl(benchmark::State& state) {
+    Clock::get().reset();
+    GlStage s;
+    if (!s.ready(state)) return;
+    auto e = warmEmitter(s.display->scenes().get());
+    s.drawFrame();
+    vendrix::bench::timeRawFrames(state, *s.display);
+}
+BENCHMARK(BM_Emitter300RawGl)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return vendrix::bench::runWithRatios(argc, argv,
+                                         {{"BM_Emitter300Frame",
+                                           "BM_Emitter300RawGl",
+                                           "a raw GL draw of one frame's triangles",
+                                           0,
+                                           false,
+                                           "",
+                                           {"drawCalls"}},
+                                          {"BM_Emitter300Simulate", "BM_Emitter300Frame",
+                                           "the whole frame: the simulation's share"}});
+}

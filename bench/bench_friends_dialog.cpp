@@ -8,6 +8,8 @@
 //   dropped on the way, beside the map page's frame at rest measured in the same run: the game's
 //   own CPU time a frame (the main thread), and the process' CPU time with each frame finished
 //   (the software renderer's threads included), with the ratios.
+// Prints the ratios: the opening to the map page's frame (frames an opening costs), and the scroll
+// frame to the map page's frame at rest, the game's own CPU and the process's.
 // Run: build/bench/bench_friends_dialog
 #include <benchmark/benchmark.h>
 
@@ -19,6 +21,7 @@
 #include "core/app_settings.h"
 #include "engine/composer.h"
 #include "headless_game.h"
+#include "ratios.h"
 #include "screens/scene_page.h"
 #include "social/CurrentUserData.h"
 #include "social/FriendsUI.h"
@@ -80,7 +83,7 @@ void BM_FriendsDialogOpenToFirstFrame(benchmark::State& state) {
     if (!m.start(state, "friends_dialog_open")) return;
     // A first opening fetches the board; the ones measured read the device's copy.
     m.open();
-    double mainCpu = 0, mapWall = 0;
+    double mainCpu = 0, mapWall = 0, openWall = 0;
     for (auto _ : state) {
         if (auto d = FriendsUI::current()) {
             d->getPopup()->close();
@@ -96,13 +99,16 @@ void BM_FriendsDialogOpenToFirstFrame(benchmark::State& state) {
         FriendsUI::create();
         m.drawnFrame();
         mainCpu += cpuMs(CLOCK_THREAD_CPUTIME_ID) - c0;
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        const double open =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        openWall += open * 1000;
+        state.SetIterationTime(open);
     }
     state.counters["main_cpu_ms"] = mainCpu / static_cast<double>(state.iterations());
     // A frame of the map page behind it, drawn and finished alone, for scale.
     state.counters["map_frame_ms"] = mapWall / static_cast<double>(state.iterations());
     state.counters["rows"] = FriendsUI::current() ? FriendsUI::current()->rows().size() : 0;
+    state.counters["ratio"] = mapWall > 0 ? openWall / mapWall : 0;
 }
 BENCHMARK(BM_FriendsDialogOpenToFirstFrame)
     ->UseManualTime()
@@ -171,4 +177,12 @@ BENCHMARK(BM_FriendsDialogScrollFrameBesideMapAtRest)
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::runWithRatios(
+        argc, argv,
+        {{"BM_FriendsDialogOpenToFirstFrame", "", "the map page's frame: frames an opening costs"},
+         {"BM_FriendsDialogScrollFrameBesideMapAtRest", "", "the map page at rest, main thread", 0,
+          false, "main_ratio"},
+         {"BM_FriendsDialogScrollFrameBesideMapAtRest", "",
+          "the map page at rest, the whole process", 0, false, "process_ratio"}});
+}

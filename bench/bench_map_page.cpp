@@ -1,10 +1,12 @@
 // The map page at 1080x1920 in the headless game: one frame with the spots at rest (the current
-// spot pulsing, the walking fill mark running) and one frame in the middle of page turns, drawn
-// through the page masks; and the frame at rest with 30 friends' heads on the page (6 on each of
-// five spots, their rings closed) beside the same page with the player's head alone, both measured
-// in one run, with the ratio of their CPU time per frame; and the page with its items, reading
-// scroll, hint bubble and chest, at rest and turning, beside the same frames with the items and
-// the bubble hidden (the page as it was drawn before it had them), with their ratios.
+// spot pulsing, the walking fill mark running) beside one frame in the middle of page turns, where
+// both pages are drawn through their masks, each frame stepped, drawn and finished; the frame at
+// rest with 30 friends' heads on the page (6 on each of five spots, their rings closed) beside the
+// same page with the player's head alone, both measured in one run, with the ratio of their CPU
+// time per frame; and the page with its items, reading scroll, hint bubble and chest, at rest and
+// turning, beside the same frames with the items and the bubble hidden (the page as it was drawn
+// before it had them). Prints the ratios: turning / at rest (target 2 or less), heads / alone and
+// items / bare at rest and turning.
 // Run: build/bench/bench_map_page
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,7 @@
 #include <GLES2/gl2.h>
 
 #include "headless_game.h"
+#include "ratios.h"
 #include "core/app_settings.h"
 #include "engine/composer.h"
 #include "screens/scene_page.h"
@@ -34,15 +37,22 @@ struct MapGame : bench::HeadlessGame {
     }
 };
 
+// One frame stepped and drawn to its end (the software renderer draws lazily, so a frame not
+// finished is not counted whole).
+void frame(MapGame& m) {
+    m.runner->frame();
+    m.game->renderFrame();
+    glFinish();
+}
+
 void BM_MapPageFrameAtRest(benchmark::State& state) {
     MapGame m;
     if (!m.start(state)) return;
-    for (auto _ : state) {
-        m.runner->frame();
-        m.game->renderFrame();
-    }
+    for (auto _ : state)
+        frame(m);
+    state.counters["drawCalls"] = m.game->renderer()->stats().drawCalls;
 }
-BENCHMARK(BM_MapPageFrameAtRest)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_MapPageFrameAtRest)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
 
 void BM_MapPageFrameTurning(benchmark::State& state) {
     MapGame m;
@@ -55,11 +65,11 @@ void BM_MapPageFrameTurning(benchmark::State& state) {
             if (!page->nextPage()) page->prevPage();
             state.ResumeTiming();
         }
-        m.runner->frame();
-        m.game->renderFrame();
+        frame(m);
     }
+    state.counters["drawCalls"] = m.game->renderer()->stats().drawCalls;
 }
-BENCHMARK(BM_MapPageFrameTurning)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_MapPageFrameTurning)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
 
 // CPU seconds of the whole process (the software renderer's threads included).
 double cpuSeconds() {
@@ -183,4 +193,11 @@ BENCHMARK(BM_MapPageAtRestWith30HeadsVsAlone)
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::runWithRatios(
+        argc, argv,
+        {{"BM_MapPageFrameTurning", "BM_MapPageFrameAtRest", "the frame at rest", 2.0},
+         {"BM_MapPageAtRestWith30HeadsVsAlone", "", "the page with the player's head alone"},
+         {"BM_MapPageItemsVsBare/0", "", "at rest: the page with its items and bubble hidden"},
+         {"BM_MapPageItemsVsBare/1", "", "turning: the page with its items and bubble hidden"}});
+}

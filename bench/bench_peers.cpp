@@ -1,6 +1,7 @@
-// The loopback peers (scripts/peers): how long they take to start, and a request's round trip to
-// each over one kept-alive connection: a Parse query by userId, a cloud function, and a
-// realtime-database read.
+// The loopback peers (scripts/peers): how long they take to start, beside the same script asked
+// for their status, and a request's round trip to each over one kept-alive connection (a Parse
+// query by userId, a cloud function, and a realtime-database read) beside a round trip to the
+// network-time stand-in of server/dev. Prints the four ratios. Run: build/bench/bench_peers
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -8,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include "ratios.h"
 #include "support/peers.h"
 
 using namespace vendrix::testing;
@@ -98,6 +100,26 @@ static void BM_PeersStartUp(benchmark::State& state) {
 }
 BENCHMARK(BM_PeersStartUp)->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
 
+// The reference of the start: the same script asked for the status of running peers.
+static void BM_PeersStatusQuery(benchmark::State& state) {
+    if (!runningPeers()) return state.SkipWithError("peers did not start");
+    for (auto _ : state)
+        if (!peersCommand("status")) return state.SkipWithError("scripts/peers status failed");
+}
+BENCHMARK(BM_PeersStatusQuery)->Iterations(3)->Unit(benchmark::kSecond);
+
+// The reference of the round trips: the network-time stand-in of server/dev, the least a
+// loopback peer answers.
+static void BM_NetworkTimeRoundTrip(benchmark::State& state) {
+    const Peers* p = runningPeers();
+    if (!p) return state.SkipWithError("peers did not start");
+    Connection c;
+    const std::string url = p->setting("timeUrl");
+    for (auto _ : state)
+        if (c.send(url) != 200) return state.SkipWithError("time failed");
+}
+BENCHMARK(BM_NetworkTimeRoundTrip)->Unit(benchmark::kMillisecond);
+
 static void BM_ParseQueryRoundTrip(benchmark::State& state) {
     const Peers* p = runningPeers();
     if (!p) return state.SkipWithError("peers did not start");
@@ -138,4 +160,14 @@ static void BM_RealtimeDatabaseReadRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_RealtimeDatabaseReadRoundTrip)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return vendrix::bench::runWithRatios(
+        argc, argv,
+        {{"BM_PeersStartUp", "BM_PeersStatusQuery", "the script's status query"},
+         {"BM_ParseQueryRoundTrip", "BM_NetworkTimeRoundTrip",
+          "the network-time stand-in's round trip"},
+         {"BM_ParseCloudFunctionRoundTrip", "BM_NetworkTimeRoundTrip",
+          "the network-time stand-in's round trip"},
+         {"BM_RealtimeDatabaseReadRoundTrip", "BM_NetworkTimeRoundTrip",
+          "the network-time stand-in's round trip"}});
+}

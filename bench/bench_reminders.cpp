@@ -1,6 +1,8 @@
 // The reminder scheduler with a year of play behind it: a full schedule (activity analysis, the
-// nine slots, their texts, cancelling and placing nine notifications, writing "noti_data"), and
-// the activity analysis and slot list alone. Target: a full schedule under 2 ms.
+// nine slots, their texts, cancelling and placing nine notifications, writing "noti_data") beside
+// writing that data file alone, and the activity analysis and slot list alone against the full
+// schedule. Target: a full schedule under 2 ms. Prints both ratios.
+// Run: build/bench/bench_reminders
 #include <filesystem>
 #include <random>
 
@@ -13,6 +15,7 @@
 #include "engine/clock.h"
 #include "engine/files.h"
 #include "platform/notifications.h"
+#include "ratios.h"
 #include "social/NotificationManager.h"
 
 using namespace vendrix;
@@ -78,7 +81,17 @@ static void BM_FullScheduleAfterAYearOfPlay(benchmark::State& state) {
     }
     state.SetLabel(std::to_string(s.noti->pending().size()) + " reminders");
 }
-BENCHMARK(BM_FullScheduleAfterAYearOfPlay)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullScheduleAfterAYearOfPlay)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
+// The reference: the scheduler's data file written with the same year in it, and nothing else.
+static void BM_WriteTheDataFileAlone(benchmark::State& state) {
+    setup();
+    DataSaver saver(NM::kFileName);
+    const json stats = yearOfActivity();
+    for (auto _ : state)
+        saver.set("activityStats", stats);
+}
+BENCHMARK(BM_WriteTheDataFileAlone)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 static void BM_PatternsAndSlotsOfAYear(benchmark::State& state) {
     const json stats = yearOfActivity();
@@ -90,6 +103,13 @@ static void BM_PatternsAndSlotsOfAYear(benchmark::State& state) {
     }
     state.SetLabel(std::to_string(stats.size()) + " weekday-hours");
 }
-BENCHMARK(BM_PatternsAndSlotsOfAYear)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PatternsAndSlotsOfAYear)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return vendrix::bench::runWithRatios(
+        argc, argv,
+        {{"BM_FullScheduleAfterAYearOfPlay", "BM_WriteTheDataFileAlone",
+          "writing its data file alone"},
+         {"BM_PatternsAndSlotsOfAYear", "BM_FullScheduleAfterAYearOfPlay",
+          "the full schedule: the analysis's share"}});
+}

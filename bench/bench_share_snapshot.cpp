@@ -1,7 +1,7 @@
 // The picture of a share: the overtake popup's content fitted into a 1000-pixel square, captured
 // on the headless GL renderer and written as a JPEG of quality 0.8, beside the same capture
 // written as a PNG (the screenshots' writer) as the reference. Each iteration does both; the
-// counters give their times and the ratio JPEG / PNG.
+// counters give their times and the ratio JPEG / PNG, printed after the table.
 // Run: build/bench/bench_share_snapshot
 #include <chrono>
 #include <filesystem>
@@ -13,6 +13,7 @@
 #include "engine/renderer.h"
 #include "engine/runtime.h"
 #include "headless_game.h"
+#include "ratios.h"
 #include "social/popup_defeatFriend.h"
 
 using namespace vendrix;
@@ -60,4 +61,7 @@ BENCHMARK(BM_ShareSnapshotJpegBesidePng)->Unit(benchmark::kMillisecond)->Iterati
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return vendrix::bench::runWithRatios(
+        argc, argv, {{"BM_ShareSnapshotJpegBesidePng", "", "the same capture written as a PNG"}});
+}

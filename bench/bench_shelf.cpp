@@ -1,11 +1,14 @@
-// The book shelf with seven books at 540x960, headless: one frame stepped and drawn while the
-// carousel rescales every item each frame (as during the intro scrolls) and at rest (after it).
-// Run: build/bench/bench_shelf
+// The book shelf with seven books at 540x960, headless: one frame stepped, drawn and finished
+// while the carousel rescales every item each frame (as during the intro scrolls), beside the
+// frame at rest (after it). Prints the ratio. Run: build/bench/bench_shelf
 #include <filesystem>
+
+#include <GLES2/gl2.h>
 
 #include <benchmark/benchmark.h>
 
 #include "app/app.h"
+#include "ratios.h"
 #include "core/app_settings.h"
 #include "engine/composer.h"
 #include "engine/runtime.h"
@@ -41,6 +44,7 @@ void shelfFrames(benchmark::State& state, bool forced) {
     for (auto _ : state) {
         engine::Runtime::get().stepVirtual();
         game.renderFrame();
+        glFinish();
     }
     std::filesystem::remove_all(dir);
 }
@@ -51,9 +55,13 @@ void BM_ShelfFrameRescaling(benchmark::State& state) {
 void BM_ShelfFrameAtRest(benchmark::State& state) {
     shelfFrames(state, false);
 }
-BENCHMARK(BM_ShelfFrameRescaling)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_ShelfFrameAtRest)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ShelfFrameRescaling)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
+BENCHMARK(BM_ShelfFrameAtRest)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return vendrix::bench::runWithRatios(
+        argc, argv,
+        {{"BM_ShelfFrameRescaling", "BM_ShelfFrameAtRest", "the shelf's frame at rest"}});
+}

@@ -1,7 +1,9 @@
 // Posing and drawing skeletons: 40 skeletons of 20 bones (a region per bone, one weighted mesh),
 // each playing a looping animation that turns every bone along bezier curves, all from one atlas
 // page. Reports the time to pose them (state update, apply, world transform, mesh update) and to
-// pose and draw a 1080x1920 frame, with the frame's draw calls. Run: build/bench/bench_skeleton
+// pose and draw a 1080x1920 frame, with the frame's draw calls, beside a raw GL draw of one
+// frame's triangles (raw_gl.h). Prints the ratios: the frame to the raw draw, and the posing to
+// the frame. Run: build/bench/bench_skeleton
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +15,8 @@
 #include "engine/files.h"
 #include "engine/skeleton/animation_state.h"
 #include "gl_stage.h"
+#include "ratios.h"
+#include "raw_gl.h"
 
 using namespace vendrix::engine;
 using namespace vendrix::engine::skeleton;
@@ -85,6 +89,11 @@ struct Crowd {
             states.push_back(st);
         }
     }
+    // False (and the benchmark marked failed) when the skeleton did not load.
+    bool loaded(benchmark::State& state) const {
+        if (skeletons.empty()) state.SkipWithError("skeleton did not load");
+        return !skeletons.empty();
+    }
     void pose(double dt) {
         for (size_t i = 0; i < skeletons.size(); ++i) {
             states[i]->update(dt);
@@ -96,24 +105,18 @@ struct Crowd {
 
 void BM_Pose40Skeletons(benchmark::State& state) {
     Crowd crowd(nullptr);
-    if (crowd.skeletons.empty()) {
-        state.SkipWithError("skeleton did not load");
-        return;
-    }
+    if (!crowd.loaded(state)) return;
     for (auto _ : state)
         crowd.pose(1.0 / 60);
     state.counters["bones"] = kSkeletons * kBones;
 }
-BENCHMARK(BM_Pose40Skeletons)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Pose40Skeletons)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 void BM_PoseAndDraw40Skeletons(benchmark::State& state) {
     GlStage s;
     if (!s.ready(state)) return;
     Crowd crowd(s.display->scenes().get());
-    if (crowd.skeletons.empty()) {
-        state.SkipWithError("skeleton did not load");
-        return;
-    }
+    if (!crowd.loaded(state)) return;
     for (auto _ : state) {
         crowd.pose(1.0 / 60);
         s.drawFrame();
@@ -121,8 +124,31 @@ void BM_PoseAndDraw40Skeletons(benchmark::State& state) {
     state.counters["drawCalls"] = s.renderer->stats().drawCalls;
     state.counters["triangles"] = s.renderer->stats().triangles;
 }
-BENCHMARK(BM_PoseAndDraw40Skeletons)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PoseAndDraw40Skeletons)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
+
+// One posed frame of the crowd, recorded and drawn raw (raw_gl.h): the reference of the frame.
+void BM_Draw40SkeletonsRawGl(benchmark::State& state) {
+    GlStage s;
+    if (!s.ready(state)) return;
+    Crowd crowd(s.display->scenes().get());
+    if (!crowd.loaded(state)) return;
+    crowd.pose(1.0 / 60);
+    s.drawFrame();
+    vendrix::bench::timeRawFrames(state, *s.display);
+}
+BENCHMARK(BM_Draw40SkeletonsRawGl)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return vendrix::bench::runWithRatios(argc, argv,
+                                         {{"BM_PoseAndDraw40Skeletons",
+                                           "BM_Draw40SkeletonsRawGl",
+                                           "a raw GL draw of one frame's triangles",
+                                           0,
+                                           false,
+                                           "",
+                                           {"drawCalls"}},
+                                          {"BM_Pose40Skeletons", "BM_PoseAndDraw40Skeletons",
+                                           "posing and drawing: the posing's share"}});
+}

@@ -1,13 +1,11 @@
 // The wheel popup mid-spin beside the map page at rest, in one run at 1080x1920 in the headless
 // game: CPU time per frame of each (stepping the game and drawing it) and the ratio of their
-// medians over five interleaved repetitions, which should stay at or under 1.2.
+// medians over five interleaved repetitions (target 1.2 or less), printed after the table.
 // Run: build/bench/bench_wheel_popup
-#include <map>
-#include <vector>
-
 #include <benchmark/benchmark.h>
 
 #include "headless_game.h"
+#include "ratios.h"
 #include "core/app_settings.h"
 #include "core/coinsManager.h"
 #include "engine/composer.h"
@@ -69,36 +67,10 @@ void BM_WheelPopupFrameMidSpin(benchmark::State& state) {
 }
 BENCHMARK(BM_WheelPopupFrameMidSpin)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
 
-// Prints each benchmark as usual and keeps its CPU time per frame for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> cpuMs;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Aggregate &&
-                r.aggregate_name == "median")
-                cpuMs[r.run_name.function_name] = r.GetAdjustedCPUTime();
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    // The two take turns, so a busy machine weighs on both alike.
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.push_back(interleave);
-    int n = static_cast<int>(args.size());
-    benchmark::Initialize(&n, args.data());
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto map = reporter.cpuMs.find("BM_MapPageFrameAtRest");
-    const auto wheel = reporter.cpuMs.find("BM_WheelPopupFrameMidSpin");
-    if (map != reporter.cpuMs.end() && wheel != reporter.cpuMs.end() && map->second > 0)
-        std::printf("medians: wheel popup mid-spin %.2f ms, map page at rest %.2f ms of CPU a "
-                    "frame: ratio %.2f (target 1.2 or less)\n",
-                    wheel->second, map->second, wheel->second / map->second);
-    benchmark::Shutdown();
-    return 0;
+    return vendrix::bench::runWithRatios(argc, argv,
+                                         {{"BM_WheelPopupFrameMidSpin", "BM_MapPageFrameAtRest",
+                                           "the map page's frame at rest", 1.2, true}});
 }

@@ -1,12 +1,15 @@
-// The win of a level at 1080x1920 in the headless game: the time of one frame (stepped and drawn)
-// during the first 3.5 s after the board reports the level finished, while the level-done popup
-// opens with its turning glow, the title typed in, the stamp, the fireworks and the button. Each
-// first win is recorded again: between rounds the level leaves and the highest solved level goes
-// back to 11. The same level's frames without the win are the baseline.
+// The win of a level at 1080x1920 in the headless game: the time of one frame (stepped, drawn and
+// finished) during the first 3.5 s after the board reports the level finished, while the
+// level-done popup opens with its turning glow, the title typed in, the stamp, the fireworks and
+// the button. Each first win is recorded again: between rounds the level leaves and the highest
+// solved level goes back to 11. The same level's frames without the win are the baseline; prints
+// the ratio of the two.
 // Run: build/bench/bench_win_flow
+#include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
 #include "headless_game.h"
+#include "ratios.h"
 #include "core/app_settings.h"
 #include "engine/clock.h"
 #include "engine/composer.h"
@@ -42,6 +45,7 @@ void winFlowFrames(benchmark::State& state, bool withWin) {
     for (auto _ : state) {
         runner.frame();
         game.renderFrame();
+        glFinish();
         state.PauseTiming();
         ++frames;
         elapsed += engine::Clock::kVirtualFrameMs;
@@ -60,9 +64,21 @@ void BM_WinFlowFrame(benchmark::State& state) {
 void BM_BoardFrameWithoutWin(benchmark::State& state) {
     winFlowFrames(state, false);
 }
-BENCHMARK(BM_WinFlowFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_BoardFrameWithoutWin)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_WinFlowFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->UseRealTime()
+    ->Repetitions(5);
+BENCHMARK(BM_BoardFrameWithoutWin)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->UseRealTime()
+    ->Repetitions(5);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return vendrix::bench::runWithRatios(
+        argc, argv,
+        {{"BM_WinFlowFrame", "BM_BoardFrameWithoutWin", "the same level's frame without the win"}});
+}

@@ -1,6 +1,7 @@
 #include "engine/display_object.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/effects.h"
 #include "engine/render_context.h"
@@ -283,13 +284,53 @@ Bounds Group::localBounds() const {
     return b;
 }
 
+namespace {
+
+// A mask drawn without one large layer: the object draws straight through a clip where the mask
+// is fully on, and through a layer per strip round that rect (left, right, above, below) within
+// what shows. The tiles are whole pixels and never overlap, so no pixel is drawn twice and their
+// order does not matter. False, with nothing drawn, when the mask is turned, has no fully lit part
+// inside what shows, or a strip is needed and the context has no layers (a context has layers or
+// none, so only the first strip can find out).
+bool drawMaskTiles(RenderContext& ctx, const DisplayObject& c, const Affine& m, double a,
+                   const Mask& mask, const Affine& toMask, const Bounds& under,
+                   const EffectState& st) {
+    if (std::abs(toMask.b) > 1e-12 || std::abs(toMask.c) > 1e-12) return false;
+    const Bounds lit = transformBounds(toMask, mask.fullRect());
+    if (lit.empty()) return false;
+    const double ux0 = std::floor(under.xMin), uy0 = std::floor(under.yMin),
+                 ux1 = std::ceil(under.xMax), uy1 = std::ceil(under.yMax);
+    const double x0 = std::max(std::ceil(lit.xMin), ux0), y0 = std::max(std::ceil(lit.yMin), uy0),
+                 x1 = std::min(std::floor(lit.xMax), ux1), y1 = std::min(std::floor(lit.yMax), uy1);
+    if (x1 <= x0 || y1 <= y0) return false;
+    const Bounds strips[] = {Bounds::of(ux0, uy0, x0, uy1), Bounds::of(x1, uy0, ux1, uy1),
+                             Bounds::of(x0, uy0, x1, y0), Bounds::of(x0, y1, x1, uy1)};
+    bool first = true;
+    for (const Bounds& strip : strips) {
+        if (strip.width() <= 0 || strip.height() <= 0) continue;
+        if (!ctx.beginLayer(strip)) {
+            if (first) return false;
+            continue;
+        }
+        first = false;
+        c.draw(ctx, m, a);
+        ctx.endLayer(BlendMode::Normal, st);
+    }
+    ctx.pushClip(Bounds::of(x0, y0, x1, y1));
+    c.draw(ctx, m, a);
+    ctx.popClip();
+    return true;
+}
+
+} // namespace
+
 void drawDisplayObject(RenderContext& ctx, const DisplayObject& c, const Affine& m, double a) {
     const auto& mask = c.mask();
     if (mask && mask->texture) {
         // Only the part under the mask and inside the clip can show, so the layer needs no more
         // than that, and none when that part is empty (a masked row scrolled out of its box).
         Affine toMask = m * mask->transform();
-        Bounds under = transformBounds(toMask, mask->localRect());
+        Bounds under = transformBounds(toMask, mask->shownRect());
         auto clipTo = [&under](const Bounds& b) {
             under.xMin = std::max(under.xMin, b.xMin);
             under.yMin = std::max(under.yMin, b.yMin);
@@ -305,11 +346,12 @@ void drawDisplayObject(RenderContext& ctx, const DisplayObject& c, const Affine&
         if (under.empty()) return;
         // A plain picture looks the mask up as it is drawn: no layer, no change of target.
         if (c.drawMasked(ctx, m, a, *mask)) return;
+        EffectState st;
+        st.mask = mask->texture.get();
+        st.pixelToMaskUV = pixelToBoxUV(toMask, mask->localRect());
+        if (mask->direct && drawMaskTiles(ctx, c, m, a, *mask, toMask, under, st)) return;
         if (ctx.beginLayer(under)) {
             c.draw(ctx, m, a);
-            EffectState st;
-            st.mask = mask->texture.get();
-            st.pixelToMaskUV = pixelToBoxUV(toMask, mask->localRect());
             ctx.endLayer(BlendMode::Normal, st);
             return;
         }

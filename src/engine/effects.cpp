@@ -1,5 +1,6 @@
 #include "engine/effects.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -297,6 +298,68 @@ Affine Mask::transform() const {
 Bounds Mask::localRect() const {
     double w = texture ? texture->width() : 0, h = texture ? texture->height() : 0;
     return Bounds::of(-w / 2, -h / 2, w / 2, h / 2);
+}
+
+const Mask::Extents& Mask::extents() const {
+    const Texture* t = texture.get();
+    Extents& e = m_extents;
+    if (!t || (e.of == t && e.revision == t->revision())) return e;
+    e = {t, t->revision(), localRect(), {}};
+    const std::vector<uint8_t>& px = t->pixels();
+    const int w = t->width(), h = t->height();
+    if (px.size() < static_cast<size_t>(w) * h * 4) return e;
+    auto at = [&](int x, int y) { return px.data() + (static_cast<size_t>(y) * w + x) * 4; };
+    // Lit texels (premultiplied, so any colour at all), and per column the run of white texels
+    // ending on the current row, for the largest white rectangle (the histogram method).
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    std::vector<int> run(static_cast<size_t>(w) + 1, 0);
+    std::vector<int> stack;
+    long best = 0;
+    int bx0 = 0, by0 = 0, bx1 = -1, by1 = -1;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = at(x, y);
+            if (p[0] | p[1] | p[2]) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+            const bool white = (p[0] & p[1] & p[2]) == 255;
+            run[static_cast<size_t>(x)] = white ? run[static_cast<size_t>(x)] + 1 : 0;
+        }
+        stack.clear();
+        for (int x = 0; x <= w; ++x) {
+            const int height = x < w ? run[static_cast<size_t>(x)] : 0;
+            while (!stack.empty() && run[static_cast<size_t>(stack.back())] >= height) {
+                const int top = run[static_cast<size_t>(stack.back())];
+                stack.pop_back();
+                const int left = stack.empty() ? 0 : stack.back() + 1;
+                const long area = static_cast<long>(top) * (x - left);
+                if (top > 0 && area > best)
+                    best = area, bx0 = left, bx1 = x - 1, by1 = y, by0 = y - top + 1;
+            }
+            stack.push_back(x);
+        }
+    }
+    if (x1 < 0) {
+        e.shown = {};
+        return e;
+    }
+    const double cx = w / 2.0, cy = h / 2.0;
+    // Filtering reaches half a texel past the lit ones; a whole one keeps clear of rounding.
+    e.shown = Bounds::of(std::max(0, x0 - 1) - cx, std::max(0, y0 - 1) - cy,
+                         std::min(w, x1 + 2) - cx, std::min(h, y1 + 2) - cy);
+    // Between the centres of white texels the filtered mask stays white.
+    if (bx1 > bx0 && by1 > by0)
+        e.full = Bounds::of(bx0 + 0.5 - cx, by0 + 0.5 - cy, bx1 + 0.5 - cx, by1 + 0.5 - cy);
+    return e;
+}
+
+Bounds Mask::shownRect() const {
+    return texture ? extents().shown : Bounds{};
+}
+
+Bounds Mask::fullRect() const {
+    return texture ? extents().full : Bounds{};
 }
 
 } // namespace vendrix::engine

@@ -125,9 +125,32 @@ struct Mask {
     // A greyscale picture; nullptr (and a console line) when it cannot be loaded.
     static std::shared_ptr<Mask> load(std::string_view file, BaseDir dir = BaseDir::Resource);
     static std::shared_ptr<Mask> fromTexture(TexturePtr texture);
+    // Drawn without a page-sized layer: where the mask is fully on, the object draws straight to
+    // its target through a clip, and only the strips along the mask's soft edges go through
+    // (small) layers, so a large masked area such as a whole page costs about what it costs
+    // unmasked. It looks as the one layer does, except that pictures drawn with add, multiply or
+    // screen blending over none of the object's own pixels mix with what lies behind, as they do
+    // unmasked. Axis-aligned masks only; a turned one takes the layer.
+    bool direct = false;
+
     // Mask picture units (its pixels, centred) to the masked object's local units.
     Affine transform() const;
     Bounds localRect() const; // the picture's rect in mask units
+    // The part of localRect where anything shows: the lit texels with a texel round them for the
+    // filtering (all of localRect for a picture without pixels on this side); empty when black.
+    Bounds shownRect() const;
+    // The largest rectangle where the mask is fully on, white texels and what the filtering mixes
+    // between them (from centre to centre); empty when there is none or no pixels on this side.
+    Bounds fullRect() const;
+
+  private:
+    struct Extents {
+        const Texture* of = nullptr;
+        unsigned revision = 0;
+        Bounds shown, full;
+    };
+    const Extents& extents() const;
+    mutable Extents m_extents;
 };
 
 using MaskPtr = std::shared_ptr<Mask>;

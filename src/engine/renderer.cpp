@@ -683,6 +683,8 @@ bool Renderer::beginLayer(const Bounds& r) {
     double x0 = std::max<double>(r.xMin, cur.ox), y0 = std::max<double>(r.yMin, cur.oy);
     double x1 = std::min<double>(r.xMax, cur.ox + cur.tw),
            y1 = std::min<double>(r.yMax, cur.oy + cur.th);
+    // A rect wholly outside the target still takes a (scrap) layer, which is put back nowhere.
+    const bool outside = x1 <= x0 || y1 <= y0;
     int ix0 = static_cast<int>(std::floor(x0)), iy0 = static_cast<int>(std::floor(y0));
     int w = std::clamp(static_cast<int>(std::ceil(x1)) - ix0, 1, kMaxTargetPx);
     int h = std::clamp(static_cast<int>(std::ceil(y1)) - iy0, 1, kMaxTargetPx);
@@ -702,7 +704,7 @@ bool Renderer::beginLayer(const Bounds& r) {
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     m_clipDirty = true;
-    m_layers.push_back({pick, Bounds::of(ix0, iy0, ix0 + w, iy0 + h)});
+    m_layers.push_back({pick, outside ? Bounds{} : Bounds::of(ix0, iy0, ix0 + w, iy0 + h)});
     return true;
 }
 
@@ -715,6 +717,10 @@ void Renderer::endLayer(BlendMode mode, const EffectState& st) {
     const Texture* tex = m_pool[layer.pool].tex.get();
     tex->markRendered();
     const Bounds& b = layer.rect;
+    if (b.empty()) {
+        m_pool[layer.pool].inUse = false;
+        return;
+    }
     auto u = [&](double px) { return static_cast<float>((px - t.ox) / t.tw); };
     auto v = [&](double py) { return static_cast<float>((py - t.oy) / t.th); };
     Vertex q[4] = {

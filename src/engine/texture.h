@@ -1,5 +1,6 @@
 // Pictures in memory: RGBA pixels (premultiplied alpha) kept on the CPU side and uploaded to GL on
-// first draw. Loaded files are cached by path for the run.
+// first draw. Loaded files are cached by path for the run; the game's own pictures are read from
+// their file's header at first and decoded only when first drawn or asked for their pixels.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -14,9 +15,17 @@ class Texture {
   public:
     Texture(int w, int h, std::vector<uint8_t> premultipliedRgba);
     ~Texture();
+    // A w x h picture whose pixels are decoded from file when they are first needed; a file that
+    // then fails to decode (or has changed size) leaves it transparent, with a console line.
+    static std::shared_ptr<Texture> fromFileLater(int w, int h, std::filesystem::path file);
     int width() const { return m_w; }
     int height() const { return m_h; }
-    const std::vector<uint8_t>& pixels() const { return m_pixels; }
+    const std::vector<uint8_t>& pixels() const {
+        if (!m_pending.empty()) decodePending();
+        return m_pixels;
+    }
+    // False while the pixels of a picture read later have not been decoded yet.
+    bool decoded() const { return m_pending.empty(); }
     // Replaces the pixels (same or new size); the GL copy is refreshed on the next draw.
     void update(int w, int h, std::vector<uint8_t> premultipliedRgba);
     // Replaces a rect of the pixels (premultiplied RGBA rows, w * 4 bytes each); only the rows it
@@ -44,8 +53,11 @@ class Texture {
     }
 
   private:
+    void decodePending() const;
+
     int m_w, m_h;
-    std::vector<uint8_t> m_pixels;
+    mutable std::vector<uint8_t> m_pixels;
+    mutable std::filesystem::path m_pending; // the file still to decode
     bool m_target = false;
     mutable unsigned m_gl = 0, m_fbo = 0;
     mutable unsigned m_glGeneration = 0;

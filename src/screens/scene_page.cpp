@@ -866,6 +866,8 @@ void ScenePage::turn(bool forward) {
         if (!m) return m;
         m->scaleX = 1.3 * pw / kMaskSize;
         m->scaleY = H / bookScale / kMaskSize;
+        // Both pages draw straight to the screen where their masks are fully on.
+        m->direct = true;
         return m;
     };
     auto old = pageGroup;

@@ -1,6 +1,8 @@
 // Checks the built resource folder against assets/manifest.json: every picture at its size, every
 // sheet with its frame table, clue pictures, sounds that decode, fonts for every role, particle
-// files with their textures, and nothing built that the manifest does not know.
+// files with their textures, pictures stored to decode fast, and nothing built that the manifest
+// does not know.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -13,6 +15,7 @@
 #include FT_FREETYPE_H
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <zlib.h>
 
 #include "engine/files.h"
 #include "engine/log.h"
@@ -325,4 +328,113 @@ TEST_F(Assets, EveryPictureTheMapTablesNameIsListed) {
         need("res2/popup/bookFinished/" + std::to_string(book) + ".png");
     }
     EXPECT_EQ(bad.str(), "");
+}
+
+// Pictures are stored to decode fast: rows without a filter, unless that makes the file more than
+// a tenth larger than its filtered rows. The atlas pages, the largest pictures a screen decodes,
+// are all unfiltered.
+TEST_F(Assets, PicturesAreStoredToDecodeFast) {
+    struct Png {
+        uint32_t w = 0, h = 0;
+        int colourType = -1, depth = 0;
+        std::string idat;
+    };
+    auto read = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::string b((std::istreambuf_iterator<char>(in)), {});
+        Png p;
+        auto be = [&](size_t at) {
+            return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 |
+                   uint32_t(uint8_t(b[at + 2])) << 8 | uint32_t(uint8_t(b[at + 3]));
+        };
+        for (size_t at = 8; at + 12 <= b.size();) {
+            const uint32_t n = be(at);
+            const std::string type = b.substr(at + 4, 4);
+            if (type == "IHDR") {
+                p.w = be(at + 8), p.h = be(at + 12);
+                p.depth = uint8_t(b[at + 16]), p.colourType = uint8_t(b[at + 17]);
+            } else if (type == "IDAT") {
+                p.idat += b.substr(at + 8, n);
+            }
+            at += 12 + n;
+        }
+        return p;
+    };
+    auto inflate = [](const std::string& z) {
+        std::string out;
+        z_stream s{};
+        inflateInit(&s);
+        s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(z.data()));
+        s.avail_in = static_cast<uInt>(z.size());
+        char buf[1 << 16];
+        int rc = Z_OK;
+        while (rc == Z_OK) {
+            s.next_out = reinterpret_cast<Bytef*>(buf);
+            s.avail_out = sizeof buf;
+            rc = ::inflate(&s, Z_NO_FLUSH);
+            out.append(buf, sizeof buf - s.avail_out);
+        }
+        inflateEnd(&s);
+        return out;
+    };
+    // The rows with their filters undone, each given filter 0.
+    auto unfiltered = [](const std::string& raw, size_t stride, size_t bpp) {
+        std::string out = raw;
+        std::vector<uint8_t> prev(stride, 0);
+        for (size_t row = 0; (row + 1) * (stride + 1) <= out.size(); ++row) {
+            auto* line = reinterpret_cast<uint8_t*>(&out[row * (stride + 1)]);
+            const uint8_t filter = line[0];
+            uint8_t* x = line + 1;
+            for (size_t i = 0; i < stride; ++i) {
+                const int a = i >= bpp ? x[i - bpp] : 0, up = prev[i],
+                          c = i >= bpp ? prev[i - bpp] : 0;
+                int add = 0;
+                if (filter == 1) add = a;
+                if (filter == 2) add = up;
+                if (filter == 3) add = (a + up) / 2;
+                if (filter == 4) {
+                    const int p = a + up - c, pa = std::abs(p - a), pb = std::abs(p - up),
+                              pc = std::abs(p - c);
+                    add = pa <= pb && pa <= pc ? a : pb <= pc ? up : c;
+                }
+                x[i] = static_cast<uint8_t>(x[i] + add);
+            }
+            line[0] = 0;
+            prev.assign(x, x + stride);
+        }
+        return out;
+    };
+    int pictures = 0, plain = 0;
+    std::ostringstream bad;
+    for (const auto& e : fs::recursive_directory_iterator(kAssets)) {
+        if (e.path().extension() != ".png") continue;
+        const Png p = read(e.path());
+        const std::string name = fs::relative(e.path(), kAssets).string();
+        ASSERT_EQ(p.depth, 8) << name;
+        const size_t bpp = p.colourType == 6 ? 4 : p.colourType == 2 ? 3 : 0;
+        ASSERT_NE(bpp, 0u) << name << ": RGB or RGBA rows";
+        const std::string raw = inflate(p.idat);
+        const size_t stride = p.w * bpp;
+        ASSERT_EQ(raw.size(), (stride + 1) * p.h) << name;
+        bool filtered = false;
+        for (size_t row = 0; row < p.h; ++row)
+            filtered = filtered || raw[row * (stride + 1)] != 0;
+        ++pictures;
+        if (!filtered) {
+            ++plain;
+            continue;
+        }
+        if (name.starts_with("data/")) bad << name << ": an atlas page with filtered rows\n";
+        // Without filters at the strongest compression it must come out over a tenth larger.
+        const std::string rows = unfiltered(raw, stride, bpp);
+        uLongf size = compressBound(rows.size());
+        std::string z(size, '\0');
+        compress2(reinterpret_cast<Bytef*>(z.data()), &size,
+                  reinterpret_cast<const Bytef*>(rows.data()), rows.size(), 9);
+        if (size * 10 <= p.idat.size() * 11)
+            bad << name << ": " << size << " bytes unfiltered against " << p.idat.size() << "\n";
+    }
+    EXPECT_EQ(bad.str(), "");
+    EXPECT_GT(pictures, 100);
+    EXPECT_GT(plain, pictures / 2) << "most pictures lose nothing by it";
 }

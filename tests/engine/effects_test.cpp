@@ -103,3 +103,59 @@ TEST(EffectsTest, MaskPropertiesMoveTheMask) {
     EXPECT_DOUBLE_EQ(corner.y, -40);
     EXPECT_EQ(Mask::load("no/such/mask.png"), nullptr);
 }
+
+TEST(EffectsTest, WhereAMaskShowsAndWhereItIsFullyOn) {
+    // A 16 x 12 picture: a white rect (columns 3..12, rows 2..9) on black or with grey round it,
+    // optionally cut at its top-left corner (columns 3..6 of row 2); all black; a render target
+    // (no pixels on this side).
+    auto picture = [](int grey, bool cutCorner) {
+        std::vector<uint8_t> px(16 * 12 * 4, 0);
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 16; ++x) {
+                uint8_t* p = px.data() + (y * 16 + x) * 4;
+                const bool white =
+                    x >= 3 && x <= 12 && y >= 2 && y <= 9 && !(cutCorner && x <= 6 && y <= 2);
+                const bool lit = grey && x >= 1 && x <= 14 && y >= 1 && y <= 10;
+                const int v = white ? 255 : lit ? grey : 0;
+                p[0] = p[1] = p[2] = static_cast<uint8_t>(v);
+                p[3] = 255;
+            }
+        return std::make_shared<Texture>(16, 12, std::move(px));
+    };
+    struct Case {
+        const char* what;
+        TexturePtr texture;
+        Bounds shown, full;
+    };
+    // Mask units are centred: texel x spans [x - 8, x - 7], texel y [y - 6, y - 5].
+    const Case cases[] = {
+        {"a white rect on black: a texel round it shows; full from centre to centre",
+         picture(0, false), Bounds::of(-6, -5, 6, 5), Bounds::of(-4.5, -3.5, 4.5, 3.5)},
+        {"grey round it: what shows reaches the grey", picture(90, false), Bounds::of(-8, -6, 8, 6),
+         Bounds::of(-4.5, -3.5, 4.5, 3.5)},
+        {"a cut corner: the largest white rect leaves its row out", picture(0, true),
+         Bounds::of(-6, -5, 6, 5), Bounds::of(-4.5, -2.5, 4.5, 3.5)},
+        {"all black: nothing", std::make_shared<Texture>(16, 12, std::vector<uint8_t>(768, 0)),
+         Bounds{}, Bounds{}},
+        {"a render target: all of it may show, none is known to be full",
+         Texture::makeRenderTarget(16, 12), Bounds::of(-8, -6, 8, 6), Bounds{}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto m = Mask::fromTexture(c.texture);
+        for (auto [got, want] : {std::pair{m->shownRect(), c.shown}, {m->fullRect(), c.full}}) {
+            ASSERT_EQ(got.empty(), want.empty());
+            if (want.empty()) continue;
+            EXPECT_DOUBLE_EQ(got.xMin, want.xMin);
+            EXPECT_DOUBLE_EQ(got.yMin, want.yMin);
+            EXPECT_DOUBLE_EQ(got.xMax, want.xMax);
+            EXPECT_DOUBLE_EQ(got.yMax, want.yMax);
+        }
+    }
+    // New pixels are looked at again.
+    auto m = Mask::fromTexture(picture(0, false));
+    EXPECT_FALSE(m->fullRect().empty());
+    m->texture->update(16, 12, std::vector<uint8_t>(768, 0));
+    EXPECT_TRUE(m->shownRect().empty());
+    EXPECT_TRUE(m->fullRect().empty());
+}

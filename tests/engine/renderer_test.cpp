@@ -1,9 +1,12 @@
 // The GL renderer headless: a new GL context redraws what the old one held (uploaded pictures,
 // snapshots, blurred copies), snapshots re-made at a new size, masks inside and outside
 // snapshots under a letterboxed content scale, a masked picture drawn in one pass looking as the
-// same picture masked through a layer, colours turned by the hue and saturation filters, masked
-// images made once into a shared texture, masked pictures outside their clip costing no drawing,
-// and a grid of layered tiles batching layer by layer.
+// same picture masked through a layer, a mask drawn direct (no page-sized layer) looking as
+// through one layer, colours turned by the hue and saturation filters, masked images made once
+// into a shared texture, masked pictures outside their clip costing no drawing, and a grid of
+// layered tiles batching layer by layer.
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -265,6 +268,71 @@ TEST_F(RendererTest, AMaskedPictureInOnePassLooksAsThroughALayer) {
         }
     EXPECT_GT(lit, 100) << "the mask's white half shows the picture";
     EXPECT_LT(at(250 + 120, 600).r, 60) << "its black half hides it";
+}
+
+TEST_F(RendererTest, AMaskDrawnDirectLooksAsThroughOneLayer) {
+    start(deviceProfile("android-phone")->withPixelSize(540, 960));
+    auto& stage = *display->scenes();
+    Rect::create(540, 960, 1080, 1920, &stage)->setFillColor(0.2f, 0.3f, 0.8f);
+    // A page of overlapping pictures: an opaque card, half-transparent shapes over it and over
+    // nothing, a picture under a mask of its own (one pass) and a group under one (a layer).
+    auto page = Group::create(&stage);
+    page->x = 540, page->y = 960;
+    Rect::create(0, 0, 700, 1000, page.get())->setFillColor(0.95f, 0.9f, 0.75f);
+    for (int i = 0; i < 6; ++i) {
+        auto c = Circle::create(-420 + i * 170, -300 + (i % 3) * 260, 150, page.get());
+        c->setFillColor(0.2f + 0.12f * i, 0.8f - 0.1f * i, 0.3f, 0.6f);
+    }
+    auto own = Image::fromTexture(solid(8, 8, 230, 20, 20), 300, 260, page.get());
+    own->y = 380;
+    own->setMask(halfMask(100, 100));
+    auto inner = Group::create(page.get());
+    inner->x = 300, inner->y = -420;
+    Rect::create(0, 0, 260, 260, inner.get())->setFillColor(0.1f, 0.7f, 0.2f, 0.8f);
+    inner->setMask(halfMask(120, 120));
+    // The mask: white in the middle, a grey ring, black at its rim and a cut corner, scaled up so
+    // its edges are soft over many pixels.
+    std::vector<uint8_t> px(16 * 12 * 4, 255);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const bool rim = x == 0 || x == 15 || y == 0 || y == 11 || (x <= 2 && y <= 2);
+            const bool ring = x <= 2 || x >= 13 || y <= 1 || y >= 10;
+            uint8_t* p = px.data() + (y * 16 + x) * 4;
+            p[0] = p[1] = p[2] = rim ? 0 : ring ? 140 : 255;
+        }
+    auto mask = Mask::fromTexture(std::make_shared<Texture>(16, 12, std::move(px)));
+    mask->scaleX = 60, mask->scaleY = 100;
+    page->setMask(mask);
+    struct Case {
+        const char* what;
+        double maskX, maskY, rotation;
+    } cases[] = {
+        {"on the screen", 0, 0, 0},
+        {"its soft left edge off the screen: a strip wholly outside the target", -290, 0, 0},
+        {"only its soft bottom rows over the page (one layer)", 0, -1000, 0},
+        {"turned (one layer)", 40, 0, 15},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mask->x = c.maskX, mask->y = c.maskY, mask->rotation = c.rotation;
+        mask->direct = false;
+        render();
+        const auto layered = pixels;
+        mask->direct = true;
+        render();
+        int worst = 0, shown = 0;
+        const int behind[3] = {51, 76, 204};
+        for (size_t i = 0; i < pixels.size(); i += 4) {
+            bool page = false;
+            for (int k = 0; k < 3; ++k) {
+                worst = std::max(worst, std::abs(int(pixels[i + k]) - int(layered[i + k])));
+                page = page || std::abs(int(pixels[i + k]) - behind[k]) > 8;
+            }
+            shown += page;
+        }
+        EXPECT_LE(worst, 3);
+        EXPECT_GT(shown, 2000) << "some of the page shows";
+    }
 }
 
 TEST_F(RendererTest, MaskedImagesLookAsMaskedPicturesAndShareOneTexture) {

@@ -1,7 +1,11 @@
 // The map page played headless on the virtual clock: where it opens for a progress, the spots'
 // looks and what a tap on them does, the update asks, the arrows and the page turn with its
-// timings, opening spots in place, the player's head walking in, a won level returning to the
-// map, and the rule that nothing of the page runs once it has left.
+// timings and its look through the page masks, opening spots in place, the player's head walking
+// in, a won level returning to the map, and the rule that nothing of the page runs once it has
+// left.
+#include <algorithm>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "core/app_configuration.h"
@@ -9,6 +13,7 @@
 #include "engine/clock.h"
 #include "engine/composer.h"
 #include "engine/effects.h"
+#include "engine/renderer.h"
 #include "engine/sprite.h"
 #include "social/bookData.h"
 #include "screens/scene_board.h"
@@ -458,6 +463,60 @@ TEST_P(MapPage, PageTurnsRunOnTheirTimes) {
     EXPECT_TRUE(old->isRemoved());
     EXPECT_EQ(fresh->mask(), nullptr);
     EXPECT_EQ(p->currPageNumber, 3);
+}
+
+TEST_P(MapPage, ATurnLooksAsThroughPageLayers) {
+    // The turning pages draw straight to the screen where their masks are fully on and through
+    // thin layers along the masks' soft edges: at each moment of a turn, forward and back, the
+    // screen is what the two pages each drawn through a page-sized layer make, to within rounding.
+    progress({{"maxSolvedLevelKey", 24}, {"mapShowProg", 24}});
+    auto p = enter({}, 2460);
+    auto compare = [&](double at) {
+        SCOPED_TRACE("at " + std::to_string(at) + " ms");
+        std::vector<MaskPtr> masks;
+        for (int i = 1; i <= p->bookGroup->numChildren(); ++i)
+            if (auto c = p->bookGroup->child(i); c->name == "pageGroup" && c->mask())
+                masks.push_back(c->mask());
+        ASSERT_EQ(masks.size(), 2u) << "both pages are masked while the turn runs";
+        for (auto& m : masks) {
+            EXPECT_TRUE(m->direct);
+            m->direct = false;
+        }
+        game->renderFrame();
+        const auto layered = game->renderer()->readPixels();
+        for (auto& m : masks)
+            m->direct = true;
+        game->renderFrame();
+        const auto direct = game->renderer()->readPixels();
+        ASSERT_EQ(direct.size(), layered.size());
+        // An edge lying exactly on pixel centres may fall on the other side of them in a layer
+        // (its rows run the other way), so a few pixels may differ; a tile drawn twice or left
+        // out would change whole rows or columns.
+        size_t differ = 0;
+        for (size_t i = 0; i < direct.size(); i += 4) {
+            int d = 0;
+            for (int k = 0; k < 3; ++k)
+                d = std::max(d, std::abs(int(direct[i + k]) - int(layered[i + k])));
+            differ += d > 3;
+        }
+        EXPECT_LE(differ, 16u) << "pixels differing by more than 3";
+    };
+    ASSERT_TRUE(p->nextPage());
+    double t = 0;
+    for (double at : {100.0, 250.0, 450.0, 650.0, 850.0}) {
+        wait(at - t);
+        t = at;
+        compare(at);
+    }
+    wait(1000);
+    ASSERT_FALSE(p->turning());
+    ASSERT_TRUE(p->prevPage());
+    t = 0;
+    for (double at : {150.0, 400.0, 650.0}) {
+        wait(at - t);
+        t = at;
+        compare(at);
+    }
 }
 
 TEST_P(MapPage, TheCurrentSpotPulsesInFourStepsWithoutEnd) {

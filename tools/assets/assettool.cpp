@@ -10,6 +10,11 @@
 //   assettool emoji FONT TEXT OUT.png
 //   assettool text FONT SIZE TEXT OUT.png PAD   one shaped line of white text
 //   assettool jpeg IN.png OUT.jpg [QUALITY]
+//   assettool png FILE.png...    writes each PNG again as the pipeline stores pictures
+//
+// PNGs are stored for decoding speed: rows without a filter (inflating is then nearly all a
+// decoder does, two to three times faster than undoing the adaptive filters) at the strongest
+// compression, unless that makes the file more than a tenth larger than filtered rows would.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -21,6 +26,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <ft2build.h>
+#include <png.h>
 #include FT_FREETYPE_H
 #include <hb-ft.h>
 #include <hb.h>
@@ -42,6 +48,72 @@ Surface loadRgba(const std::string& path) {
         return nullptr;
     }
     return Surface(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_RGBA32, 0));
+}
+
+// The PNG of RGBA rows in memory, rows unfiltered or adaptively filtered; empty on failure.
+std::vector<unsigned char> encodePng(const SDL_Surface& s, bool filtered) {
+    std::vector<unsigned char> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return out;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t n) {
+            auto* o = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(p));
+            o->insert(o->end(), data, data + n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(s.w), static_cast<png_uint_32>(s.h), 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, filtered ? PNG_ALL_FILTERS : PNG_FILTER_NONE);
+    png_set_compression_level(png, 9);
+    png_write_info(png, info);
+    for (int y = 0; y < s.h; ++y)
+        png_write_row(png, static_cast<png_const_bytep>(s.pixels) + y * s.pitch);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// Writes an RGBA32 surface as the pipeline stores pictures (see the top of this file).
+bool savePng(const SDL_Surface& s, const std::string& path) {
+    if (s.format->format != SDL_PIXELFORMAT_RGBA32) {
+        std::cerr << "assettool: " << path << ": not RGBA rows\n";
+        return false;
+    }
+    std::vector<unsigned char> plain = encodePng(s, false), filtered = encodePng(s, true);
+    if (plain.empty() || filtered.empty()) {
+        std::cerr << "assettool: cannot encode " << path << "\n";
+        return false;
+    }
+    const auto& best = plain.size() * 10 <= filtered.size() * 11 ? plain : filtered;
+    const std::string temp = path + ".tmp";
+    std::ofstream f(temp, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(best.data()), static_cast<std::streamsize>(best.size()));
+    f.close();
+    if (!f || std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::cerr << "assettool: cannot write " << path << "\n";
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+int recompress(const std::vector<std::string>& files) {
+    int rc = 0;
+    for (const auto& file : files) {
+        Surface s = loadRgba(file);
+        if (!s || !savePng(*s, file)) rc = 1;
+    }
+    return rc;
 }
 
 Surface newRgba(int w, int h) {
@@ -209,10 +281,7 @@ int pack(const std::string& specPath) {
                      std::to_string(f.sourceH - f.src.y - f.src.h) + "," +
                      std::to_string(f.sourceW) + "," + std::to_string(f.sourceH) + "\n";
     }
-    if (IMG_SavePNG(sheet.get(), (out + ".png").c_str()) != 0) {
-        std::cerr << "assettool: cannot write " << out << ".png\n";
-        return 1;
-    }
+    if (!savePng(*sheet, out + ".png")) return 1;
     if (spec.value("table", true) && !writeText(out + ".json", table.dump(1) + "\n")) return 1;
     if (spec.value("atlas", false) && !writeText(spec.value("atlasFile", out + ".atlas"), atlas))
         return 1;
@@ -252,7 +321,7 @@ int emoji(const std::string& fontPath, const std::string& text, const std::strin
                 auto un = [a](unsigned c) { return a ? std::min(255u, c * 255 / a) : 0u; };
                 q[0] = un(p[2]), q[1] = un(p[1]), q[2] = un(p[0]), q[3] = a;
             }
-        rc = IMG_SavePNG(s.get(), outPath.c_str()) == 0 ? 0 : 1;
+        rc = savePng(*s, outPath) ? 0 : 1;
     } else {
         std::cerr << "assettool: no colour bitmap for \"" << text << "\"\n";
     }
@@ -324,7 +393,7 @@ int text(const std::string& fontPath, int sizePx, const std::string& line,
                     q[0] = q[1] = q[2] = 255;
                     q[3] = std::max(q[3], ink.alpha[y * ink.w + x]);
                 }
-        rc = IMG_SavePNG(s.get(), outPath.c_str()) == 0 ? 0 : 1;
+        rc = savePng(*s, outPath) ? 0 : 1;
     }
     hb_buffer_destroy(buf);
     hb_font_destroy(font);
@@ -348,7 +417,8 @@ int main(int argc, char** argv) {
         return text(args[1], std::stoi(args[2]), args[3], args[4], std::stoi(args[5]));
     if ((args.size() == 3 || args.size() == 4) && args[0] == "jpeg")
         return jpeg(args[1], args[2], args.size() == 4 ? std::stoi(args[3]) : 88);
+    if (args.size() >= 2 && args[0] == "png") return recompress({args.begin() + 1, args.end()});
     std::cerr << "usage: assettool pack SPEC.json | emoji FONT TEXT OUT.png | "
-                 "text FONT SIZE TEXT OUT.png PAD | jpeg IN OUT [Q]\n";
+                 "text FONT SIZE TEXT OUT.png PAD | jpeg IN OUT [Q] | png FILE...\n";
     return 2;
 }

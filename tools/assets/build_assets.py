@@ -44,6 +44,8 @@ def all_sheets(pal):
     return catalog.sheets(pal) + catalog_map.sheets(pal)
 
 EMOJI_FONT = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"
+# How shipped PNGs are stored (assettool png); a new value makes every picture again.
+PNG_STORAGE = "unfiltered-z9"
 CLUE_SIZE = 256
 
 
@@ -76,9 +78,11 @@ def newer(target, *sources):
 
 
 def run(cmd):
-    r = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    if r.returncode != 0:
-        return f"{' '.join(cmd)}\n{r.stderr.strip()}"
+    """Runs a command, or a list of commands one after another up to the first that fails."""
+    for c in cmd if cmd and isinstance(cmd[0], list) else [cmd]:
+        r = subprocess.run(c, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        if r.returncode != 0:
+            return f"{' '.join(c)}\n{r.stderr.strip()}"
     return None
 
 
@@ -105,20 +109,27 @@ class Builder:
             fail(f"template {p['svg']} needs a value for {e} ({p.get('out')})")
 
     def render_job(self, p, png):
-        """Writes the picture's SVG and returns the rsvg command when the PNG is out of date."""
+        """Writes the picture's SVG and returns the rsvg command when the PNG is out of date; a
+        picture that ships is then stored again as assettool stores PNGs, to decode fast."""
         key = hashlib.sha1((p["svg"] + json.dumps(p["values"], sort_keys=True) +
                             f"{p['outW']}x{p['outH']}").encode()).hexdigest()[:16]
         svg = os.path.join(self.work, "svg", key + ".svg")
+        # Outputs made before pictures were stored to decode fast are made again once.
+        made = key + "/" + PNG_STORAGE
         changed = write_if_changed(svg, self.svg_text(p))
         # The same output may come from another drawing after an edit (and the old one back
         # after a revert), so each output remembers which drawing made it.
         made_by = os.path.join(self.work, "made-by",
                                hashlib.sha1(png.encode()).hexdigest()[:16] + ".txt")
-        if write_if_changed(made_by, key) and os.path.exists(png):
+        if write_if_changed(made_by, made) and os.path.exists(png):
             os.remove(png)
         if changed or newer(png, svg):
             os.makedirs(os.path.dirname(png), exist_ok=True)
-            return ["rsvg-convert", "-w", str(p["outW"]), "-h", str(p["outH"]), svg, "-o", png]
+            render = ["rsvg-convert", "-w", str(p["outW"]), "-h", str(p["outH"]), svg, "-o", png]
+            if os.path.commonpath([os.path.abspath(png), os.path.abspath(self.out)]) == \
+                    os.path.abspath(self.out):
+                return [render, [self.tool, "png", png]]
+            return render
         return None
 
     def run_all(self, cmds, what):
