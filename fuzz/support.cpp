@@ -24,20 +24,48 @@ Script& script() {
     return s;
 }
 
-http::Response replyOf(std::string_view part) {
+bool isStatus(std::string_view s) {
+    return s.size() >= 4 && s[3] == ' ' && s[0] >= '1' && s[0] <= '5' && s[1] >= '0' &&
+           s[1] <= '9' && s[2] >= '0' && s[2] <= '9';
+}
+
+// One reply from the front of the input, which it consumes with the NUL after it.
+http::Response takeReply(std::string_view& input) {
     http::Response r;
-    if (part.starts_with("! ")) {
+    auto rest = [&](size_t from) {
+        size_t end = input.find('\0', from);
+        std::string_view body =
+            input.substr(from, end == std::string_view::npos ? end : end - from);
+        input.remove_prefix(end == std::string_view::npos ? input.size() : end + 1);
+        return body;
+    };
+    if (input.starts_with("! ")) {
+        rest(0);
         r.isError = true;
         r.errorMessage = "fuzz: no reply";
         return r;
     }
     r.status = 200;
-    if (part.size() >= 4 && part[3] == ' ' && part[0] >= '1' && part[0] <= '5' && part[1] >= '0' &&
-        part[1] <= '9' && part[2] >= '0' && part[2] <= '9') {
-        r.status = (part[0] - '0') * 100 + (part[1] - '0') * 10 + (part[2] - '0');
-        part.remove_prefix(4);
+    size_t at = 0;
+    if (isStatus(input)) {
+        r.status = (input[0] - '0') * 100 + (input[1] - '0') * 10 + (input[2] - '0');
+        at = 4;
     }
-    r.response = std::string(part);
+    // "#N " then N bytes: a body that may hold NUL bytes (a picture).
+    if (input.size() > at && input[at] == '#') {
+        size_t n = 0, i = at + 1;
+        while (i < input.size() && i < at + 6 && input[i] >= '0' && input[i] <= '9')
+            n = n * 10 + (input[i++] - '0');
+        if (i < input.size() && input[i] == ' ') {
+            ++i;
+            n = std::min(n, input.size() - i);
+            r.response = std::string(input.substr(i, n));
+            input.remove_prefix(i + n);
+            if (input.starts_with('\0')) input.remove_prefix(1);
+            return r;
+        }
+    }
+    r.response = std::string(rest(at));
     return r;
 }
 
@@ -45,12 +73,8 @@ http::Response replyOf(std::string_view part) {
 
 std::vector<http::Response> replyScript(std::string_view input) {
     std::vector<http::Response> out;
-    while (!input.empty() && out.size() < 64) {
-        size_t end = input.find('\0');
-        out.push_back(replyOf(input.substr(0, end)));
-        if (end == std::string_view::npos) break;
-        input.remove_prefix(end + 1);
-    }
+    while (!input.empty() && out.size() < 64)
+        out.push_back(takeReply(input));
     return out;
 }
 

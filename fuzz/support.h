@@ -24,8 +24,9 @@ void writeResource(std::string_view name, const std::string& bytes);
 
 // Server replies read from an input: replies apart by a NUL byte (which no JSON text holds),
 // each "NNN " (a three-digit status) then its body, or "! " for no reply at all (a network
-// failure), or only a body, answered with status 200. Requests take the replies in turn; the
-// last one answers every request after it. No replies at all: every request fails.
+// failure), or only a body, answered with status 200. A body that holds NUL bytes (a picture)
+// is written "#N " and its N bytes. Requests take the replies in turn; the last one answers
+// every request after it. No replies at all: every request fails.
 std::vector<engine::http::Response> replyScript(std::string_view input);
 
 // A fresh run of the engine (clock, timers, runtime, HTTP client) over an empty documents folder,

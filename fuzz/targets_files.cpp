@@ -184,11 +184,18 @@ void triviaFile(const uint8_t* data, size_t size) {
     std::string bytes = text(data, size);
     startRun(replyScript(bytes));
     writeDocument(TriviaData::kFile, bytes);
-    auto service = std::make_shared<platform::MemoryRemoteConfig>();
-    service->setActive("triviaUrl", "http://trivia.invalid/triv.json");
-    service->setActive("triviaBookVersion", "2");
-    platform::setRemoteConfigService(service);
-    app_configuration::resetForNewRun();
+    // The same remote values for every input: the key table is built again only when another
+    // target (in the replay of every saved input) changed them.
+    static const auto remote = [] {
+        auto r = std::make_shared<platform::MemoryRemoteConfig>();
+        r->setActive("triviaUrl", "http://trivia.invalid/triv.json");
+        r->setActive("triviaBookVersion", "2");
+        return r;
+    }();
+    if (&platform::remoteConfigService() != remote.get()) {
+        platform::setRemoteConfigService(remote);
+        app_configuration::resetForNewRun();
+    }
     app_settings::reload();
     TriviaData::resetForNewRun();
     TriviaData::prepareData();
@@ -197,7 +204,6 @@ void triviaFile(const uint8_t* data, size_t size) {
         for (int item = 0; item <= 21; item += 3)
             TriviaData::getTriviaForItem(book, item);
     TriviaData::resetForNewRun();
-    platform::setRemoteConfigService(nullptr);
     failOnUnhandledErrors();
 }
 

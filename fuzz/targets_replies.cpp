@@ -9,6 +9,7 @@
 
 #include "backend/FileUploader.h"
 #include "backend/ImageUploader.h"
+#include "backend/Moderation.h"
 #include "backend/ParseMod.h"
 #include "backend/comm_parse.h"
 #include "core/app_configuration.h"
@@ -32,6 +33,7 @@
 #include "social/Player.h"
 #include "social/PlayerImageHandler.h"
 #include "social/UserData.h"
+#include "social/UserCountry.h"
 #include "social/UserDataCache.h"
 
 namespace vendrix::fuzz {
@@ -302,13 +304,54 @@ void uploadReply(const uint8_t* data, size_t size) {
     endNetworkRun();
 }
 
+// ---- the other peers: remote values, the country look-up, the name check ----
+
+void peerReply(const uint8_t* data, size_t size) {
+    if (size < 1) return;
+    const int op = data[0] % 3;
+    startNetworkRun(text(data + 1, size - 1), false);
+    switch (op) {
+    case 0: {
+        auto remote = std::make_shared<platform::HttpRemoteConfig>("http://remote.invalid/values",
+                                                                   "fuzz_remote_values", 1);
+        remote->init();
+        remote->fetch(0, [remote](const platform::RemoteFetchResult& r) {
+            if (!r.ok) return;
+            for (const auto& key : app_configuration::allKeys())
+                remote->getString(key.name);
+        });
+        settle(5);
+        break;
+    }
+    case 1:
+        deployment::setAll({{"countryLookupUrl", "http://geo.invalid/country"},
+                            {"geopluginUrl", "http://geoplugin.invalid"},
+                            {"ipApiUrl", "http://ipapi.invalid"},
+                            {"ipgeolocationUrl", "http://ipgeo.invalid"},
+                            {"ipgeolocationApiKey", "0123456789abcdef0123456789abcdef"}});
+        UserCountry::resetForNewRun();
+        UserCountry::getCountryCode([](std::optional<std::string> code) {
+            UserCountry::getCountryName(code);
+            UserCountry::getCountryFlag(code);
+        });
+        break;
+    case 2:
+        deployment::setAll({{"moderationUrl", "http://moderation.invalid"}});
+        Moderation::claudeModerationText(
+            "اسم لاعب", [](const ModerationVerdict& v) { Moderation::tryLater(v); });
+        break;
+    }
+    endNetworkRun();
+    UserCountry::resetForNewRun();
+}
+
 } // namespace
 
 std::vector<Target> replyTargets() {
     return {
         {"parse_reply", parseReply},         {"database_reply", databaseReply},
         {"database_stream", databaseStream}, {"account_reply", accountReply},
-        {"upload_reply", uploadReply},
+        {"upload_reply", uploadReply},       {"peer_reply", peerReply},
     };
 }
 
