@@ -255,12 +255,19 @@ void readProgress() {
         Progress::loadLevel(level), Progress::getFoundWords(level);
 }
 
+// With notifications allowed: the reminders are placed from the stored activity, then some of
+// them replaced where the stored list allows it.
 void readNotiData() {
+    platform::setNotificationService(nullptr);
+    if (auto* n = platform::scriptedNotifications()) n->setEnabled(true);
     NotificationManager::resetForNewRun();
     NotificationManager::dumpSection();
     NotificationManager::remindersSection();
+    NotificationManager::firstScheduleEver();
+    NotificationManager::schedule({1, 2});
     NotificationManager::schedule();
     NotificationManager::resetForNewRun();
+    platform::setNotificationService(nullptr);
 }
 
 void readDailyStat() {
