@@ -320,8 +320,9 @@ void startBoardSteps() {
     registerStep("board", stepBoard);
     registerStep("play_level", stepPlayLevel);
     registerDumpSection(FillPuzzle::kStatsFile, [] { return FillPuzzle::saver().data(); });
-    registerDumpSection(hintsManager::kFileName,
-                        [] { return DataSaver(hintsManager::kFileName).data(); });
+    registerDumpSection(hintsManager::kFileName, [] {
+        return DataSaver(hintsManager::kFileName, hintsManager::fileRules()).data();
+    });
     registerDumpSection("win", [] { return scene_board::winCalls(); });
     registerDumpSection(dailyStat::kFileName, [] { return dailyStat::store().data(); });
     // The level scene's stars and coins: won on the board, shown in the strip, still flying.

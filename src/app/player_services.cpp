@@ -25,6 +25,7 @@
 #include "social/CurrentUserData.h"
 #include "social/DBs.h"
 #include "social/DynamicLinkGenerator.h"
+#include "social/FriendsUI.h"
 #include "social/InviteLinkHandler.h"
 #include "social/NotificationCenter.h"
 #include "social/UserCountry.h"
@@ -184,6 +185,7 @@ void resetPlayerServices() {
     DynamicLinkGenerator::resetForNewRun();
     InviteLinkHandler::resetForNewRun();
     NotificationCenter::resetForNewRun();
+    FriendsUI::resetForNewRun();
     platform::auth::resetForNewRun();
     platform::signin::resetForNewRun();
     popup_PlayerProfile::resetForNewRun();
@@ -224,6 +226,10 @@ void startPlayerServices() {
     registerStep("user", stepUser);
     registerStep("friend_banner", stepFriendBanner);
     registerDumpSection("friend_banner", friendBannerSection);
+    registerDumpSection("friends_dialog", [] {
+        auto dialog = FriendsUI::current();
+        return dialog ? dialog->dump() : json(nullptr);
+    });
     registerStep("restore_progress", stepRestoreProgress);
     registerDumpSection("restore", restoreSection);
     registerStep("signin", [](Runner&, const json& step) {
@@ -255,8 +261,8 @@ void stopPlayerServices() {
     setInboxListener(nullptr);
     // The start-up's last step installed the link and invite listeners.
     InviteLinkHandler::uninstall();
-    for (const char* s :
-         {"notifications", "device_cloud", "user", "friend_banner", "signin", "restore"})
+    for (const char* s : {"notifications", "device_cloud", "user", "friend_banner",
+                          "friends_dialog", "signin", "restore"})
         unregisterDumpSection(s);
 }
 

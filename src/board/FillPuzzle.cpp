@@ -57,13 +57,22 @@ std::string idText(const nlohmann::json& id) {
 
 } // namespace
 
+// Five tables keyed by level id, each an object; the daily levels add to them day after day.
+DataSaver::Rules FillPuzzle::fileRules() {
+    DataSaver::Rules r{.maxBytes = 4 * 1024 * 1024};
+    for (auto key :
+         {"foundwords", "puzzlePaintState", "exposeLetCount", "startColor", "lenExposed"})
+        r.keys.emplace_back(key, DataSaver::Kind::Object);
+    return r;
+}
+
 DataSaver& FillPuzzle::saver() {
-    static DataSaver s(kStatsFile);
+    static DataSaver s(kStatsFile, fileRules());
     return s;
 }
 
 void FillPuzzle::reloadSaver() {
-    saver() = DataSaver(kStatsFile);
+    saver() = DataSaver(kStatsFile, fileRules());
 }
 
 std::string FillPuzzle::normalize(std::string_view written) {

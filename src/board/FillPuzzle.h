@@ -53,6 +53,7 @@ class FillPuzzle {
 
     // The store on "puzzles_stats_file_1", made on first use and kept for the run.
     static DataSaver& saver();
+    static DataSaver::Rules fileRules();
     // Reads the file again (a new documents folder in tests).
     static void reloadSaver();
 

@@ -8,13 +8,20 @@ namespace vendrix {
 
 namespace Progress {
 
+namespace {
+// An entry per level number and the found words of each.
+DataSaver::Rules fileRules() {
+    return {.keys = {{"foundWords", DataSaver::Kind::Object}}};
+}
+} // namespace
+
 DataSaver& saver() {
-    static DataSaver s(kFileName);
+    static DataSaver s(kFileName, fileRules());
     return s;
 }
 
 void reloadSaver() {
-    saver() = DataSaver(kFileName);
+    saver() = DataSaver(kFileName, fileRules());
 }
 
 std::optional<nlohmann::json> loadLevel(int level) {

@@ -28,8 +28,14 @@ bool readEntry(const nlohmann::json& e, std::optional<Word>& word, int& exposed)
 }
 } // namespace
 
+DataSaver::Rules hintsManager::fileRules() {
+    // A short entry per level in progress, each a list.
+    return {.otherKeys = DataSaver::Kind::List};
+}
+
 hintsManager::hintsManager(std::string puzzleId, bool alreadyHasStars)
-    : m_puzzleId(std::move(puzzleId)), m_alreadyHasStars(alreadyHasStars), m_saver(kFileName) {}
+    : m_puzzleId(std::move(puzzleId)), m_alreadyHasStars(alreadyHasStars),
+      m_saver(kFileName, fileRules()) {}
 
 void hintsManager::loadStatus() {
     m_currentWord.reset();

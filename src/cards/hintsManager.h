@@ -12,6 +12,7 @@ namespace vendrix {
 class hintsManager {
   public:
     inline static const char* kFileName = "hint_status";
+    static DataSaver::Rules fileRules();
 
     // Opens "hint_status" afresh (an absent or broken file reads as empty).
     hintsManager(std::string puzzleId, bool alreadyHasStars);

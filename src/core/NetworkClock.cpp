@@ -88,10 +88,11 @@ constexpr std::string_view kLongDays[] = {"Sunday",   "Monday", "Tuesday", "Wedn
 constexpr std::string_view kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-template <size_t N> bool isOneOf(std::string_view w, const std::string_view (&list)[N]) {
-    for (auto& x : list)
-        if (x == w) return true;
-    return false;
+// The weekday's number (0 for Sunday) when w names one in the list; -1 otherwise.
+template <size_t N> int weekdayIn(std::string_view w, const std::string_view (&list)[N]) {
+    for (size_t i = 0; i < N; ++i)
+        if (list[i] == w) return static_cast<int>(i);
+    return -1;
 }
 
 int monthOf(std::string_view w) {
@@ -114,9 +115,12 @@ bool timeOfDay(Cursor& c, int& h, int& mi, int& s) {
 // The last second a four-digit year names: 9999-12-31 23:59:59 UTC.
 constexpr long long kLastNamedSecond = 253402300799;
 
-std::optional<long long> toUnix(int y, int mo, int d, int h, int mi, int s) {
+// A date is taken only as a whole: a real day of a year from 1 on, named by its own weekday.
+std::optional<long long> toUnix(int weekday, int y, int mo, int d, int h, int mi, int s) {
     year_month_day ymd{year{y}, month{static_cast<unsigned>(mo)}, day{static_cast<unsigned>(d)}};
-    if (!ymd.ok()) return std::nullopt;
+    if (y < 1 || !ymd.ok()) return std::nullopt;
+    if (std::chrono::weekday{sys_days{ymd}}.c_encoding() != static_cast<unsigned>(weekday))
+        return std::nullopt;
     // A leap second comes only at the very end of a month (23:59:60 of its last day); it reads
     // as the first second after it, which must still be a time the date could name.
     if (s == 60 &&
@@ -132,7 +136,8 @@ std::optional<long long> toUnix(int y, int mo, int d, int h, int mi, int s) {
 std::optional<long long> parseImf(std::string_view t) {
     // Sun, 06 Nov 1994 08:49:37 GMT
     Cursor c(t);
-    if (!isOneOf(c.word(), kDays) || !c.lit(", ")) return std::nullopt;
+    int wd = weekdayIn(c.word(), kDays);
+    if (wd < 0 || !c.lit(", ")) return std::nullopt;
     auto d = c.digits(2);
     if (!d || !c.lit(" ")) return std::nullopt;
     int mo = monthOf(c.word());
@@ -141,13 +146,14 @@ std::optional<long long> parseImf(std::string_view t) {
     int h, mi, s;
     if (!y || !c.lit(" ") || !timeOfDay(c, h, mi, s) || !c.lit(" GMT") || !c.done())
         return std::nullopt;
-    return toUnix(*y, mo, *d, h, mi, s);
+    return toUnix(wd, *y, mo, *d, h, mi, s);
 }
 
 std::optional<long long> parseRfc850(std::string_view t, int referenceYear) {
     // Sunday, 06-Nov-94 08:49:37 GMT
     Cursor c(t);
-    if (!isOneOf(c.word(), kLongDays) || !c.lit(", ")) return std::nullopt;
+    int wd = weekdayIn(c.word(), kLongDays);
+    if (wd < 0 || !c.lit(", ")) return std::nullopt;
     auto d = c.digits(2);
     if (!d || !c.lit("-")) return std::nullopt;
     int mo = monthOf(c.word());
@@ -158,13 +164,14 @@ std::optional<long long> parseRfc850(std::string_view t, int referenceYear) {
         return std::nullopt;
     int y = referenceYear / 100 * 100 + *yy;
     if (y > referenceYear + 50) y -= 100;
-    return toUnix(y, mo, *d, h, mi, s);
+    return toUnix(wd, y, mo, *d, h, mi, s);
 }
 
 std::optional<long long> parseAsctime(std::string_view t) {
     // Sun Nov  6 08:49:37 1994
     Cursor c(t);
-    if (!isOneOf(c.word(), kDays) || !c.lit(" ")) return std::nullopt;
+    int wd = weekdayIn(c.word(), kDays);
+    if (wd < 0 || !c.lit(" ")) return std::nullopt;
     int mo = monthOf(c.word());
     if (!mo || !c.lit(" ")) return std::nullopt;
     std::optional<int> d;
@@ -176,7 +183,7 @@ std::optional<long long> parseAsctime(std::string_view t) {
     if (!d || !c.lit(" ") || !timeOfDay(c, h, mi, s) || !c.lit(" ")) return std::nullopt;
     auto y = c.digits(4);
     if (!y || !c.done()) return std::nullopt;
-    return toUnix(*y, mo, *d, h, mi, s);
+    return toUnix(wd, *y, mo, *d, h, mi, s);
 }
 
 std::string_view trim(std::string_view s) {

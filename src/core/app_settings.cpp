@@ -66,6 +66,23 @@ const json& defaults() {
     return d;
 }
 
+// The kinds the game's own writes give; a value of another kind is damage, and the previous copy
+// is preferred to it. Keys that have held more than one kind over the versions are left out.
+DataSaver::Rules fileRules() {
+    using K = DataSaver::Kind;
+    DataSaver::Rules r;
+    for (auto key : {maxSolvedLevelKey, mapShowProg, collectedChest, rateTimes, rateSuggested,
+                     shareTimes, shareSuggested, followUsCount, lastOpenedDay, aggregateOpens,
+                     wheelDaily, defeatedCheckMaxLevel})
+        r.keys.emplace_back(key, K::WholeNumber);
+    for (auto key : {soundOn, firstSpin, refilledHints, fbLoginAwarded})
+        r.keys.emplace_back(key, K::Boolean);
+    for (auto key : {hintExplained, solvedSpecial, coinsGiven})
+        r.keys.emplace_back(key, K::List);
+    r.keys.emplace_back(volume, K::Number);
+    return r;
+}
+
 std::unique_ptr<DataSaver>& storeSlot() {
     static std::unique_ptr<DataSaver> s;
     return s;
@@ -78,12 +95,12 @@ constexpr std::string_view kKeptOnReset[] = {
 
 DataSaver& store() {
     auto& s = storeSlot();
-    if (!s) s = std::make_unique<DataSaver>(kFileName);
+    if (!s) s = std::make_unique<DataSaver>(kFileName, fileRules());
     return *s;
 }
 
 void reload() {
-    storeSlot() = std::make_unique<DataSaver>(kFileName);
+    storeSlot() = std::make_unique<DataSaver>(kFileName, fileRules());
 }
 
 json defaultFor(std::string_view key) {

@@ -31,9 +31,17 @@ State& state() {
     return s;
 }
 
+// Six amounts: a few hundred bytes. Each is a whole number; a value of another kind is damage.
+DataSaver::Rules fileRules() {
+    DataSaver::Rules r{.maxBytes = 64 * 1024};
+    for (auto key : {kCoinsKey, kSpinsKey, kDailySpinsKey, kFlashKey, kBulbKey, kPaintKey})
+        r.keys.emplace_back(key, DataSaver::Kind::WholeNumber);
+    return r;
+}
+
 DataSaver& fans() {
     auto& s = state();
-    if (!s.fans) s.fans = std::make_unique<DataSaver>(kFileName);
+    if (!s.fans) s.fans = std::make_unique<DataSaver>(kFileName, fileRules());
     return *s.fans;
 }
 
@@ -247,7 +255,7 @@ DataSaver& store() {
 
 void reload() {
     auto& s = state();
-    s.fans = std::make_unique<DataSaver>(kFileName);
+    s.fans = std::make_unique<DataSaver>(kFileName, fileRules());
     s.events = json::array();
 }
 

@@ -286,19 +286,25 @@ Bounds Group::localBounds() const {
 void drawDisplayObject(RenderContext& ctx, const DisplayObject& c, const Affine& m, double a) {
     const auto& mask = c.mask();
     if (mask && mask->texture) {
-        // A plain picture looks the mask up as it is drawn: no layer, no change of target.
-        if (c.drawMasked(ctx, m, a, *mask)) return;
-        // Only the part under the mask can show, so the layer needs no more than that.
+        // Only the part under the mask and inside the clip can show, so the layer needs no more
+        // than that, and none when that part is empty (a masked row scrolled out of its box).
         Affine toMask = m * mask->transform();
         Bounds under = transformBounds(toMask, mask->localRect());
+        auto clipTo = [&under](const Bounds& b) {
+            under.xMin = std::max(under.xMin, b.xMin);
+            under.yMin = std::max(under.yMin, b.yMin);
+            under.xMax = std::min(under.xMax, b.xMax);
+            under.yMax = std::min(under.yMax, b.yMax);
+        };
         Bounds drawn = transformBounds(m, c.localBounds());
-        if (!drawn.empty()) {
-            under.xMin = std::max(under.xMin, drawn.xMin);
-            under.yMin = std::max(under.yMin, drawn.yMin);
-            under.xMax = std::min(under.xMax, drawn.xMax);
-            under.yMax = std::min(under.yMax, drawn.yMax);
+        if (!drawn.empty()) clipTo(drawn);
+        if (auto clip = ctx.currentClip()) {
+            clipTo(*clip);
+            if (under.xMin >= under.xMax || under.yMin >= under.yMax) return;
         }
         if (under.empty()) return;
+        // A plain picture looks the mask up as it is drawn: no layer, no change of target.
+        if (c.drawMasked(ctx, m, a, *mask)) return;
         if (ctx.beginLayer(under)) {
             c.draw(ctx, m, a);
             EffectState st;

@@ -90,7 +90,7 @@ fs::path pathForFile(std::string_view name, BaseDir dir) {
     return slot(dir) / fs::path(name);
 }
 
-ReadResult readRegularFile(const fs::path& path) {
+ReadResult readRegularFile(const fs::path& path, std::uintmax_t maxBytes) {
     ReadResult r;
     auto failed = [&r](ReadStatus status, std::string reason) {
         r.status = status;
@@ -121,6 +121,10 @@ ReadResult readRegularFile(const fs::path& path) {
                                               : S_ISSOCK(st.st_mode) ? "a socket"
                                                                      : "a device");
     }
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        return failed(ReadStatus::TooLarge, sizeText(static_cast<std::uintmax_t>(st.st_size)));
+    }
     std::string data;
     data.reserve(static_cast<size_t>(st.st_size));
     char buf[64 * 1024];
@@ -134,6 +138,11 @@ ReadResult readRegularFile(const fs::path& path) {
             return failed(ReadStatus::Failed, std::strerror(err));
         }
         data.append(buf, static_cast<size_t>(n));
+        // A file that grows while it is read is held to the same limit.
+        if (data.size() > maxBytes) {
+            ::close(fd);
+            return failed(ReadStatus::TooLarge, "more than " + sizeText(maxBytes));
+        }
     }
     ::close(fd);
     r.status = ReadStatus::Ok;
@@ -182,6 +191,56 @@ bool writeFileAtomic(const fs::path& path, std::string_view data) {
     }
     removeStaleTemporaries(path);
     return true;
+}
+
+std::string sizeText(std::uintmax_t bytes) {
+    if (bytes < 1024) return std::to_string(bytes) + " bytes";
+    constexpr const char* units[] = {"KB", "MB", "GB", "TB"};
+    constexpr size_t count = sizeof units / sizeof units[0];
+    std::uintmax_t unit = 1024;
+    size_t u = 0;
+    while (u + 1 < count && bytes / unit >= 1024) {
+        unit *= 1024;
+        ++u;
+    }
+    // Tenths below ten units, cut rather than rounded: a size just past a limit never reads as
+    // the limit itself.
+    std::uintmax_t tenths = bytes / unit * 10 + bytes % unit * 10 / unit;
+    std::string s = std::to_string(tenths / 10);
+    if (tenths < 100 && tenths % 10 != 0) s += "." + std::to_string(tenths % 10);
+    return s + " " + units[u];
+}
+
+fs::path setAsideName(const fs::path& path) {
+    fs::path big = path;
+    big += ".big";
+    return big;
+}
+
+ReadResult readDataFile(const fs::path& path, std::uintmax_t maxBytes) {
+    ReadResult r = readRegularFile(path, maxBytes);
+    if (r.status != ReadStatus::TooLarge) return r;
+    const std::string what = path.filename().string() + " is " + r.reason + ", past the " +
+                             sizeText(maxBytes) + " it may hold";
+    fs::path big = setAsideName(path);
+    if (::rename(path.c_str(), big.c_str()) != 0) {
+        r.status = ReadStatus::Failed;
+        r.reason = "too large, and it cannot be set aside: " + std::string(std::strerror(errno));
+        logLine("data file: " + what + "; it cannot be set aside (" + std::strerror(errno) +
+                ") and is left as it is");
+        return r;
+    }
+    logLine("data file: " + what + "; not read, kept as " + big.filename().string());
+    return r;
+}
+
+bool writeDataFile(const fs::path& path, std::string_view data, std::uintmax_t maxBytes) {
+    if (data.size() > maxBytes) {
+        logLine("data file: " + path.filename().string() + " would be " + sizeText(data.size()) +
+                ", past the " + sizeText(maxBytes) + " it may hold; not written");
+        return false;
+    }
+    return writeFileAtomic(path, data);
 }
 
 } // namespace vendrix::engine

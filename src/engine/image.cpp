@@ -81,7 +81,8 @@ bool Image::drawMasked(RenderContext& ctx, const Affine& toPixels, double parent
                        const Mask& mask) const {
     // Pictures with filters, and the kinds that draw otherwise (sprites), take the layer.
     if (!m_tex || !effect.empty() || !mask.texture) return false;
-    if (typeName() != "Image" && typeName() != "ImageRect") return false;
+    if (typeName() != "Image" && typeName() != "ImageRect" && typeName() != "MaskedImage")
+        return false;
     Color c = tint;
     c.a = static_cast<float>(c.a * parentAlpha * std::clamp(alpha, 0.0, 1.0));
     const FrameGeometry& f = m_frame;

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "engine/color.h"
@@ -41,6 +43,8 @@ class RenderContext {
     // Clip rectangles in pixels; nested clips intersect.
     virtual void pushClip(const Bounds& pixelRect) = 0;
     virtual void popClip() = 0;
+    // The clip rectangle in force (in pixels), none when nothing clips.
+    virtual std::optional<Bounds> currentClip() const { return std::nullopt; }
 
     // Current blend mode for the helpers; objects set it around their own drawing.
     BlendMode blend = BlendMode::Normal;
@@ -62,6 +66,12 @@ class RenderContext {
     virtual void endLayer(BlendMode mode, const EffectState& state) {
         (void)mode;
         (void)state;
+    }
+    // Runs offscreen work (renderToTexture) at the start of the next frame, before the screen is
+    // drawn, so it does not split the frame's drawing; false when the context has no next frame.
+    virtual bool beforeNextFrame(std::function<void(RenderContext&)> job) {
+        (void)job;
+        return false;
     }
     // Renders an object alone into a render-target texture (cleared to transparent first).
     virtual bool renderToTexture(Texture& target, const DisplayObject& object,

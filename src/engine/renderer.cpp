@@ -352,7 +352,17 @@ void Renderer::beginUse() {
     useProgram(m_plain);
 }
 
+bool Renderer::beforeNextFrame(std::function<void(RenderContext&)> job) {
+    if (job) m_beforeFrame.push_back(std::move(job));
+    return true;
+}
+
 void Renderer::renderFrame(const Display& display) {
+    // Offscreen work asked for during the last frame, before the screen's drawing begins.
+    auto jobs = std::move(m_beforeFrame);
+    m_beforeFrame.clear();
+    for (auto& job : jobs)
+        job(*this);
     int dw, dh;
     drawableSize(dw, dh);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -69,6 +69,11 @@ class Renderer : public RenderContext {
                             const EffectState& state) override;
     void pushClip(const Bounds& pixelRect) override;
     void popClip() override;
+    std::optional<Bounds> currentClip() const override {
+        if (m_clips.empty()) return std::nullopt;
+        return m_clips.back();
+    }
+    bool beforeNextFrame(std::function<void(RenderContext&)> job) override;
     bool beginLayer(const Bounds& pixelRect) override;
     void endLayer(BlendMode mode, const EffectState& state) override;
     bool renderToTexture(Texture& target, const DisplayObject& object,
@@ -159,6 +164,7 @@ class Renderer : public RenderContext {
     std::vector<Bounds> m_clips;
     bool m_clipDirty = true;
     FrameStats m_stats;
+    std::vector<std::function<void(RenderContext&)>> m_beforeFrame;
 };
 
 } // namespace vendrix::engine

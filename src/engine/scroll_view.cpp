@@ -5,24 +5,13 @@
 
 #include "engine/clock.h"
 #include "engine/runtime.h"
+#include "engine/scroll_box.h"
+#include "engine/scroll_motion.h"
 #include "engine/shapes.h"
 
 namespace vendrix::engine {
 
-namespace {
-
-constexpr double kVelocityWindowMs = 100;   // the finger's last moves that set the momentum
-constexpr double kMinFlingSpeed = 0.05;     // units per ms below which a release just stops
-constexpr double kMaxOvershootShare = 0.15; // of the view's width, past a limit before bouncing
-constexpr double kEps = 1e-6;
-
-// Decelerating glide: covers the whole change c over d with speed falling off exponentially.
-double glide(double t, double d, double b, double c) {
-    if (d <= 0) return b + c;
-    return b + c * (1 - std::exp(-3 * t / d)) / (1 - std::exp(-3.0));
-}
-
-} // namespace
+using namespace scroll_motion;
 
 std::shared_ptr<ScrollView> ScrollView::create(const ScrollViewOptions& options, Group* parent) {
     std::shared_ptr<ScrollView> v(new ScrollView());
@@ -33,19 +22,9 @@ std::shared_ptr<ScrollView> ScrollView::create(const ScrollViewOptions& options,
     v->m_h = std::max(0.0, options.height);
     v->m_locked = options.horizontalScrollDisabled;
 
-    v->m_clip = Container::create(v->m_w, v->m_h, v.get());
-    v->m_clip->setAnchor(0, 0);
-    // The whole box takes touches, also where the content leaves it empty; drawn only when a
-    // background is asked for.
-    v->m_background = Rect::create(0, 0, v->m_w, v->m_h, v->m_clip.get());
-    v->m_background->setFillColor(options.backgroundColor);
-    v->m_background->isVisible = !options.hideBackground;
-    v->m_background->isHitTestable = true;
-    v->m_frame = Group::create(v->m_clip.get());
-    v->m_content = Group::create(v->m_frame.get());
-    v->m_content->name = "scrollContent";
-    v->m_content->x = options.leftPadding;
-    v->layout();
+    v->m_box = ScrollBox::build(*v, v->m_w, v->m_h, options.backgroundColor, options.hideBackground,
+                                "scrollContent");
+    v->m_box.content->x = options.leftPadding;
 
     std::weak_ptr<ScrollView> weak = v;
     v->addEventListener("touch", [weak](Event& e) {
@@ -57,13 +36,7 @@ std::shared_ptr<ScrollView> ScrollView::create(const ScrollViewOptions& options,
 }
 
 void ScrollView::layout() {
-    m_clip->setWidth(m_w);
-    m_clip->setHeight(m_h);
-    m_background->setWidth(m_w);
-    m_background->setHeight(m_h);
-    // Inside the clip the origin is the box's centre; the frame puts it back at the top-left.
-    m_frame->x = -m_w / 2;
-    m_frame->y = -m_h / 2;
+    m_box.layout(m_w, m_h);
 }
 
 void ScrollView::setWidth(double w) {
@@ -77,16 +50,16 @@ void ScrollView::setHeight(double h) {
 }
 
 void ScrollView::insertContent(const DisplayObjectPtr& child) {
-    m_content->insert(child);
+    m_box.content->insert(child);
 }
 
 double ScrollView::contentX() const {
-    return m_content->x;
+    return m_box.content->x;
 }
 
 void ScrollView::setContentX(double x) {
     stopScrolling();
-    m_content->x = x;
+    m_box.content->x = x;
 }
 
 void ScrollView::setScrollLimits(double minX, double maxX) {
@@ -95,14 +68,14 @@ void ScrollView::setScrollLimits(double minX, double maxX) {
 
 double ScrollView::maxContentX() const {
     if (m_limits) return m_limits->second;
-    Bounds b = m_content->localBounds();
+    Bounds b = m_box.content->localBounds();
     double cMin = b.empty() ? 0 : std::min(0.0, b.xMin);
     return m_opts.leftPadding - cMin;
 }
 
 double ScrollView::minContentX() const {
     if (m_limits) return m_limits->first;
-    Bounds b = m_content->localBounds();
+    Bounds b = m_box.content->localBounds();
     double cMax = b.empty() ? 0 : std::max(0.0, b.xMax);
     return std::min(maxContentX(), m_w - m_opts.rightPadding - cMax);
 }
@@ -128,7 +101,7 @@ TransitionHandle ScrollView::scrollToPosition(ScrollToOptions o) {
         }
         if (done) done();
     };
-    m_motion = transition::to(m_content, std::move(p));
+    m_motion = transition::to(m_box.content, std::move(p));
     *id = m_motion;
     m_motionCancel = std::move(o.onCancel);
     return m_motion;
@@ -200,15 +173,10 @@ bool ScrollView::onTouch(Event& e) {
         if (!m_locked) {
             if (!m_dragging || e.id != m_touchId) beginDrag(e);
             grabFocus(e.id);
-            double o = m_dragStartOffset + (toLocalX(e) - m_dragStartLocalX);
-            double maxX = maxContentX(), minX = minContentX();
-            // Past a limit the content follows the finger at half speed, or not at all.
-            if (o > maxX) o = m_opts.isBounceEnabled ? maxX + (o - maxX) * 0.5 : maxX;
-            if (o < minX) o = m_opts.isBounceEnabled ? minX + (o - minX) * 0.5 : minX;
-            m_content->x = o;
-            m_samples.push_back({e.time, o});
-            while (m_samples.size() > 2 && e.time - m_samples.front().timeMs > kVelocityWindowMs)
-                m_samples.erase(m_samples.begin());
+            double o = rubberBand(m_dragStartOffset + (toLocalX(e) - m_dragStartLocalX),
+                                  minContentX(), maxContentX(), m_opts.isBounceEnabled);
+            m_box.content->x = o;
+            addSample(m_samples, e.time, o);
         }
         bool heard = callListener(e);
         return m_focused || heard;
@@ -231,7 +199,7 @@ void ScrollView::bounceTo(double x) {
     p.time = kBounceMs;
     p.easing = "outQuad";
     m_motionCancel = nullptr;
-    m_motion = transition::to(m_content, std::move(p));
+    m_motion = transition::to(m_box.content, std::move(p));
 }
 
 void ScrollView::release(const Event& e) {
@@ -240,42 +208,21 @@ void ScrollView::release(const Event& e) {
     if (o > maxX + kEps) return bounceTo(maxX);
     if (o < minX - kEps) return bounceTo(minX);
 
-    // Speed over the finger's last moves; a finger that rested before lifting has none.
-    double v = 0;
-    auto recent = std::find_if(m_samples.begin(), m_samples.end(), [&](const Sample& s) {
-        return e.time - s.timeMs <= kVelocityWindowMs + kEps;
-    });
-    if (recent != m_samples.end() && e.time - recent->timeMs > kEps)
-        v = (o - recent->x) / (e.time - recent->timeMs);
-    if (std::abs(v) < kMinFlingSpeed) return;
-
-    // Friction per frame becomes a time constant; the glide covers 95% of v * tau in 3 tau.
-    double friction = std::clamp(m_opts.friction, 0.5, 0.999);
-    double tau = Clock::kVirtualFrameMs / -std::log(friction);
-    double time = 3 * tau;
-    double distance = v * tau * (1 - std::exp(-3.0));
-    double target = o + distance;
-    bool overshoots = target > maxX || target < minX;
-    double limit = target > maxX ? maxX : minX;
-    if (overshoots) {
-        double room = m_opts.isBounceEnabled ? m_w * kMaxOvershootShare : 0;
-        double past = std::min(std::abs(target - limit), room);
-        double end = limit + (target > maxX ? past : -past);
-        time *= std::clamp(std::abs(end - o) / std::abs(distance), 0.1, 1.0);
-        target = end;
-    }
+    auto f = fling(o, releaseSpeed(m_samples, o, e.time), minX, maxX, m_opts.friction,
+                   m_opts.isBounceEnabled, m_w);
+    if (!f) return;
     TransitionParams p;
-    p.props = {{"x", target}};
-    p.time = time;
+    p.props = {{"x", f->target}};
+    p.time = f->time;
     p.easing = EasingRef(glide);
     m_motionCancel = nullptr;
-    if (overshoots && m_opts.isBounceEnabled) {
+    if (f->bouncesBack) {
         std::weak_ptr<ScrollView> weak = std::static_pointer_cast<ScrollView>(shared_from_this());
-        p.onComplete = [weak, limit] {
+        p.onComplete = [weak, limit = f->limit] {
             if (auto self = weak.lock(); self && !self->isRemoved()) self->bounceTo(limit);
         };
     }
-    m_motion = transition::to(m_content, std::move(p));
+    m_motion = transition::to(m_box.content, std::move(p));
 }
 
 nlohmann::json ScrollView::dump() const {

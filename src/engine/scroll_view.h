@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "engine/display_object.h"
+#include "engine/scroll_box.h"
+#include "engine/scroll_motion.h"
 #include "engine/transition.h"
 
 namespace vendrix::engine {
@@ -59,8 +61,8 @@ class ScrollView : public Group {
 
     // Children go into the scrolled content.
     void insertContent(const DisplayObjectPtr& child);
-    Group& content() { return *m_content; }
-    const std::shared_ptr<Group>& contentGroup() const { return m_content; }
+    Group& content() { return *m_box.content; }
+    const std::shared_ptr<Group>& contentGroup() const { return m_box.content; }
 
     // The content offset, readable at any time (during drags and scrolls too).
     double contentX() const;
@@ -116,9 +118,7 @@ class ScrollView : public Group {
     ScrollViewOptions m_opts;
     double m_w = 0, m_h = 0;
     bool m_locked = false;
-    std::shared_ptr<Container> m_clip;
-    std::shared_ptr<Rect> m_background;
-    std::shared_ptr<Group> m_frame, m_content;
+    ScrollBox m_box;
 
     std::optional<std::pair<double, double>> m_limits;
     TransitionHandle m_motion;            // the running timed scroll, momentum or bounce
@@ -126,10 +126,7 @@ class ScrollView : public Group {
     bool m_dragging = false, m_focused = false;
     int m_touchId = 0;
     double m_dragStartLocalX = 0, m_dragStartOffset = 0;
-    struct Sample {
-        double timeMs, x;
-    };
-    std::vector<Sample> m_samples;
+    std::vector<scroll_motion::Sample> m_samples;
 };
 
 using ScrollViewPtr = std::shared_ptr<ScrollView>;

@@ -24,6 +24,8 @@ namespace {
 
 // The session's file in the documents folder.
 constexpr const char* kSessionFile = "auth_session";
+// An id, a token and a profile of a few short texts.
+constexpr std::uintmax_t kMaxSessionBytes = 64 * 1024;
 // A held token is used while it has at least this long to live.
 constexpr double kTokenMarginMs = 60000;
 
@@ -59,9 +61,9 @@ std::filesystem::path sessionPath() {
 // A damaged or foreign file counts as no session.
 void loadSession(State& s) {
     s.loaded = true;
-    auto text = engine::readFile(sessionPath());
-    if (!text) return;
-    auto j = engine::parseJson(*text);
+    auto read = engine::readDataFile(sessionPath(), kMaxSessionBytes);
+    if (read.status != engine::ReadStatus::Ok) return;
+    auto j = engine::parseJson(read.text);
     auto field = [&j](const char* k) {
         return j.is_object() && j.contains(k) && j[k].is_string() ? j[k].get<std::string>()
                                                                   : std::string();
@@ -97,7 +99,7 @@ void saveSession() {
                         {"email", s.profile.email},
                         {"displayName", s.profile.displayName},
                         {"photoUrl", s.profile.photoUrl}};
-    if (!engine::writeFileAtomic(sessionPath(), j.dump())) {
+    if (!engine::writeDataFile(sessionPath(), j.dump(), kMaxSessionBytes)) {
         engine::logLine("auth: the session could not be stored");
         return;
     }

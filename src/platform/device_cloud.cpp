@@ -12,6 +12,8 @@ using json = nlohmann::json;
 namespace {
 
 constexpr const char* kFile = "device_cloud";
+// The phone's store holds 1 MB for all of an app's keys.
+constexpr std::uintmax_t kMaxFileBytes = 1024 * 1024;
 
 std::shared_ptr<DeviceCloudStore>& slot() {
     static std::shared_ptr<DeviceCloudStore> s;
@@ -58,9 +60,10 @@ json MemoryDeviceCloud::dump() const {
 }
 
 FileDeviceCloud::FileDeviceCloud() {
-    auto text = engine::readFile(engine::pathForFile(kFile, engine::BaseDir::Documents));
-    if (!text) return;
-    json j = engine::parseJson(*text);
+    auto read =
+        engine::readDataFile(engine::pathForFile(kFile, engine::BaseDir::Documents), kMaxFileBytes);
+    if (read.status != engine::ReadStatus::Ok) return;
+    json j = engine::parseJson(read.text);
     if (!j.is_object()) {
         engine::logLine("device cloud: the stored values are unreadable; starting empty");
         return;
@@ -85,7 +88,8 @@ void FileDeviceCloud::changed() {
     for (const auto& [k, v] : m_values)
         values[k] = v;
     json j = {{"values", values}, {"identity", m_identity ? json(*m_identity) : json(nullptr)}};
-    if (!engine::writeFileAtomic(engine::pathForFile(kFile, engine::BaseDir::Documents), j.dump()))
+    if (!engine::writeDataFile(engine::pathForFile(kFile, engine::BaseDir::Documents), j.dump(),
+                               kMaxFileBytes))
         engine::logLine("device cloud: could not save");
 }
 

@@ -15,6 +15,8 @@ using engine::Platform;
 namespace {
 
 constexpr const char* kStoreFile = "game_services";
+// The scores of one leaderboard and a few dozen achievements.
+constexpr std::uintmax_t kMaxStoreBytes = 256 * 1024;
 
 std::unique_ptr<GameServicePlugin>& slot() {
     static std::unique_ptr<GameServicePlugin> p;
@@ -42,8 +44,9 @@ GameServiceKind gameServiceKindFor(const engine::DeviceProfile& device) {
 }
 
 GameServicePlugin::GameServicePlugin(GameServiceKind kind) : m_kind(kind) {
-    auto text = engine::readFile(engine::pathForFile(kStoreFile, engine::BaseDir::Documents));
-    m_store = text ? engine::parseJson(*text) : json::object();
+    auto read = engine::readDataFile(engine::pathForFile(kStoreFile, engine::BaseDir::Documents),
+                                     kMaxStoreBytes);
+    m_store = read.status == engine::ReadStatus::Ok ? engine::parseJson(read.text) : json::object();
     if (!m_store.is_object()) {
         engine::logLine("game services: the stored scores are unreadable; starting empty");
         m_store = json::object();
@@ -53,8 +56,8 @@ GameServicePlugin::GameServicePlugin(GameServiceKind kind) : m_kind(kind) {
 }
 
 void GameServicePlugin::save() {
-    if (!engine::writeFileAtomic(engine::pathForFile(kStoreFile, engine::BaseDir::Documents),
-                                 m_store.dump()))
+    if (!engine::writeDataFile(engine::pathForFile(kStoreFile, engine::BaseDir::Documents),
+                               m_store.dump(), kMaxStoreBytes))
         engine::logLine("game services: could not save scores");
 }
 

@@ -15,6 +15,8 @@ namespace {
 
 // A few hundred short texts: a reply larger than this is not ours, and is neither used nor cached.
 constexpr size_t kMaxReplyBytes = 256 * 1024;
+// The cache holds one such reply.
+constexpr std::uintmax_t kMaxCacheBytes = 1024 * 1024;
 
 // The service keeps texts; a value of another kind is kept as its JSON text.
 bool takeEntries(const json& entries, std::map<std::string, std::string, std::less<>>& out) {
@@ -31,9 +33,10 @@ HttpRemoteConfig::HttpRemoteConfig(std::string url, std::string cacheFile, doubl
     : m_url(std::move(url)), m_cacheFile(std::move(cacheFile)), m_timeoutMs(timeoutMs) {}
 
 void HttpRemoteConfig::init() {
-    auto text = engine::readFile(engine::pathForFile(m_cacheFile, engine::BaseDir::Documents));
-    if (!text) return;
-    json j = engine::parseJson(*text);
+    auto read = engine::readDataFile(engine::pathForFile(m_cacheFile, engine::BaseDir::Documents),
+                                     kMaxCacheBytes);
+    if (read.status != engine::ReadStatus::Ok) return;
+    json j = engine::parseJson(read.text);
     std::map<std::string, std::string, std::less<>> entries;
     if (!j.is_object() || !takeEntries(j.value("entries", json()), entries) ||
         !j.value("fetchedAt", json()).is_number()) {
@@ -51,8 +54,9 @@ std::string HttpRemoteConfig::getString(std::string_view key) const {
 
 void HttpRemoteConfig::save() const {
     json j = {{"fetchedAt", m_fetchedAt}, {"entries", m_active}};
-    if (!engine::writeFileAtomic(engine::pathForFile(m_cacheFile, engine::BaseDir::Documents),
-                                 j.dump(-1, ' ', false, json::error_handler_t::replace)))
+    if (!engine::writeDataFile(engine::pathForFile(m_cacheFile, engine::BaseDir::Documents),
+                               j.dump(-1, ' ', false, json::error_handler_t::replace),
+                               kMaxCacheBytes))
         engine::logLine("remote config: could not save the fetched values");
 }
 

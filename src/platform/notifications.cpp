@@ -17,6 +17,8 @@ using json = nlohmann::json;
 namespace {
 
 constexpr const char* kFile = "local_notifications";
+// The game keeps a handful of reminders pending.
+constexpr std::uintmax_t kMaxFileBytes = 256 * 1024;
 
 std::shared_ptr<NotificationService>& slot() {
     static std::shared_ptr<NotificationService> s;
@@ -108,9 +110,10 @@ json ScriptedNotifications::dump() const {
 DesktopNotifications::DesktopNotifications() {
     // The desktop has a push token of its own from the start.
     setToken("desktop-push-token");
-    auto text = engine::readFile(engine::pathForFile(kFile, engine::BaseDir::Documents));
-    if (!text) return;
-    json j = engine::parseJson(*text);
+    auto read =
+        engine::readDataFile(engine::pathForFile(kFile, engine::BaseDir::Documents), kMaxFileBytes);
+    if (read.status != engine::ReadStatus::Ok) return;
+    json j = engine::parseJson(read.text);
     if (!j.is_object() || !j["pending"].is_array()) {
         engine::logLine("notifications: the stored local notifications are unreadable");
         return;
@@ -138,8 +141,8 @@ void DesktopNotifications::changed() {
     for (const auto& n : m_pending)
         pending.push_back(toJson(n));
     engine::logLine("notifications: " + std::to_string(m_pending.size()) + " pending");
-    if (!engine::writeFileAtomic(engine::pathForFile(kFile, engine::BaseDir::Documents),
-                                 json{{"pending", pending}}.dump()))
+    if (!engine::writeDataFile(engine::pathForFile(kFile, engine::BaseDir::Documents),
+                               json{{"pending", pending}}.dump(), kMaxFileBytes))
         engine::logLine("notifications: could not save the local notifications");
 }
 

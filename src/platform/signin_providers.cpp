@@ -21,6 +21,7 @@ namespace {
 // The remembered Google account lives in a file of its own, as the provider keeps it on a phone;
 // it holds the account's subject and profile, never a credential.
 constexpr const char* kGoogleFile = "google_signin";
+constexpr std::uintmax_t kMaxGoogleFileBytes = 64 * 1024;
 
 struct State {
     std::array<std::deque<Script>, 3> scripted;
@@ -45,9 +46,9 @@ std::filesystem::path googleFile() {
 }
 
 std::optional<Script> rememberedGoogle() {
-    auto text = engine::readFile(googleFile());
-    if (!text) return std::nullopt;
-    auto j = engine::parseJson(*text);
+    auto read = engine::readDataFile(googleFile(), kMaxGoogleFileBytes);
+    if (read.status != engine::ReadStatus::Ok) return std::nullopt;
+    auto j = engine::parseJson(read.text);
     if (!j.is_object() || !j.contains("subject") || !j["subject"].is_string()) return std::nullopt;
     Script s;
     s.subject = j["subject"].get<std::string>();
@@ -66,7 +67,7 @@ std::optional<Script> rememberedGoogle() {
 void rememberGoogle(const Script& s) {
     json j = {
         {"subject", s.subject}, {"email", s.email}, {"name", s.name}, {"photoUrl", s.photoUrl}};
-    engine::writeFileAtomic(googleFile(), j.dump());
+    engine::writeDataFile(googleFile(), j.dump(), kMaxGoogleFileBytes);
 }
 
 void forgetGoogle() {

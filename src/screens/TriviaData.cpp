@@ -51,13 +51,16 @@ void report(json fields) {
 }
 
 void loadStoredFile() {
-    auto stored = engine::readRegularFile(engine::pathForFile(kFile, engine::BaseDir::Documents));
+    auto stored = engine::readDataFile(engine::pathForFile(kFile, engine::BaseDir::Documents),
+                                       kMaxDocumentBytes);
     std::optional<std::string> text;
     const char* what = "stored trivia file";
     if (stored.status == engine::ReadStatus::Ok) {
         text = std::move(stored.text);
-    } else if (stored.status == engine::ReadStatus::Missing) {
-        // Nothing downloaded yet: the facts that ship with the game.
+    } else if (stored.status == engine::ReadStatus::Missing ||
+               stored.status == engine::ReadStatus::TooLarge) {
+        // Nothing downloaded yet (or nothing usable, now set aside): the facts that ship with
+        // the game.
         text = engine::readFile(engine::pathForFile(kShippedCopy, engine::BaseDir::Resource));
         what = "shipped trivia file";
     }
@@ -87,8 +90,8 @@ void onDownloaded(const HttpReply& reply) {
         report({{"success", false}, {"error", "invalid_data"}});
         return;
     }
-    if (!engine::writeFileAtomic(engine::pathForFile(kFile, engine::BaseDir::Documents),
-                                 doc.dump())) {
+    if (!engine::writeDataFile(engine::pathForFile(kFile, engine::BaseDir::Documents), doc.dump(),
+                               kMaxDocumentBytes)) {
         report({{"success", false}, {"error", "save_error"}});
         s.isDownloading = false;
         return;

@@ -19,6 +19,7 @@
 #include "screens/popup_pageCompleted.h"
 #include "screens/scene_page.h"
 #include "social/CurrentUserData.h"
+#include "social/FriendsUI.h"
 #include "social/Leaderboard.h"
 #include "social/SignIn.h"
 #include "social/UserData.h"
@@ -499,9 +500,16 @@ void ScenePage::afterFakeFriends(const HeadsView::ViewPtr& view) {
     popup::show(std::move(p));
 }
 
-// The friends list and the login popup belong to the friends screens; until they exist these
-// slots are quiet.
-void ScenePage::showFriends() {}
+// The friends dialog; the heads are drawn again when it changed the friends. The login popup
+// is not built yet, so that slot is quiet.
+void ScenePage::showFriends() {
+    if (FriendsUI::current()) return;
+    std::weak_ptr<ScenePage> self =
+        std::static_pointer_cast<ScenePage>(Composer::get().getScene(kName));
+    FriendsUI::create({.onClosed = [self](bool friendsModified) {
+        if (auto p = self.lock(); p && friendsModified) p->refreshHeads();
+    }});
+}
 void ScenePage::showLogin() {}
 
 // ---- arrows ----

@@ -72,8 +72,12 @@ std::optional<bool> applyUser(const std::optional<std::string>& id) {
     if (app_settings::get(app_settings::userId) != saved)
         app_settings::set(app_settings::userId, saved);
     s.id = next;
-    s.store = std::make_unique<DataSaver>(user_ids::storeFileName(next.value_or("")), false,
-                                          user_ids::kStoreFolder);
+    // The player's record and the snapshot of what was uploaded: one level list each.
+    s.store = std::make_unique<DataSaver>(
+        user_ids::storeFileName(next.value_or("")), false, user_ids::kStoreFolder,
+        DataSaver::Rules{.maxBytes = 4 * 1024 * 1024,
+                         .keys = {{"userData", DataSaver::Kind::Object},
+                                  {"uploadedUserData", DataSaver::Kind::Object}}});
     s.data = LocalUserRecord::fromJson(s.store->get("userData", json::object()));
     if (validId(s.id)) {
         s.listening = *s.id;

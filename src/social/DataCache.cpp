@@ -22,7 +22,11 @@ long long cacheNowSeconds() {
     return static_cast<long long>(std::floor(engine::Clock::get().deviceUnixSeconds()));
 }
 
-DataCache::DataCache(Options options) : m_options(std::move(options)), m_store(m_options.name) {
+// Other players' records and ids: thousands of entries at most.
+DataCache::DataCache(Options options)
+    : m_options(std::move(options)),
+      m_store(m_options.name, DataSaver::Rules{.maxBytes = 4 * 1024 * 1024,
+                                               .keys = {{"info", DataSaver::Kind::Object}}}) {
     reload();
 }
 

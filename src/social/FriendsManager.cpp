@@ -32,7 +32,10 @@ FriendsManager::FriendsCall& backend() {
 // a memory of its own.
 DataSaver& leaders() {
     static std::unique_ptr<DataSaver> store;
-    if (!store) store = std::make_unique<DataSaver>("leaders");
+    // The friends' records: a few hundred players at most.
+    if (!store)
+        store =
+            std::make_unique<DataSaver>("leaders", DataSaver::Rules{.maxBytes = 4 * 1024 * 1024});
     return *store;
 }
 

@@ -22,7 +22,7 @@ bool isPlainFileName(std::string_view name) {
 ImageCache::ImageCache(Options options)
     : m_options(std::move(options)),
       m_baseDir(m_options.baseDir.value_or(engine::baseDir(engine::BaseDir::Documents))),
-      m_store(m_options.name) {
+      m_store(m_options.name, DataSaver::Rules{.keys = {{"data", DataSaver::Kind::Object}}}) {
     auto data = m_store.get("data");
     if (data.is_object()) m_data = std::move(data);
 }
@@ -33,7 +33,11 @@ bool ImageCache::isCached(std::string_view fileName, std::optional<double> hours
     if (it != m_data.end()) {
         auto fetched = DataSaver::wholeNumber(*it);
         double limit = hours.value_or(m_options.expTime) * 3600;
-        if (fetched && static_cast<double>(cacheNowSeconds() - *fetched) <= limit &&
+        long long now = cacheNowSeconds();
+        // A fetch time ahead of the clock (set back since) would keep the picture young for
+        // ever.
+        if (fetched && *fetched <= now &&
+            static_cast<double>(now) - static_cast<double>(*fetched) <= limit &&
             isPlainFileName(fileName) && engine::fileExists(m_baseDir / key))
             return true;
         m_data.erase(key);

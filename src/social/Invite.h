@@ -35,5 +35,23 @@ void removeFriend(const std::string& userId, const std::string& friendId,
 
 // True when an accept answer is a failure of either kind.
 bool isError(const AcceptAnswer& answer);
+// True when the friendship was stored (its record read may still have failed).
+bool isAccepted(const AcceptAnswer& answer);
+
+// The facade calls behind the operations; the game's CompositeServer for each one left empty
+// (tests set others).
+struct Server {
+    std::function<Promise(const std::string& userId, InboxOptions options)> getAllFriendRequests;
+    std::function<void(const std::string& userId, const std::string& senderId, bool mutual,
+                       CompositeServer::ReplyCallback cb)>
+        acceptFriendRequest;
+    std::function<void(const std::string& userId, const std::string& senderId,
+                       CompositeServer::FlowCallback cb)>
+        rejectFriendRequest;
+    std::function<void(const std::string& userId, const std::string& friendId,
+                       CompositeServer::FlowCallback cb)>
+        removeFriend;
+};
+void setServer(Server server);
 
 } // namespace vendrix::Invite

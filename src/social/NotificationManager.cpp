@@ -57,7 +57,9 @@ Run& run() {
 
 DataSaver& store() {
     auto& r = run();
-    if (!r.store) r.store = std::make_unique<DataSaver>(kFileName);
+    // Play counts per hour of the week and a few reminder ids.
+    if (!r.store)
+        r.store = std::make_unique<DataSaver>(kFileName, DataSaver::Rules{.maxBytes = 256 * 1024});
     return *r.store;
 }
 

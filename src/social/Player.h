@@ -14,6 +14,13 @@
 
 namespace vendrix {
 
+namespace engine {
+class DisplayObject;
+}
+namespace PlayerView {
+class Tile;
+}
+
 class Player {
   public:
     inline static const std::string kGuestName = "ضيف";
@@ -46,6 +53,14 @@ class Player {
     // A built-in avatar's file name (text), the backend's delete marker, or absent.
     std::optional<nlohmann::json> img;
     int rank = 0;
+
+    // The tile drawn for the player most recently (gone once that tile is removed), and its
+    // delete mode: the remove icon while in it, and whether a removal the player confirmed is
+    // under way.
+    std::weak_ptr<PlayerView::Tile> group;
+    bool inDeleteMode = false;
+    std::weak_ptr<engine::DisplayObject> removeIcon;
+    bool deleting = false;
 
   private:
     std::vector<std::pair<int, Listener>> m_listeners;

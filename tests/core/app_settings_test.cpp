@@ -177,6 +177,25 @@ TEST_F(AppSettingsTest, StoredKeysOfTheRenamedFields) {
         EXPECT_EQ(S::storedKey(field), stored);
 }
 
+// A settings file grown to megabytes (a list appended to without end) was read and rewritten with
+// its copy at every change. Now it is kept aside and the copy before it taken.
+TEST_F(AppSettingsTest, ASettingsFilePastItsSizeGivesWayToItsCopy) {
+    json grown = {{"maxSolvedLevelKey", 41}, {"coinsGiven", json::array()}};
+    for (int i = 0; i < 200000; ++i)
+        grown["coinsGiven"].push_back("promo" + std::to_string(i));
+    writeDoc("settings2", grown.dump());
+    writeDoc("settings2.bak", R"({"maxSolvedLevelKey": 40, "soundKey": false})");
+    restart();
+    EXPECT_EQ(S::get(S::maxSolvedLevelKey), 40);
+    EXPECT_EQ(S::get(S::soundOn), false);
+    EXPECT_TRUE(loggedContains("settings2 is 2.5 MB, past the 1 MB it may hold"));
+    S::set(S::volume, 0.5);
+    EXPECT_LT(std::filesystem::file_size(docPath("settings2")), 100u);
+    EXPECT_EQ(readDocJson("settings2.big"), grown);
+    restart();
+    EXPECT_EQ(S::get(S::volume), 0.5);
+}
+
 TEST_F(AppSettingsTest, PlaceholderUserFromTheDeployment) {
     deployment::setAll(
         {{"placeholderUserId", "abcdefghijklmnopqrstuvwxyz12"}, {"placeholderUserName", "زائر"}});

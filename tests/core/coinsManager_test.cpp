@@ -244,6 +244,17 @@ TEST_F(WalletTest, DamagedValuesCountAsNotSet) {
     EXPECT_EQ(W::spins(), 2);
 }
 
+TEST_F(WalletTest, ValuesOfTheWrongKindTakeTheGoodPreviousCopy) {
+    // The write before the damage, then coins that are no number at all.
+    writeDoc("fans.bak",
+             R"({"D2Ol1": 5000, "asdasX3": 9, "HFEw432": 8, "XI12v3": 7, "D2EOl1": 3})");
+    writeDoc("fans", R"({"D2Ol1": [], "asdasX3": 9, "HFEw432": 8, "XI12v3": 7, "D2EOl1": 3})");
+    newRun();
+    EXPECT_EQ(W::coins(), 5000);
+    EXPECT_EQ(W::flash(), 9);
+    EXPECT_TRUE(loggedContains("\"fans\" holds values of the wrong kind under D2Ol1"));
+}
+
 // A child pays for a bulb hint in a loop (coins -1, bulb +1 in one update) and reports each
 // completed update; it is killed at a random moment, 200 times. Each next start must find the last
 // completed update or the one in flight, and never coins paid without the hint granted.

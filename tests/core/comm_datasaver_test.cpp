@@ -336,6 +336,135 @@ TEST_F(DataSaverTest, KilledWhileWritingNeverLosesTheSettings) {
     EXPECT_GE(lastSeen, 200);
 }
 
+// A file past its store's size is never read or rewritten: it is kept aside as "<name>.big",
+// the previous copy (when it fits) takes over and becomes the file again at once.
+TEST_F(DataSaverTest, AFilePastItsSizeIsSetAsideAndItsCopyTakesOver) {
+    const DataSaver::Rules rules{.maxBytes = 4096};
+    const std::string big = R"({"coins":1,"pad":")" + std::string(8000, 'x') + "\"}";
+    const std::string copy = R"({"coins":70})";
+    struct Case {
+        const char* what;
+        std::optional<std::string> copy;
+        Source source;
+        json coins;
+    };
+    const Case cases[] = {
+        {"a good copy", copy, Source::PreviousCopy, 70},
+        {"a copy past the size as well", big, Source::Nothing, nullptr},
+        {"no copy", std::nullopt, Source::Nothing, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (auto name : {"fans", "fans.bak", "fans.big", "fans.bak.big"})
+            std::filesystem::remove(docPath(name));
+        writeDoc("fans", big);
+        if (c.copy) writeDoc("fans.bak", *c.copy);
+        logged.clear();
+        DataSaver s("fans", rules);
+        EXPECT_EQ(s.loadedFrom(), c.source);
+        EXPECT_EQ(s.get("coins"), c.coins);
+        EXPECT_TRUE(loggedContains("fans is 7.8 KB, past the 4 KB it may hold; not read, kept as "
+                                   "fans.big"));
+        EXPECT_EQ(readDoc("fans.big"), big) << "the data stays on disk";
+        EXPECT_EQ(readDoc("fans.bak.big"), c.copy == big ? big : "<missing>");
+        EXPECT_EQ(readDoc("fans"), c.source == Source::PreviousCopy ? copy : "<missing>")
+            << "the copy is the file again, so the next start does not take it for deleted data";
+        // The next start reads what the run wrote, and the big file stays where it was put.
+        s.set("coins", 5);
+        EXPECT_EQ(DataSaver("fans", rules).get("coins"), 5);
+        EXPECT_EQ(readDoc("fans.big"), big);
+    }
+    // Clearing the store deletes what was set aside as well.
+    DataSaver("fans", rules).clear();
+    EXPECT_EQ(readDoc("fans.big"), "<missing>");
+}
+
+TEST_F(DataSaverTest, ATableGrownPastItsSizeIsNotWritten) {
+    DataSaver s("fans", DataSaver::Rules{.maxBytes = 4096});
+    ASSERT_TRUE(s.set("coins", 1));
+    logged.clear();
+    EXPECT_FALSE(s.set("pad", std::string(9000, 'x')));
+    EXPECT_FALSE(s.set("coins", 2));
+    EXPECT_EQ(readDocJson("fans"), json({{"coins", 1}})) << "the file keeps its last write";
+    EXPECT_EQ(s.get("coins"), 2) << "the run goes on with its changes";
+    EXPECT_EQ(logged.size(), 1u) << "said once, not at every change";
+    EXPECT_TRUE(loggedContains("\"fans\" would be 8.8 KB, past the 4 KB it may hold"));
+    // Back under the size, writing goes on.
+    EXPECT_TRUE(s.set("pad", nullptr));
+    EXPECT_EQ(readDocJson("fans"), json({{"coins", 2}}));
+}
+
+// Values of the wrong kind are damage as well: the load prefers a previous copy without any,
+// and otherwise the keys concerned read their defaults. Unchecked keys may hold anything.
+TEST_F(DataSaverTest, ValuesOfTheWrongKindPreferAGoodCopy) {
+    const DataSaver::Rules rules{
+        .keys = {{"coins", DataSaver::Kind::WholeNumber}, {"sound", DataSaver::Kind::Boolean}}};
+    struct Case {
+        const char* what;
+        std::string file;
+        std::optional<std::string> copy;
+        Source source;
+        json data;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"a good copy",
+         R"({"coins": [], "sound": true})",
+         R"({"coins": 70, "sound": false})",
+         Source::PreviousCopy,
+         {{"coins", 70}, {"sound", false}},
+         "holds values of the wrong kind under coins; using its previous copy"},
+        {"a copy with the same damage",
+         R"({"coins": [], "sound": "on", "note": 3})",
+         R"({"coins": "lots"})",
+         Source::File,
+         {{"note", 3}},
+         "coins, sound take their defaults"},
+        {"no copy",
+         R"({"coins": 1.5, "sound": false})",
+         std::nullopt,
+         Source::File,
+         {{"sound", false}},
+         "coins take their defaults"},
+        {"numbers a whole number cannot hold", R"({"coins": 1e300})", std::nullopt, Source::File,
+         json::object(), "coins take their defaults"},
+        {"a damaged file and a copy with a wrong kind", "{\"coins\": 7", R"({"coins": {}})",
+         Source::PreviousCopy, json::object(), "coins take their defaults"},
+        {"unchecked keys hold anything",
+         R"({"coins": 80.0, "other": [], "sound": null})",
+         std::nullopt,
+         Source::File,
+         {{"coins", 80.0}, {"other", json::array()}, {"sound", nullptr}},
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(docPath("fans.bak"));
+        writeDoc("fans", c.file);
+        if (c.copy) writeDoc("fans.bak", *c.copy);
+        logged.clear();
+        DataSaver s("fans", rules);
+        EXPECT_EQ(s.loadedFrom(), c.source);
+        EXPECT_EQ(s.data(), c.data);
+        if (c.line) {
+            EXPECT_TRUE(loggedContains(c.line));
+        } else {
+            EXPECT_TRUE(logged.empty());
+        }
+    }
+    // Keyed by ids: every key holds one kind.
+    writeDoc("EventRecorder", R"({"a": 1, "a_n": "2", "b": [3]})");
+    DataSaver recorder("EventRecorder", DataSaver::Rules{.otherKeys = DataSaver::Kind::Number});
+    EXPECT_EQ(recorder.data(), json({{"a", 1}}));
+    // Writing over a file with the wrong kinds keeps the good copy it gave way to.
+    writeDoc("fans", R"({"coins": []})");
+    writeDoc("fans.bak", R"({"coins": 70})");
+    DataSaver s("fans", rules);
+    s.set("coins", 71);
+    EXPECT_EQ(readDocJson("fans.bak"), json({{"coins", 70}}));
+    EXPECT_EQ(DataSaver("fans", rules).get("coins"), 71);
+}
+
 // A store in a folder keeps its file and previous copy there and nowhere else.
 TEST_F(DataSaverTest, StoreInAFolderStaysThere) {
     {

@@ -78,5 +78,33 @@ TEST_F(EventRecorderTest, ResetCountKeepsTheTime) {
     EXPECT_FALSE(R::hasOccurredRecently("fullscreenAdShown", 10));
 }
 
+TEST_F(EventRecorderTest, ATimeAheadOfTheClockIsNotRecentForEver) {
+    // The event was stored, then the device clock moved by `shift` seconds.
+    struct Case {
+        double shift;
+        std::optional<double> lastOccur;
+        bool recent; // within 300 s
+    };
+    const Case cases[] = {
+        {120, 120, true},
+        {-30, 0, true},               // a clock corrected by a few seconds
+        {-3600, std::nullopt, false}, // set back an hour: not "just now" for an hour
+        {-86400 * 365, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        Clock::get().reset();
+        R::store().clear();
+        R::record("fullscreenAdShown");
+        Clock::get().shiftDevice(c.shift);
+        EXPECT_EQ(R::lastOccur("fullscreenAdShown"), c.lastOccur) << c.shift;
+        EXPECT_EQ(R::hasOccurredRecently("fullscreenAdShown", 300), c.recent) << c.shift;
+        EXPECT_TRUE(R::hasOccured("fullscreenAdShown")) << c.shift << ": the count stays";
+        // The next occurrence is on the clock as it is now.
+        R::record("fullscreenAdShown");
+        EXPECT_TRUE(R::hasOccurredRecently("fullscreenAdShown", 300)) << c.shift;
+        EXPECT_EQ(R::timesOccured("fullscreenAdShown"), 2) << c.shift;
+    }
+}
+
 } // namespace
 } // namespace vendrix::test

@@ -25,8 +25,8 @@ TEST(HttpDateTest, ParsesTheThreeFormsAndRefusesTheRest) {
         {"Sun Nov  6 08:49:37 1994", k1994},
         {"Thu, 01 Jan 1970 00:00:00 GMT", 0},
         {"Sat, 29 Feb 2020 23:59:59 GMT", 1583020799},
-        {"Monday, 01-Jan-80 00:00:00 GMT", 315532800},    // more than 50 years ahead: 1980
-        {"Thursday, 01-Jan-70 00:00:00 GMT", 3155760000}, // 44 years ahead: 2070
+        {"Tuesday, 01-Jan-80 00:00:00 GMT", 315532800},    // more than 50 years ahead: 1980
+        {"Wednesday, 01-Jan-70 00:00:00 GMT", 3155760000}, // 44 years ahead: 2070
         {"", std::nullopt},
         {"yesterday", std::nullopt},
         {"Sun, 31 Feb 2026 10:00:00 GMT", std::nullopt},
@@ -47,6 +47,14 @@ TEST(HttpDateTest, ParsesTheThreeFormsAndRefusesTheRest) {
         {"Fri Dec 31 23:59:60 9999", std::nullopt},
         {"Sun, 06 Nov 1994 08:49:60 GMT", std::nullopt},
         {"Mon, 15 Jun 2015 23:59:60 GMT", std::nullopt},
+        // a date is named by its own weekday, in every form, and there is no year 0
+        {"Mon, 06 Nov 1994 08:49:37 GMT", std::nullopt},
+        {"Monday, 06-Nov-94 08:49:37 GMT", std::nullopt},
+        {"Mon Nov  6 08:49:37 1994", std::nullopt},
+        {"Thursday, 01-Jan-70 00:00:00 GMT", std::nullopt}, // 2070 is a Wednesday
+        {"Sat, 01 Jan 0000 00:00:00 GMT", std::nullopt},
+        {"Sat Jan  1 00:00:00 0000", std::nullopt},
+        {"Mon, 01 Jan 0001 00:00:00 GMT", -62135596800},
     };
     for (auto& c : cases)
         EXPECT_EQ(NC::parseHttpDate(c.text, 2026), c.unix) << c.text;
@@ -141,6 +149,9 @@ TEST_F(NetworkClockTest, FailedSyncsStayOnDeviceTimeAndRetry) {
         {"Date that does not parse", withDate("Sun, 99 Dec 2026 22:30:00 GMT"),
          "dateString is NIL !!!"},
         {"empty Date", withDate(""), "dateString is NIL !!!"},
+        {"year 0", withDate("Sat, 01 Jan 0000 00:00:00 GMT"), "dateString is NIL !!!"},
+        {"a weekday not of its date", withDate("Mon, 20 Dec 2026 22:30:00 GMT"),
+         "dateString is NIL !!!"},
     };
     for (auto& c : cases) {
         logged.clear();

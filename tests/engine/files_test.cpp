@@ -16,6 +16,7 @@
 
 #include "engine/files.h"
 #include "support/kill_loop.h"
+#include "support/unprivileged.h"
 
 using namespace vendrix::engine;
 namespace fs = std::filesystem;
@@ -163,6 +164,57 @@ TEST_F(FilesTest, ReadsTakeOnlyRegularFilesAndNeverWait) {
     }
     bool blocked = false;
     EXPECT_FALSE(readWithoutBlocking("/dev/zero", blocked)) << "a device is not a file";
+}
+
+// A data file past its size is never read into memory: it is moved aside whole, so the reader
+// starts afresh without destroying it. A folder where it cannot be moved leaves it in place and
+// reads as Failed, which the stores take as "do not write over it".
+TEST_F(FilesTest, DataFilesPastTheirSizeAreSetAsideWhole) {
+    const fs::path f = m_dir / "settings2";
+    const std::string big(5000, 'x');
+    ASSERT_TRUE(writeFileAtomic(f, big));
+    auto r = readDataFile(f, 4096);
+    EXPECT_EQ(r.status, ReadStatus::TooLarge);
+    EXPECT_EQ(r.reason, "4.8 KB");
+    EXPECT_TRUE(r.text.empty());
+    EXPECT_FALSE(fs::exists(f));
+    EXPECT_EQ(readFile(setAsideName(f)), big);
+    // At the limit it is an ordinary file; a text past it is not written.
+    ASSERT_TRUE(writeFileAtomic(f, std::string(4096, 'y')));
+    EXPECT_EQ(readDataFile(f, 4096).status, ReadStatus::Ok);
+    EXPECT_FALSE(writeDataFile(f, big, 4096));
+    EXPECT_EQ(readFile(f), std::string(4096, 'y'));
+    EXPECT_TRUE(writeDataFile(f, "small", 4096));
+    EXPECT_EQ(readDataFile(f, 4096).text, "small");
+
+    ASSERT_TRUE(writeFileAtomic(f, big));
+    fs::permissions(m_dir, fs::perms::owner_read | fs::perms::owner_exec);
+    std::string report = vendrix::testing::runWithoutFileOverride([&]() -> std::string {
+        auto r = readDataFile(f, 4096);
+        if (r.status != ReadStatus::Failed) return "not Failed";
+        if (!fs::exists(f)) return "moved after all";
+        return {};
+    });
+    fs::permissions(m_dir, fs::perms::owner_all);
+    EXPECT_EQ(report, "");
+    EXPECT_EQ(readFile(f), big);
+}
+
+TEST(SizeText, ReadsAsTheLogsNeedIt) {
+    const std::pair<std::uintmax_t, const char*> cases[] = {
+        {0, "0 bytes"},
+        {1023, "1023 bytes"},
+        {1024, "1 KB"},
+        {1126, "1 KB"},
+        {1127, "1.1 KB"},
+        {4095, "3.9 KB"},
+        {10 * 1024 + 900, "10 KB"},
+        {1024 * 1024, "1 MB"},
+        {62914560, "60 MB"},
+        {(1ull << 30) * 3 / 2, "1.5 GB"},
+    };
+    for (auto [bytes, text] : cases)
+        EXPECT_EQ(sizeText(bytes), text) << bytes;
 }
 
 // A writer child rewrites the file in a loop and is killed with SIGKILL at a random moment, 200

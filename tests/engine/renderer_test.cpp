@@ -1,7 +1,9 @@
 // The GL renderer headless: a new GL context redraws what the old one held (uploaded pictures,
 // snapshots, blurred copies), snapshots re-made at a new size, masks inside and outside
 // snapshots under a letterboxed content scale, a masked picture drawn in one pass looking as the
-// same picture masked through a layer, and colours turned by the hue and saturation filters.
+// same picture masked through a layer, colours turned by the hue and saturation filters, masked
+// images made once into a shared texture, and masked pictures outside their clip costing no
+// drawing.
 #include <functional>
 #include <memory>
 
@@ -11,6 +13,7 @@
 #include "engine/display.h"
 #include "engine/effects.h"
 #include "engine/image.h"
+#include "engine/masked_image.h"
 #include "engine/renderer.h"
 #include "engine/runtime.h"
 #include "engine/shapes.h"
@@ -262,4 +265,98 @@ TEST_F(RendererTest, AMaskedPictureInOnePassLooksAsThroughALayer) {
         }
     EXPECT_GT(lit, 100) << "the mask's white half shows the picture";
     EXPECT_LT(at(250 + 120, 600).r, 60) << "its black half hides it";
+}
+
+TEST_F(RendererTest, MaskedImagesLookAsMaskedPicturesAndShareOneTexture) {
+    start(deviceProfile("android-phone")->withPixelSize(540, 960));
+    auto& stage = *display->scenes();
+    auto red = solid(8, 8, 230, 20, 20);
+    auto mask = halfMask(200, 200);
+    // Left: a masked image; right: the same picture under the same mask the ordinary way.
+    auto made = MaskedImage::fromTexture(red, 260, 200, mask, &stage);
+    made->x = 250, made->y = 400, made->alpha = 0.7;
+    auto plain = Image::fromTexture(red, 260, 200, &stage);
+    plain->x = 750, plain->y = 400, plain->alpha = 0.7;
+    plain->setMask(mask);
+    // Below: a row of eight alike, and one of another size.
+    std::vector<MaskedImagePtr> row;
+    for (int i = 0; i < 8; ++i) {
+        row.push_back(MaskedImage::fromTexture(red, 100, 80, mask, &stage));
+        row.back()->x = 120 + 110 * i, row.back()->y = 900;
+    }
+    auto bigger = MaskedImage::fromTexture(red, 120, 80, mask, &stage);
+    bigger->x = 540, bigger->y = 1100;
+
+    auto same = [&](const char* when) {
+        SCOPED_TRACE(when);
+        int lit = 0;
+        // Points off the mask's edges, where the made texture's filtering may blur a pixel.
+        for (double dy = -105; dy <= 105; dy += 10)
+            for (double dx = -145; dx <= 145; dx += 10) {
+                Rgb a = at(250 + dx, 400 + dy), b = at(750 + dx, 400 + dy);
+                EXPECT_NEAR(a.r, b.r, 12) << dx << "," << dy;
+                EXPECT_NEAR(a.g, b.g, 12) << dx << "," << dy;
+                lit += a.r > 150;
+            }
+        EXPECT_GT(lit, 100);
+        EXPECT_GT(at(120 - 25, 900).r, 150) << "the row's first picture, left half";
+        EXPECT_LT(at(120 + 25, 900).r, 60) << "its right half hidden";
+    };
+    render();
+    same("first frame: the mask looked up as it draws");
+    EXPECT_FALSE(made->madeTexture());
+    const int firstDraws = renderer->stats().drawCalls;
+    render();
+    same("later frames: the made texture");
+    ASSERT_TRUE(made->madeTexture());
+    for (const auto& m : row)
+        EXPECT_EQ(m->madeTexture(), row[0]->madeTexture()) << "one texture for alike pictures";
+    EXPECT_NE(row[0]->madeTexture(), made->madeTexture());
+    EXPECT_NE(bigger->madeTexture(), row[0]->madeTexture()) << "another size, another texture";
+    EXPECT_LE(renderer->stats().drawCalls, firstDraws - 6) << "the row batches into one draw";
+    // A picture like them shown later (a row scrolled back into view) takes their texture on its
+    // first frame.
+    auto later = MaskedImage::fromTexture(red, 100, 80, mask, &stage);
+    later->x = 120, later->y = 1300;
+    render();
+    EXPECT_EQ(later->madeTexture(), row[0]->madeTexture());
+    EXPECT_GT(at(120 - 25, 1300).r, 150);
+    EXPECT_LT(at(120 + 25, 1300).r, 60);
+
+    // A new GL context: the texture is made again, the pictures never go missing.
+    renderer.reset();
+    renderer = Renderer::create(540, 960, true);
+    ASSERT_TRUE(renderer);
+    render();
+    same("a new context's first frame");
+    render();
+    same("a new context's later frames");
+    EXPECT_TRUE(made->madeTexture()->hasContent(currentGlGeneration()));
+}
+
+TEST_F(RendererTest, AMaskedPictureOutsideItsClipCostsNoDrawing) {
+    start(deviceProfile("android-phone")->withPixelSize(540, 960));
+    auto& stage = *display->scenes();
+    // A box 400 high clipping a column of masked pictures: one inside, one across its lower
+    // edge, four below it.
+    auto box = Container::create(600, 400, &stage);
+    box->x = 540, box->y = 500;
+    auto mask = halfMask(200, 200);
+    std::vector<std::shared_ptr<Image>> pictures;
+    for (int i = 0; i < 6; ++i) {
+        auto p = Image::fromTexture(solid(8, 8, 230, 20, 20), 200, 160, box.get());
+        p->y = -100 + 250 * i;
+        p->effect.set("exposure"); // pictures with filters go through an offscreen layer
+        p->setMask(mask);
+        pictures.push_back(p);
+    }
+    render();
+    const int clipped = renderer->stats().drawCalls;
+    EXPECT_GT(at(540 - 40, 500 - 100).r, 150) << "the picture inside shows";
+    EXPECT_GT(at(540 - 40, 500 + 180).r, 150) << "the part of the next inside the box shows";
+    EXPECT_LT(at(540 - 40, 500 + 230).r, 60) << "nothing shows below the box";
+    for (int i = 2; i < 6; ++i)
+        pictures[i]->isVisible = false;
+    render();
+    EXPECT_EQ(renderer->stats().drawCalls, clipped) << "the pictures below cost nothing";
 }

@@ -159,25 +159,11 @@ class OnlinePlay : public ::testing::Test {
     json userStore(const std::filesystem::path& dir, const std::string& uid) const {
         return vt::readJson(dir / "data" / "users" / ("ud_state" + uid));
     }
-    // Another player, on another device: signed in with the account service, with a row of its
-    // own, asking this device's player to be friends as its game does it (the other player goes
-    // into the asker's list, then the request into the other player's inbox).
+    // Another player, on another device, asking this device's player to be friends.
     vt::Account askToBeFriends(const std::string& tag, const std::string& toUid) {
-        auto b = peers().signIn(vt::uniqueId(tag));
-        EXPECT_FALSE(b.uid.empty());
-        auto made = peers().parseAs(b, "POST", "/classes/QZ_User",
-                                    {{"userId", b.uid}, {"name", "بدر"}, {"level", 5}});
-        EXPECT_EQ(made.status, 201) << made.body;
-        std::string target = row(toUid).value("objectId", "");
-        json pointer = {{"__type", "Pointer"}, {"className", "QZ_User"}, {"objectId", target}};
-        json friends = {{"__op", "AddUnique"}, {"objects", json::array({pointer})}};
-        auto list = peers().parseAs(b, "POST", "/classes/QZ_Friends",
-                                    {{"userId", b.uid}, {"friends", friends}});
-        EXPECT_EQ(list.status, 201) << list.body;
-        auto sent = peers().rtdb("PUT", "requests/" + toUid + "/" + b.uid, b.idToken,
-                                 R"({"t": {".sv": "timestamp"}})");
-        EXPECT_EQ(sent.status, 200) << sent.body;
-        return b;
+        auto asker = peers().askToBeFriends(tag, "بدر", toUid);
+        EXPECT_EQ(asker.failure, "");
+        return asker.account;
     }
     // Frames at the real pace until a banner shows (the listener's stream is real time).
     static bool bannerShows(int ms) {

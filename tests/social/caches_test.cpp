@@ -166,6 +166,10 @@ TEST_F(CacheTest, ImageAgeLimitIncludesItsLastSecondAndTheFileMustExist) {
     EXPECT_TRUE(readDocJson("usrImages")["data"].contains("u7.png"));
     images.setCache("other.png");
     EXPECT_FALSE(readDocJson("usrImages")["data"].contains("u7.png"));
+    // A picture fetched before the clock was set back is not young until the clock catches up.
+    images.setCache("u7.png");
+    at(0);
+    EXPECT_FALSE(images.isCached("u7.png"));
 
     auto ref = images.getCached("any.jpg");
     EXPECT_EQ(ref.filename, "any.jpg");

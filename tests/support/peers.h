@@ -284,6 +284,22 @@ class Peers {
     Account signIn(const std::string& subject) const {
         return testing::signIn(setting("authUrl"), subject);
     }
+    // The objectId of a player's "QZ_User" row ("" when it has none).
+    std::string rowIdOf(const std::string& uid) const {
+        auto r =
+            parseMaster("GET", "/classes/QZ_User?where=" + urlEncode(json{{"userId", uid}}.dump()));
+        auto rows = r.json().value("results", json::array());
+        return rows.empty() ? "" : rows[0].value("objectId", "");
+    }
+    // Another player, on another device, asking toUid to be friends as its game does it: signed
+    // in, with a row of its own at level 5, toUid goes into its list, then the request into
+    // toUid's inbox. `failure` says which step failed ("" when none did).
+    struct Asker {
+        Account account;
+        std::string failure;
+    };
+    Asker askToBeFriends(const std::string& tag, const std::string& name,
+                         const std::string& toUid) const;
 
   private:
     Peers() {
@@ -311,6 +327,34 @@ inline json friendsOp(const std::string& op, const std::vector<std::string>& obj
 inline std::string uniqueId(const std::string& tag) {
     static int n = 0;
     return tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(++n);
+}
+
+inline Peers::Asker Peers::askToBeFriends(const std::string& tag, const std::string& name,
+                                          const std::string& toUid) const {
+    Asker out;
+    auto& b = out.account;
+    b = signIn(uniqueId(tag));
+    if (b.uid.empty()) {
+        out.failure = "sign-in: " + b.reply.dump();
+        return out;
+    }
+    auto made =
+        parseAs(b, "POST", "/classes/QZ_User", {{"userId", b.uid}, {"name", name}, {"level", 5}});
+    if (made.status != 201) {
+        out.failure = "row: " + made.body;
+        return out;
+    }
+    json list = friendsOp("AddUnique", {rowIdOf(toUid)});
+    list["userId"] = b.uid;
+    auto added = parseAs(b, "POST", "/classes/QZ_Friends", list);
+    if (added.status != 201) {
+        out.failure = "friend list: " + added.body;
+        return out;
+    }
+    auto sent =
+        rtdb("PUT", "requests/" + toUid + "/" + b.uid, b.idToken, R"({"t": {".sv": "timestamp"}})");
+    if (sent.status != 200) out.failure = "inbox: " + sent.body;
+    return out;
 }
 
 } // namespace vendrix::testing

@@ -235,10 +235,11 @@ def pictures(pal):
     P.append(pic("glowMask2.png", "mask", (16, 16), b=1, iw=14, ih=14, r=0))
 
     import catalog_map  # the map, shelf and menu pictures; it builds on the helpers above
+    import catalog_friends  # the friend tiles and the friends dialog
     import catalog_promo  # the maker's promotion: news, games, share dialog
     import catalog_wheel  # the fortune wheel and the menu's mini wheel
-    return (P + catalog_map.pictures(pal) + catalog_promo.pictures(pal) +
-            catalog_wheel.pictures(pal))
+    return (P + catalog_map.pictures(pal) + catalog_friends.pictures(pal) +
+            catalog_promo.pictures(pal) + catalog_wheel.pictures(pal))
 
 
 def coin_values(w, h, sx):

@@ -918,6 +918,10 @@ def files():
         [(0, 1), (0.5, 0.9), (Overtake.END, 0.8)],
         [(0, "ffffff55"), (0.5, "ffffff22"), (Overtake.END, "ffffff00")])
     F["buttonFriends.json"] = round_button("purple", "friends", 100)
+    # The friends dialog's invite button: the widest blue face, its label laid on by the game.
+    invite = Button(CLASS_WIDTHS[3], STOCK_H, "stock4_blue_face", "stock4_blue_base", 34)
+    invite.animations["idle"] = breathe()
+    F["buttonInviteFriend.json"] = invite
     F["buttonWeeklyMap.json"] = round_button("magenta", "calendar", 100)
     for word, (colour, icon) in MENU_BUTTONS.items():
         F[f"buttonSide{word}.json"] = round_button(colour, icon, 96)

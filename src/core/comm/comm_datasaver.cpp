@@ -26,8 +26,8 @@ struct FileRead {
     std::string text;
 };
 
-FileRead readObject(std::string_view name) {
-    auto raw = engine::readRegularFile(pathForFile(name, BaseDir::Documents));
+FileRead readObject(std::string_view name, std::uintmax_t maxBytes) {
+    auto raw = engine::readDataFile(pathForFile(name, BaseDir::Documents), maxBytes);
     FileRead r{raw.status, std::move(raw.reason), std::nullopt, {}};
     if (raw.status != engine::ReadStatus::Ok) return r;
     auto j = ioUtils::decode(raw.text);
@@ -45,12 +45,23 @@ bool isPlainName(std::string_view name) {
            name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
+std::string joined(const std::vector<std::string>& keys) {
+    std::string s;
+    for (const auto& k : keys)
+        s += (s.empty() ? "" : ", ") + k;
+    return s;
+}
+
 } // namespace
 
-DataSaver::DataSaver(std::string fileName, bool encrypted, std::string folder)
-    : m_fileName(std::move(fileName)), m_folder(std::move(folder)), m_encrypted(encrypted) {
+DataSaver::DataSaver(std::string fileName, bool encrypted, std::string folder, Rules rules)
+    : m_fileName(std::move(fileName)), m_folder(std::move(folder)), m_encrypted(encrypted),
+      m_rules(std::move(rules)) {
     load();
 }
+
+DataSaver::DataSaver(std::string fileName, Rules rules)
+    : DataSaver(std::move(fileName), false, {}, std::move(rules)) {}
 
 bool DataSaver::hasFile() const {
     return isPlainName(m_fileName) && (m_folder.empty() || isPlainName(m_folder));
@@ -64,6 +75,26 @@ std::optional<long long> DataSaver::wholeNumber(const nlohmann::json& v) {
     return engine::jsonNumberTo<long long>(v);
 }
 
+bool DataSaver::isKind(const nlohmann::json& v, Kind kind) {
+    switch (kind) {
+    case Kind::Number:
+        return v.is_number();
+    case Kind::WholeNumber:
+        if (v.is_number_float())
+            return std::trunc(v.get<double>()) == v.get<double>() && wholeNumber(v).has_value();
+        return engine::jsonInteger<long long>(v).has_value();
+    case Kind::Boolean:
+        return v.is_boolean();
+    case Kind::Text:
+        return v.is_string();
+    case Kind::List:
+        return v.is_array();
+    case Kind::Object:
+        return v.is_object();
+    }
+    return false;
+}
+
 std::string DataSaver::previousCopyName(std::string_view fileName) {
     return std::string(fileName) + ".bak";
 }
@@ -71,8 +102,32 @@ std::string DataSaver::previousCopyName(std::string_view fileName) {
 void DataSaver::removeFiles(std::string_view fileName) {
     if (!isPlainName(fileName)) return;
     std::error_code ec;
-    std::filesystem::remove(pathForFile(previousCopyName(fileName), BaseDir::Documents), ec);
-    std::filesystem::remove(pathForFile(fileName, BaseDir::Documents), ec);
+    for (const auto& name : {previousCopyName(fileName), std::string(fileName)}) {
+        auto path = pathForFile(name, BaseDir::Documents);
+        std::filesystem::remove(engine::setAsideName(path), ec);
+        std::filesystem::remove(path, ec);
+    }
+}
+
+std::vector<std::string> DataSaver::wrongKinds(const nlohmann::json& table) const {
+    std::vector<std::string> wrong;
+    if (m_rules.keys.empty() && !m_rules.otherKeys) return wrong;
+    for (const auto& [key, value] : table.items()) {
+        if (value.is_null()) continue; // a stored null reads as absent anyway
+        std::optional<Kind> kind = m_rules.otherKeys;
+        for (const auto& [named, k] : m_rules.keys)
+            if (named == key) kind = k;
+        if (kind && !isKind(value, *kind)) wrong.push_back(key);
+    }
+    return wrong;
+}
+
+void DataSaver::dropWrongKinds(const std::vector<std::string>& keys) {
+    if (keys.empty()) return;
+    for (const auto& k : keys)
+        m_data.erase(k);
+    engine::logLine("comm_datasaver: \"" + m_fileName + "\" holds values of the wrong kind; " +
+                    joined(keys) + " take their defaults");
 }
 
 void DataSaver::load() {
@@ -87,7 +142,7 @@ void DataSaver::load() {
         return;
     }
     const std::string quoted = "\"" + m_fileName + "\"";
-    FileRead file = readObject(relative(m_fileName));
+    FileRead file = readObject(relative(m_fileName), m_rules.maxBytes);
     switch (file.status) {
     case engine::ReadStatus::Missing: {
         // A fresh install. A previous copy without its file is data deleted from outside, and
@@ -111,24 +166,44 @@ void DataSaver::load() {
                         "; using its previous copy");
         loadPreviousCopy(Source::PreviousCopy);
         return;
+    case engine::ReadStatus::TooLarge:
+        // The file is set aside now. Its copy becomes the file again at once: a copy without
+        // its file would read as deleted data at the next start.
+        engine::logLine("comm_datasaver: " + quoted + " is past its size; using its previous copy");
+        loadPreviousCopy(Source::PreviousCopy);
+        if (m_source == Source::PreviousCopy) save();
+        return;
     case engine::ReadStatus::Ok:
         break;
     }
-    if (file.value) {
-        m_data = std::move(*file.value);
-        m_goodFileText = std::move(file.text);
-        m_source = Source::File;
+    if (!file.value) {
+        engine::logLine("comm_datasaver: " + quoted + " is damaged; using its previous copy");
+        loadPreviousCopy(Source::PreviousCopy);
         return;
     }
-    engine::logLine("comm_datasaver: " + quoted + " is damaged; using its previous copy");
-    loadPreviousCopy(Source::PreviousCopy);
+    auto wrong = wrongKinds(*file.value);
+    if (!wrong.empty()) {
+        FileRead copy = readObject(relative(previousCopyName(m_fileName)), m_rules.maxBytes);
+        if (copy.value && wrongKinds(*copy.value).empty()) {
+            engine::logLine("comm_datasaver: " + quoted + " holds values of the wrong kind under " +
+                            joined(wrong) + "; using its previous copy");
+            m_data = std::move(*copy.value);
+            m_source = Source::PreviousCopy;
+            return;
+        }
+    }
+    m_data = std::move(*file.value);
+    m_goodFileText = std::move(file.text);
+    m_source = Source::File;
+    dropWrongKinds(wrong);
 }
 
 void DataSaver::loadPreviousCopy(Source found) {
-    FileRead copy = readObject(relative(previousCopyName(m_fileName)));
+    FileRead copy = readObject(relative(previousCopyName(m_fileName)), m_rules.maxBytes);
     if (copy.value) {
         m_data = std::move(*copy.value);
         m_source = found;
+        dropWrongKinds(wrongKinds(m_data));
         return;
     }
     if (copy.status == engine::ReadStatus::Failed) {
@@ -180,6 +255,18 @@ bool DataSaver::rotatePreviousCopy() {
 bool DataSaver::save() {
     if (!hasFile() || m_memoryOnly) return false;
     std::string text = ioUtils::encode(m_data);
+    if (text.size() > m_rules.maxBytes) {
+        // Left to grow, the file would be read and rewritten whole at every change.
+        if (!m_sizeRefused)
+            engine::logLine("comm_datasaver: \"" + m_fileName + "\" would be " +
+                            engine::sizeText(text.size()) + ", past the " +
+                            engine::sizeText(m_rules.maxBytes) +
+                            " it may hold; it keeps its last write and this run's changes stay "
+                            "in memory");
+        m_sizeRefused = true;
+        return false;
+    }
+    m_sizeRefused = false;
     if (!m_goodFileText.empty() && m_goodFileText != text && !rotatePreviousCopy())
         engine::logLine("comm_datasaver: cannot keep the previous copy of \"" + m_fileName + "\"");
     if (!ioUtils::writeToFile(text, relative(m_fileName))) {
@@ -197,8 +284,11 @@ bool DataSaver::clear() {
     // The copy goes first: if the game stops between the two steps, the file still holds the
     // data (the clear did not happen) but no stale copy can ever come back after it.
     std::error_code ec;
-    std::filesystem::remove(pathForFile(relative(previousCopyName(m_fileName)), BaseDir::Documents),
-                            ec);
+    auto copy = pathForFile(relative(previousCopyName(m_fileName)), BaseDir::Documents);
+    std::filesystem::remove(copy, ec);
+    std::filesystem::remove(engine::setAsideName(copy), ec);
+    std::filesystem::remove(
+        engine::setAsideName(pathForFile(relative(m_fileName), BaseDir::Documents)), ec);
     m_goodFileText.clear();
     // Files the run could not read are cleared as well: the player asked for their data to go.
     m_memoryOnly = false;

@@ -1,5 +1,6 @@
 #include "core/comm/comm_eventRecorder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -20,20 +21,28 @@ std::string countKey(std::string_view name) {
     return std::string(name) + "_n";
 }
 
+// A device clock corrected by a few seconds may read a moment before a time it just stored.
+constexpr double kClockSlackSec = 60;
+
 long long deviceNow() {
     return static_cast<long long>(std::floor(engine::Clock::get().deviceUnixSeconds()));
 }
 
 } // namespace
 
+// A time and a count for each of a few dozen names, all numbers.
+DataSaver::Rules fileRules() {
+    return {.maxBytes = 256 * 1024, .otherKeys = DataSaver::Kind::Number};
+}
+
 DataSaver& store() {
     auto& s = slot();
-    if (!s) s = std::make_unique<DataSaver>(kFileName);
+    if (!s) s = std::make_unique<DataSaver>(kFileName, fileRules());
     return *s;
 }
 
 void reload() {
-    slot() = std::make_unique<DataSaver>(kFileName);
+    slot() = std::make_unique<DataSaver>(kFileName, fileRules());
 }
 
 void record(std::string_view name) {
@@ -45,7 +54,11 @@ void record(std::string_view name) {
 std::optional<double> lastOccur(std::string_view name) {
     auto t = store().get(name);
     if (!t.is_number()) return std::nullopt;
-    return engine::Clock::get().deviceUnixSeconds() - t.get<double>();
+    double since = engine::Clock::get().deviceUnixSeconds() - t.get<double>();
+    // A time ahead of the clock was stored before the clock was set back: when it happened is
+    // unknown, and taken as it stands it would count as "just now" until the clock caught up.
+    if (since < -kClockSlackSec) return std::nullopt;
+    return std::max(since, 0.0);
 }
 
 bool hasOccurredRecently(std::string_view name, double seconds) {

@@ -13,7 +13,8 @@ inline constexpr const char* kFileName = "EventRecorder";
 
 // Stores the device time now and adds 1 to the count, in one write.
 void record(std::string_view name);
-// Seconds since the last occurrence on the device clock; nothing when never recorded.
+// Seconds since the last occurrence on the device clock; nothing when never recorded, or when
+// the stored time lies ahead of the clock (it was set back since) by more than a minute.
 std::optional<double> lastOccur(std::string_view name);
 bool hasOccurredRecently(std::string_view name, double seconds);
 bool hasOccured(std::string_view name);

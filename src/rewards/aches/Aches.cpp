@@ -94,9 +94,15 @@ std::map<std::string, Entry, std::less<>> buildTable(bool android) {
     return t;
 }
 
+// Two records of a few dozen achievements.
+DataSaver::Rules fileRules() {
+    return {.maxBytes = 256 * 1024,
+            .keys = {{kSubmitted, DataSaver::Kind::Object}, {kToSubmit, DataSaver::Kind::Object}}};
+}
+
 DataSaver& file() {
     auto& s = state();
-    if (!s.file) s.file = std::make_unique<DataSaver>("aches");
+    if (!s.file) s.file = std::make_unique<DataSaver>("aches", fileRules());
     return *s.file;
 }
 
@@ -318,7 +324,7 @@ DataSaver& store() {
 
 void reload() {
     auto& s = state();
-    s.file = std::make_unique<DataSaver>("aches");
+    s.file = std::make_unique<DataSaver>("aches", fileRules());
     s.table.reset();
     s.running.clear();
 }
