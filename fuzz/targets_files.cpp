@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/FileUploader.h"
+#include "backend/ParseMod.h"
 #include "board/Progress.h"
 #include "board/puzzles.h"
 #include "core/NetworkClock.h"
@@ -371,6 +372,17 @@ void readAuthSession() {
     platform::auth::resetForNewRun();
 }
 
+// The backend's object ids of players' rows, looked up, added and dropped.
+void readObjectIds() {
+    ParseMod::resetForNewRun();
+    auto& ids = ParseMod::getInstance().objectIds();
+    for (const char* cls : {"QZ_User", "QZ_Friends", "QZ_DLG", "QZ_IDs"})
+        ids.get(cls, kUserId), ids.get(cls, "friend_2");
+    ids.add("QZ_User", "friend_2", "obj2");
+    ids.remove("QZ_Friends", kUserId);
+    ParseMod::resetForNewRun();
+}
+
 const std::vector<Store>& stores() {
     static const std::vector<Store> all = {
         {"progress", readProgress},
@@ -387,6 +399,7 @@ const std::vector<Store>& stores() {
         {"device_cloud", readDeviceCloud},
         {"google_signin", readGoogleSignIn},
         {"auth_session", readAuthSession},
+        {"parse_objects_id", readObjectIds},
     };
     return all;
 }
