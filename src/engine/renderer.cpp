@@ -219,8 +219,10 @@ void setRows(int row0, int row1, const Affine& m) {
 }
 
 constexpr size_t kMaxBatchVerts = 65535; // 16-bit indices
-constexpr size_t kMaxOpenBatches = 64;
-constexpr size_t kLookBackBatches = 16;
+// A grid of tiles of many layers and pictures (the friends dialog) keeps a few dozen batches open;
+// a draw looks far enough back to join its layer's batch past the other tiles.
+constexpr size_t kMaxOpenBatches = 128;
+constexpr size_t kLookBackBatches = 64;
 constexpr size_t kMaxRectsChecked = 512;
 constexpr int kMaxTargetPx = 4096;
 

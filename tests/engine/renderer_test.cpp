@@ -2,8 +2,8 @@
 // snapshots, blurred copies), snapshots re-made at a new size, masks inside and outside
 // snapshots under a letterboxed content scale, a masked picture drawn in one pass looking as the
 // same picture masked through a layer, colours turned by the hue and saturation filters, masked
-// images made once into a shared texture, and masked pictures outside their clip costing no
-// drawing.
+// images made once into a shared texture, masked pictures outside their clip costing no drawing,
+// and a grid of layered tiles batching layer by layer.
 #include <functional>
 #include <memory>
 
@@ -359,4 +359,38 @@ TEST_F(RendererTest, AMaskedPictureOutsideItsClipCostsNoDrawing) {
         pictures[i]->isVisible = false;
     render();
     EXPECT_EQ(renderer->stats().drawCalls, clipped) << "the pictures below cost nothing";
+}
+
+TEST_F(RendererTest, AGridOfLayeredTilesBatchesLayerByLayerAndKeepsTheirOrder) {
+    start(deviceProfile("android-phone")->withPixelSize(540, 960));
+    auto& stage = *display->scenes();
+    // Eighteen tiles of six layers alike, each layer its own picture over the one below, and
+    // on top a badge of one of twelve pictures: a tile's layers overlap each other, the tiles
+    // do not overlap.
+    std::vector<TexturePtr> layers, badges;
+    for (int k = 0; k < 6; ++k)
+        layers.push_back(solid(4, 4, static_cast<uint8_t>(40 * k), 200, 90));
+    for (int b = 0; b < 12; ++b)
+        badges.push_back(solid(4, 4, 250, static_cast<uint8_t>(10 * b), 0));
+    for (int t = 0; t < 18; ++t) {
+        auto tile = Group::create(&stage);
+        tile->x = 120 + 210 * (t % 3);
+        tile->y = 150 + 260 * (t / 3);
+        for (int k = 0; k < 6; ++k) {
+            const double size = 160 - 20 * k;
+            Image::fromTexture(layers[k], size, size, tile.get());
+        }
+        Image::fromTexture(badges[t % 12], 20, 20, tile.get());
+    }
+    render();
+    EXPECT_LE(renderer->stats().drawCalls, 6 + 12 + 1) << "one draw a kind of layer";
+    for (int t : {0, 10, 17}) {
+        SCOPED_TRACE(t);
+        const double x = 120 + 210 * (t % 3), y = 150 + 260 * (t / 3);
+        EXPECT_EQ(at(x, y).r, 250) << "the badge on top";
+        EXPECT_EQ(at(x, y).g, 10 * (t % 12));
+        EXPECT_EQ(at(x + 20, y).r, 200) << "the top layer around it";
+        EXPECT_EQ(at(x + 75, y).r, 0) << "the bottom layer at the edge";
+        EXPECT_EQ(at(x + 55, y).r, 80) << "the third between";
+    }
 }
