@@ -4,8 +4,27 @@
 #include <cstdlib>
 #include <memory>
 
+#include "backend/FileUploader.h"
+#include "backend/ImageUploader.h"
+#include "backend/ParseMod.h"
+#include "backend/comm_parse.h"
+#include "core/app_configuration.h"
+#include "core/comm/DynamicLinksRest.h"
+#include "core/deployment.h"
 #include "engine/clock.h"
 #include "engine/runtime.h"
+#include "platform/auth_service.h"
+#include "platform/dynamic_links.h"
+#include "platform/realtime_database.h"
+#include "social/CurrentUserData.h"
+#include "social/DBs.h"
+#include "social/DynamicLinkGenerator.h"
+#include "social/FriendsManager.h"
+#include "social/InviteLinkHandler.h"
+#include "social/Player.h"
+#include "social/PlayerImageHandler.h"
+#include "social/UserData.h"
+#include "social/UserDataCache.h"
 
 namespace vendrix::fuzz {
 
@@ -122,6 +141,41 @@ void settle(int frames) {
 
 int requestsAnswered() {
     return script().answered;
+}
+
+std::shared_ptr<platform::MemoryRemoteConfig>
+makeRemoteValues(std::initializer_list<std::pair<const char*, const char*>> values) {
+    auto r = std::make_shared<platform::MemoryRemoteConfig>();
+    for (const auto& [key, value] : values)
+        r->setActive(key, value);
+    return r;
+}
+
+void useRemoteValues(const std::shared_ptr<platform::MemoryRemoteConfig>& values) {
+    if (&platform::remoteConfigService() == values.get()) return;
+    platform::setRemoteConfigService(values);
+    app_configuration::resetForNewRun();
+}
+
+void resetPlayerModules() {
+    DBs::resetForNewRun();
+    ParseMod::resetForNewRun();
+    comm_parse::resetForNewRun();
+    platform::rtdb::resetForNewRun();
+    platform::auth::resetForNewRun();
+    UserData::resetForNewRun();
+    players::resetForNewRun();
+    UserDataCache::resetForNewRun();
+    FriendsManager::resetForNewRun();
+    CurrentUserData::resetForNewRun();
+    InviteLinkHandler::resetForNewRun();
+    FileUploader::resetForNewRun();
+    ImageUploader::resetForNewRun();
+    PlayerImageHandler::resetForNewRun();
+    DynamicLinkGenerator::resetForNewRun();
+    DynamicLinksRest::resetForNewRun();
+    platform::dynamic_links::resetForNewRun();
+    deployment::setAll(nlohmann::json::object());
 }
 
 void failOnUnhandledErrors() {

@@ -5,11 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/http.h"
+#include "platform/remote_config.h"
 #include "fuzz/targets.h"
 
 namespace vendrix::fuzz {
@@ -37,9 +40,19 @@ void startRun(std::vector<engine::http::Response> replies);
 void settle(int frames = 30);
 // Requests answered since startRun.
 int requestsAnswered();
+// Every module that keeps a reply's or a link's consequences between calls (players, friends,
+// the backend connections, uploads, links) goes back to a new run's state; no deployment settings.
+void resetPlayerModules();
 // An exception that escaped a callback of the game is a finding: it is reported, then the
 // process aborts so that the fuzzer keeps the input.
 void failOnUnhandledErrors();
+
+// Remote values holding the given (key, text) pairs, for useRemoteValues.
+std::shared_ptr<platform::MemoryRemoteConfig>
+makeRemoteValues(std::initializer_list<std::pair<const char*, const char*>> values);
+// Makes them the game's remote values. Give the same object for every input: the key table is
+// built again only when another target (in the replay of every saved input) changed them.
+void useRemoteValues(const std::shared_ptr<platform::MemoryRemoteConfig>& values);
 
 // The targets of each file, in a fixed order.
 std::vector<Target> fileTargets();

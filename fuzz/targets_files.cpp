@@ -185,18 +185,9 @@ void triviaFile(const uint8_t* data, size_t size) {
     std::string bytes = text(data, size);
     startRun(replyScript(bytes));
     writeDocument(TriviaData::kFile, bytes);
-    // The same remote values for every input: the key table is built again only when another
-    // target (in the replay of every saved input) changed them.
-    static const auto remote = [] {
-        auto r = std::make_shared<platform::MemoryRemoteConfig>();
-        r->setActive("triviaUrl", "http://trivia.invalid/triv.json");
-        r->setActive("triviaBookVersion", "2");
-        return r;
-    }();
-    if (&platform::remoteConfigService() != remote.get()) {
-        platform::setRemoteConfigService(remote);
-        app_configuration::resetForNewRun();
-    }
+    static const auto remote = makeRemoteValues(
+        {{"triviaUrl", "http://trivia.invalid/triv.json"}, {"triviaBookVersion", "2"}});
+    useRemoteValues(remote);
     app_settings::reload();
     TriviaData::resetForNewRun();
     TriviaData::prepareData();

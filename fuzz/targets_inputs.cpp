@@ -39,45 +39,19 @@ namespace {
 
 const std::string kMe = "fuzzUser_1";
 
-void resetPlayers() {
-    DBs::resetForNewRun();
-    ParseMod::resetForNewRun();
-    comm_parse::resetForNewRun();
-    platform::auth::resetForNewRun();
-    UserData::resetForNewRun();
-    players::resetForNewRun();
-    UserDataCache::resetForNewRun();
-    FriendsManager::resetForNewRun();
-    CurrentUserData::resetForNewRun();
-    InviteLinkHandler::resetForNewRun();
-    DynamicLinkGenerator::resetForNewRun();
-    DynamicLinksRest::resetForNewRun();
-    platform::dynamic_links::resetForNewRun();
-    deployment::setAll(json::object());
-}
-
 // A signed-in player with a backend and a short-link service, all answered from the script.
 void startPlayerRun(std::string_view script) {
     startRun(replyScript(script));
-    resetPlayers();
+    resetPlayerModules();
     deployment::setAll({{"authUrl", "http://auth.invalid"},
                         {"realtimeDatabaseUrl", "http://db.invalid"},
                         {"shortLinksEndpoint", "http://links.invalid/v1/shortLinks"},
                         {"shortLinksApiKey", "fuzz-key"}});
-    // The same remote values for every input: the key table is built again only when another
-    // target (in the replay of every saved input) changed them.
-    static const auto remote = [] {
-        auto r = std::make_shared<platform::MemoryRemoteConfig>();
-        r->setActive("parseUrl", "http://parse.invalid/parse");
-        r->setActive("parseAppId", "fuzz-app");
-        r->setActive("DlgCheckParse", "true");
-        r->setActive("DlgStoreParse", "true");
-        return r;
-    }();
-    if (&platform::remoteConfigService() != remote.get()) {
-        platform::setRemoteConfigService(remote);
-        app_configuration::resetForNewRun();
-    }
+    static const auto remote = makeRemoteValues({{"parseUrl", "http://parse.invalid/parse"},
+                                                 {"parseAppId", "fuzz-app"},
+                                                 {"DlgCheckParse", "true"},
+                                                 {"DlgStoreParse", "true"}});
+    useRemoteValues(remote);
     app_settings::reload();
     comm_parse::init();
     platform::auth::setAccount(kMe, "refresh-token");
@@ -91,7 +65,7 @@ void startPlayerRun(std::string_view script) {
 void endPlayerRun() {
     settle(30);
     InviteLinkHandler::record();
-    resetPlayers();
+    resetPlayerModules();
     engine::http::reset();
     failOnUnhandledErrors();
 }

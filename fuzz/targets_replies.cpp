@@ -45,29 +45,10 @@ namespace {
 const std::string kMe = "fuzzUser_1";
 const std::string kFriend = "friend_2";
 
-// Every module that keeps a reply's consequences between calls goes back to a new run's state.
-void resetSocial() {
-    DBs::resetForNewRun();
-    ParseMod::resetForNewRun();
-    comm_parse::resetForNewRun();
-    platform::rtdb::resetForNewRun();
-    platform::auth::resetForNewRun();
-    UserData::resetForNewRun();
-    players::resetForNewRun();
-    UserDataCache::resetForNewRun();
-    FriendsManager::resetForNewRun();
-    CurrentUserData::resetForNewRun();
-    InviteLinkHandler::resetForNewRun();
-    FileUploader::resetForNewRun();
-    ImageUploader::resetForNewRun();
-    PlayerImageHandler::resetForNewRun();
-    deployment::setAll(json::object());
-}
-
 // The peers of a deployment, none of them reachable: every request meets the script instead.
 void startNetworkRun(std::string_view script, bool signedIn) {
     startRun(replyScript(script));
-    resetSocial();
+    resetPlayerModules();
     deployment::setAll({{"realtimeDatabaseUrl", "http://db.invalid"},
                         {"authUrl", "http://auth.invalid"},
                         {"uploadServerUrl", "http://upload.invalid"},
@@ -75,19 +56,10 @@ void startNetworkRun(std::string_view script, bool signedIn) {
                         {"storageBucket", "pics"},
                         {"storageRegion", "r1"},
                         {"storageEndpoint", "store.invalid"}});
-    // The same remote values for every input: the key table is built again only when another
-    // target (in the replay of every saved input) changed them.
-    static const auto remote = [] {
-        auto r = std::make_shared<platform::MemoryRemoteConfig>();
-        r->setActive("parseUrl", "http://parse.invalid/parse");
-        r->setActive("parseAppId", "fuzz-app");
-        r->setActive("parseRestKey", "fuzz-rest");
-        return r;
-    }();
-    if (&platform::remoteConfigService() != remote.get()) {
-        platform::setRemoteConfigService(remote);
-        app_configuration::resetForNewRun();
-    }
+    static const auto remote = makeRemoteValues({{"parseUrl", "http://parse.invalid/parse"},
+                                                 {"parseAppId", "fuzz-app"},
+                                                 {"parseRestKey", "fuzz-rest"}});
+    useRemoteValues(remote);
     app_settings::reload();
     coinsManager::reload();
     comm_parse::init();
@@ -100,7 +72,7 @@ void startNetworkRun(std::string_view script, bool signedIn) {
 
 void endNetworkRun() {
     settle(40);
-    resetSocial();
+    resetPlayerModules();
     engine::http::reset();
     failOnUnhandledErrors();
 }
