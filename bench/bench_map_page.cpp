@@ -2,7 +2,9 @@
 // spot pulsing, the walking fill mark running) and one frame in the middle of page turns, drawn
 // through the page masks; and the frame at rest with 30 friends' heads on the page (6 on each of
 // five spots, their rings closed) beside the same page with the player's head alone, both measured
-// in one run, with the ratio of their CPU time per frame.
+// in one run, with the ratio of their CPU time per frame; and the page with its items, reading
+// scroll, hint bubble and chest, at rest and turning, beside the same frames with the items and
+// the bubble hidden (the page as it was drawn before it had them), with their ratios.
 // Run: build/bench/bench_map_page
 #include <benchmark/benchmark.h>
 
@@ -103,6 +105,61 @@ double restFrameCpuMs(benchmark::State& state, bool friends, int frames, size_t*
     FriendsManager::setBackend(nullptr);
     return ms;
 }
+
+// The page's items and the bubble over the scroll out of sight, on the page shown and the one
+// being covered.
+void hideItems(scene_page::ScenePage& page) {
+    if (!page.pageGroup) return;
+    for (auto& item : page.pageGroup->items)
+        if (item) item->isVisible = false;
+    if (page.pageGroup->readHint) page.pageGroup->readHint->isVisible = false;
+}
+
+// CPU ms per frame of the whole process on the page of levels 21 to 30, the player on 25 (item 1
+// opens there with its scroll and the hint bubble), at rest or turning back and forth.
+double itemsFrameCpuMs(benchmark::State& state, bool items, bool turning, int frames) {
+    bench::HeadlessGame g;
+    if (!g.start(state, items ? "map_page_items" : "map_page_bare")) return 0;
+    app_settings::set(app_settings::maxSolvedLevelKey, 24);
+    app_settings::set(app_settings::mapShowProg, 25);
+    engine::Composer::get().gotoScene(scene_page::kName);
+    g.runner->waitMs(3000);
+    auto page = scene_page::current();
+    if (!page) return 0;
+    if (!items) hideItems(*page);
+    const double t0 = cpuSeconds();
+    for (int i = 0; i < frames; ++i) {
+        if (turning && !page->turning()) {
+            if (!page->nextPage()) page->prevPage();
+            if (!items) hideItems(*page);
+        }
+        g.runner->frame();
+        g.game->renderFrame();
+        glFinish();
+    }
+    return (cpuSeconds() - t0) * 1000 / frames;
+}
+
+void BM_MapPageItemsVsBare(benchmark::State& state) {
+    const bool turning = state.range(0) == 1;
+    const int frames = 240;
+    double bare = 0, items = 0;
+    for (auto _ : state) {
+        bare = itemsFrameCpuMs(state, false, turning, frames);
+        items = itemsFrameCpuMs(state, true, turning, frames);
+        state.SetIterationTime(items / 1000);
+    }
+    state.counters["bare_cpu_ms"] = bare;
+    state.counters["items_cpu_ms"] = items;
+    state.counters["ratio"] = bare > 0 ? items / bare : 0;
+}
+// 0: at rest; 1: turning.
+BENCHMARK(BM_MapPageItemsVsBare)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_MapPageAtRestWith30HeadsVsAlone(benchmark::State& state) {
     const int frames = 240;

@@ -104,6 +104,7 @@ bool App::init() {
     m_renderer = Renderer::create(device.pixelWidth, device.pixelHeight, m_options.headless);
     if (!m_renderer) return false;
     m_startTicks = SDL_GetTicks64();
+    if (!m_options.headless) m_input.followKeyboard();
 
     registerDumpSection("display", [this] { return m_display->dumpFacts(); });
     registerDumpSection("tree", [this] { return m_display->root().dump(); });

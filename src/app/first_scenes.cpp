@@ -10,6 +10,7 @@
 #include "screens/scene_main_menu.h"
 #include "screens/scene_page.h"
 #include "screens/scene_reference.h"
+#include "screens/SessionVals.h"
 
 namespace vendrix::app {
 
@@ -17,19 +18,13 @@ using nlohmann::json;
 
 namespace {
 
-// {"map": {"fakeFriends": true, "refreshHeads": true}}: on the map page that shows, the made-up
-// players become due (until the sign-in ask after a level does it) and the heads are drawn again.
+// {"map": {"refreshHeads": true}}: on the map page that shows, the heads are drawn again.
 StepResult stepMap(Runner&, const json& step) {
     const json& arg = step["map"];
     if (!arg.is_object()) return StepResult::fail("map: an object");
     auto page = scene_page::current();
     if (!page || page->isHiding) return StepResult::fail("map: no map page shows");
-    bool refresh = arg.value("refreshHeads", false);
-    if (arg.value("fakeFriends", false)) {
-        page->showFakeFriends = true;
-        refresh = true;
-    }
-    if (refresh) page->refreshHeads();
+    if (arg.value("refreshHeads", false)) page->refreshHeads();
     return {};
 }
 
@@ -43,6 +38,8 @@ json mapSection() {
     j["homePage"] = page->myCurrPage;
     j["page"] = page->currPageNumber;
     j["showFakeFriends"] = page->showFakeFriends;
+    j["friendsIsVisible"] = page->friendsIsVisible;
+    j["loginPopup"] = page->loginPopup && page->loginPopup->isOpen();
     json heads = json::object();
     if (page->pageGroup && page->pageGroup->heads)
         for (int s = 1; s <= 10; ++s)
@@ -53,6 +50,23 @@ json mapSection() {
                 heads[std::to_string(s)] = ids;
             }
     j["heads"] = heads;
+    // The page's items, its chest and secret 1 as they stand.
+    json items = json::array();
+    if (page->pageGroup)
+        for (const auto& item : page->pageGroup->items)
+            if (item && !item->isRemoved())
+                items.push_back({{"key", item->key},
+                                 {"opened", item->opened},
+                                 {"fact", item->fact.has_value()},
+                                 {"scroll", item->scroll != nullptr},
+                                 {"inChest", item->inChest}});
+    j["items"] = items;
+    if (page->pageGroup) {
+        static constexpr const char* kChest[] = {"ahead", "claimable", "collected"};
+        j["chest"] = kChest[static_cast<int>(page->pageGroup->chestState)];
+    }
+    static constexpr const char* kSecret[] = {"off", "armed", "hinted"};
+    j["secret1"] = kSecret[static_cast<int>(page->revealingSecret)];
     return j;
 }
 
@@ -66,6 +80,7 @@ void registerGameScenes() {
     scene_board::registerScene();
     // What the map and the share buttons remember lasts one run.
     scene_page::forgetPushes();
+    SessionVals::clear();
     ShareUtils::resetForNewRun();
     popup_pageCompleted::resetForNewRun();
     comm_follow::resetForNewRun();

@@ -15,6 +15,7 @@
 #include "engine/json_text.h"
 #include "engine/native.h"
 #include "engine/runtime.h"
+#include "engine/text_field.h"
 
 namespace vendrix::app {
 
@@ -214,6 +215,30 @@ StepResult stepKey(Runner& r, const json& s) {
     return {};
 }
 
+// Types into the text field that holds the keyboard: "clear" deletes its text first, the text
+// goes in one character a frame as keys do, and "submit" presses the return key at the end.
+StepResult stepType(Runner& r, const json& s) {
+    if (!s["type"].is_string()) return StepResult::fail("wants the text to type");
+    if (!engine::keyboardFocus()) return StepResult::fail("no text field holds the keyboard");
+    if (s.value("clear", false)) {
+        // A listener may put text back: at most one key per character there was.
+        auto f = engine::keyboardFocus();
+        for (size_t n = engine::utf8ToUtf32(f->text()).size(); n > 0 && !f->text().empty(); --n)
+            engine::keyboardKey("deleteBack");
+        r.frame();
+    }
+    for (char32_t c : engine::utf8ToUtf32(s["type"].get<std::string>())) {
+        if (!engine::typeText(engine::utf32ToUtf8(std::u32string(1, c))))
+            return StepResult::fail("the text field lost the keyboard while typing");
+        r.frame();
+    }
+    if (s.value("submit", false)) {
+        if (!engine::keyboardKey("enter")) return StepResult::fail("no text field to submit");
+        r.frame();
+    }
+    return {};
+}
+
 StepResult stepEvent(Runner& r, const json& s) {
     if (!s["event"].is_string()) return StepResult::fail("wants an event name");
     std::string name = s["event"];
@@ -264,6 +289,7 @@ void registerBuiltinSteps() {
     registerStep("drag", stepDrag);
     registerStep("touch", stepTouch);
     registerStep("key", stepKey);
+    registerStep("type", stepType);
     registerStep("event", stepEvent);
     registerStep("goto", stepGoto);
     registerStep("shot", stepShot);

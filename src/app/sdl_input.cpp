@@ -5,6 +5,7 @@
 #include "engine/display.h"
 #include "engine/native.h"
 #include "engine/runtime.h"
+#include "engine/text_field.h"
 
 namespace vendrix::app {
 
@@ -67,6 +68,22 @@ void SdlInput::resume() {
     Runtime::get().dispatchSystem("applicationResume");
 }
 
+void SdlInput::followKeyboard() {
+    // SDL delivers typed text only while text input is on: on while a field holds the focus,
+    // with the field's box as the input method's place.
+    SDL_StopTextInput();
+    engine::setKeyboardListener([](bool shown, engine::Bounds box) {
+        if (!shown) return SDL_StopTextInput();
+        const Display& d = Display::get();
+        const auto toPx = d.contentToPixels();
+        auto a = toPx.apply({box.xMin, box.yMin}), b = toPx.apply({box.xMax, box.yMax});
+        SDL_Rect r{static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x - a.x),
+                   static_cast<int>(b.y - a.y)};
+        SDL_SetTextInputRect(&r);
+        SDL_StartTextInput();
+    });
+}
+
 bool SdlInput::handle(const SDL_Event& e) {
     auto& rt = Runtime::get();
     // Mouse positions are in window units; the window may be smaller (fitted on the monitor) or
@@ -107,6 +124,12 @@ bool SdlInput::handle(const SDL_Event& e) {
             auto p = toContent(e.button.windowID, e.button.x, e.button.y);
             rt.injectTouch("ended", p.x, p.y);
         }
+        break;
+    case SDL_TEXTINPUT:
+        engine::typeText(e.text.text);
+        break;
+    case SDL_TEXTEDITING:
+        engine::composeText(e.edit.text);
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {

@@ -13,7 +13,10 @@ std::string keyNameFor(SDL_Keycode key);
 
 class SdlInput {
   public:
-    // Feeds one SDL event to the runtime. False when the event asks the game to quit.
+    // Turns SDL's text input on and off with the keyboard focus of the game's text fields.
+    void followKeyboard();
+    // Feeds one SDL event to the runtime; typed text goes to the focused text field. False when
+    // the event asks the game to quit.
     bool handle(const SDL_Event& e);
     bool suspended() const { return m_suspended; }
 

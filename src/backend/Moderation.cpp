@@ -26,6 +26,12 @@ std::string trim(std::string s) {
     return s.substr(b, e - b + 1);
 }
 
+ModerationVerdict verdict(bool moderated) {
+    ModerationVerdict v;
+    v.moderated = moderated;
+    return v;
+}
+
 ModerationVerdict failure(std::string code, std::string msg = {}) {
     return {.moderated = false, .isError = true, .code = std::move(code), .msg = std::move(msg)};
 }
@@ -114,7 +120,7 @@ void claudeModerationText(std::string_view text, Callback cb) {
                 content->front().is_object()) {
                 auto t = content->front().find("text");
                 if (t != content->front().end() && t->is_string()) {
-                    cb({.moderated = verdictOf(t->get<std::string>())});
+                    cb(verdict(verdictOf(t->get<std::string>())));
                     return;
                 }
             }
@@ -126,7 +132,7 @@ void claudeModerationText(std::string_view text, Callback cb) {
 void moderateContent(std::string_view text, Callback cb) {
     if (app_configuration::getBool(app_configuration::moderateLocal).value_or(true) &&
         LocalModeration::inappropriateText(text)) {
-        cb({.moderated = false});
+        cb(verdict(false));
         return;
     }
     const long long r = engine::Clock::get().randomInt(1, 100);
@@ -135,7 +141,7 @@ void moderateContent(std::string_view text, Callback cb) {
         claudeModerationText(reduced(text), std::move(cb));
         return;
     }
-    cb({.moderated = true});
+    cb(verdict(true));
 }
 
 } // namespace vendrix::Moderation

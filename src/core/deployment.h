@@ -13,7 +13,9 @@
 // "shortLinksEndpoint" (its shortening address) and "shortLinksApiKey"; the ad stand-in's
 // placeholder in a window: "adPlaceholderSec" {"show": seconds it stays, "skip": seconds until it
 // can be closed} (5 and 2 when absent); the store pages of the maker's other games:
-// "storeAppPageIos", "storeProviderToken", "storeAppPageAndroid" and "storePackagePrefix".
+// "storeAppPageIos", "storeProviderToken", "storeAppPageAndroid" and "storePackagePrefix"; the
+// profile's data-deletion request: "dataDeletionEmail" (where it goes) and "dataDeletionConstant"
+// (the 16-character constant of its verification code).
 #pragma once
 #include <optional>
 #include <string>

@@ -8,6 +8,7 @@
 #include "engine/display_object.h"
 #include "engine/effects.h"
 #include "engine/runtime.h"
+#include "engine/text_field.h"
 
 namespace vendrix::engine {
 
@@ -100,6 +101,7 @@ std::vector<DisplayObjectPtr> hitObjects(Group& root, double x, double y) {
 
 void resetInput() {
     input() = InputState{};
+    detail::resetKeyboard();
     Runtime::get().m_inputLocks = 0;
 }
 
@@ -196,6 +198,8 @@ void Runtime::injectTouch(const std::string& phase, double x, double y, int id) 
 }
 
 bool Runtime::injectKey(const std::string& keyName, const std::string& phase) {
+    // While a text field holds the keyboard, its keys are the field's (the back key is not).
+    if (keyboardFocus() && keyName != "back") return phase == "down" ? keyboardKey(keyName) : true;
     Event e;
     e.name = "key";
     e.phase = phase;

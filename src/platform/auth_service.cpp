@@ -15,7 +15,6 @@
 #include "engine/json_text.h"
 #include "engine/log.h"
 #include "engine/timer.h"
-#include "engine/json_text.h"
 #include "platform/signin_providers.h"
 
 namespace vendrix::platform::auth {
@@ -106,6 +105,12 @@ void saveSession() {
     std::filesystem::permissions(
         sessionPath(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
         std::filesystem::perm_options::replace, ec);
+}
+
+// A text member of a reply, or "" (a member of another type counts as missing).
+std::string textOf(const nlohmann::json& j, const char* key) {
+    auto it = j.is_object() ? j.find(key) : j.end();
+    return j.is_object() && it != j.end() && it->is_string() ? it->get<std::string>() : "";
 }
 
 std::optional<std::string> baseUrl() {
@@ -281,6 +286,45 @@ void signInWithIdp(const std::string& providerId, const std::string& credential,
             saveSession();
         }
         if (cb) cb(r);
+    });
+}
+
+void updateDisplayName(const std::string& displayName, std::function<void(bool ok)> cb) {
+    auto url = baseUrl();
+    if (!url || state().userId.empty()) {
+        if (cb) cb(false);
+        return;
+    }
+    const std::string owner = state().userId;
+    getSessionToken([url = *url, owner, displayName, cb](const TokenResult& t) {
+        if (t.isError || state().userId != owner) {
+            if (cb) cb(false);
+            return;
+        }
+        engine::http::Request req;
+        req.url = url + "/v1/accounts:update";
+        req.method = "POST";
+        req.headers = {{"Content-Type", "application/json"}};
+        req.body = nlohmann::json{
+            {"idToken", t.token},
+            {"displayName", displayName},
+            {"returnSecureToken",
+             false}}.dump();
+        req.timeoutMs = 15000;
+        req.maxBodyBytes = 64 * 1024;
+        engine::http::request(std::move(req), [owner, cb](const engine::http::Response& res) {
+            auto j = res.isError ? nlohmann::json() : engine::parseJson(res.response);
+            const bool ok = res.status == 200 && textOf(j, "localId") == owner;
+            if (!ok)
+                engine::logLine("auth: the display name was not taken (HTTP " +
+                                std::to_string(res.status) + ")");
+            // The account may have signed out meanwhile: only its own profile takes the name.
+            if (ok && state().userId == owner) {
+                state().profile.displayName = textOf(j, "displayName");
+                saveSession();
+            }
+            if (cb) cb(ok);
+        });
     });
 }
 

@@ -65,6 +65,11 @@ struct Profile {
 std::optional<Profile> currentProfile();
 bool isSignedIn();
 
+// Sets the signed-in account's display name at the service (POST <serviceUrl>/v1/accounts:update
+// with its ID token); on success the profile held here takes it too. cb(ok) from a later poll
+// (at once, false, when nobody is signed in or no service is set up).
+void updateDisplayName(const std::string& displayName, std::function<void(bool ok)> cb = {});
+
 // Signs in with a provider's credential (POST <serviceUrl>/v1/accounts:signInWithIdp); on
 // success the account becomes the signed-in one. providerId is "google.com", "apple.com" or
 // "facebook.com".

@@ -278,7 +278,7 @@ void SidePanel::clear() {
     if (signListener) Runtime::get().removeEventListener("SignEvent", signListener);
     signListener = 0;
     if (userProfilePopup) {
-        popup_PlayerProfile::close(true);
+        popup_PlayerProfile::close();
         userProfilePopup.reset();
     }
     if (backId) Composer::get().removePopupBack(backId);

@@ -42,14 +42,14 @@ void addShareRow(Content& c, double delay, std::function<void(const std::string&
                                   });
 }
 
-void enter(const DisplayObjectPtr& part, double delay, double fromScale) {
+void enter(const DisplayObjectPtr& part, double delay, double fromScale, EasingRef easing) {
     if (!part) return;
     transition::from(part, {.props = {{"xScale", fromScale * part->xScale},
                                       {"yScale", fromScale * part->yScale},
                                       {"alpha", 0}},
                             .time = 400,
                             .delay = delay,
-                            .easing = "outBack"});
+                            .easing = std::move(easing)});
 }
 
 } // namespace vendrix::completion_popup

@@ -11,6 +11,7 @@
 #include "core/comm/utils_screen.h"
 #include "engine/display_object.h"
 #include "engine/image.h"
+#include "engine/transition.h"
 
 namespace vendrix::completion_popup {
 
@@ -39,6 +40,7 @@ void buildFrame(Content& c, const std::string& background);
 void addShareRow(Content& c, double delay, std::function<void(const std::string&)> onTap);
 
 // A part's entrance after delay ms: from fromScale and transparent to its place in 400 ms.
-void enter(const engine::DisplayObjectPtr& part, double delay, double fromScale = 0.2);
+void enter(const engine::DisplayObjectPtr& part, double delay, double fromScale = 0.2,
+           engine::EasingRef easing = "outBack");
 
 } // namespace vendrix::completion_popup

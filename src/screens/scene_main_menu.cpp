@@ -25,11 +25,9 @@
 #include "rewards/popup_wheel.h"
 #include "screens/AdBanner.h"
 #include "screens/DrazzPanel.h"
+#include "social/popup_PlayerProfile.h"
 #include "screens/comm_follow.h"
 #include "screens/logoPromotion.h"
-#include "backend/facebookUtils.h"
-#include "social/CurrentUserData.h"
-#include "social/SignInUtils.h"
 #include "ui/DText.h"
 #include "ui/Sounds.h"
 #include "ui/imageUtil.h"
@@ -83,24 +81,6 @@ std::string valueText(const nlohmann::json& v) {
 // is kept for when they open, so the answer needs no one to hear it.
 void prefetchDailyStars() {
     Daily::getStars([](const nlohmann::json&) {});
-}
-
-// The cloud-progress check of a player without sign-in. It may run after the menu has gone, so it
-// reaches only global services. The prompt itself comes with the sign-in column.
-void checkCloudProgress() {}
-
-// The sign-in strips of a player who is not signed in: Google, Apple where it is offered,
-// Facebook while the Facebook layer is loaded. A signed-in player gets none. placeButtons lays
-// them out.
-void fillSignInColumn(Group& column, double heightScale) {
-    while (column.numChildren() > 0)
-        column.children().back()->removeSelf();
-    if (CurrentUserData::isValid()) return;
-    SignInUtils::ButtonOptions o;
-    o.heightScale = heightScale;
-    SignInUtils::createGoogleButton(&column, o);
-    if (AppleSignin::isEnabled()) SignInUtils::createAppleButton(&column, o);
-    if (facebookUtils::isLoaded()) SignInUtils::createFacebookButton(&column, o);
 }
 
 } // namespace
@@ -279,37 +259,6 @@ void Menu::buildStartButton() {
     startTargetY = startBaseY;
 }
 
-void Menu::buildSignInColumn() {
-    signInButtons = Group::create(buttonsGroup.get());
-    signInButtons->name = "signInButtons";
-    signInButtons->x = Display::get().contentWidth() / 2;
-    fillSignInColumn(*signInButtons, heightScale);
-}
-
-void Menu::placeButtons(bool) {
-    if (!signInButtons) return;
-    // The column's origin is 20 above the bottom of Start where Start comes to rest: its target
-    // place at its own scale (the skeleton carries it), whatever its entry tween shows now.
-    const double startBottom = startButton ? startButton->localBounds().yMax : 0;
-    signInButtons->y = startTargetY + startBottom - 20;
-    // The first shown strip's top 30 below the origin, each further one 26 below the last.
-    double top = 30;
-    for (auto& child : signInButtons->children()) {
-        if (!child->isVisible) continue;
-        const Bounds b = child->localBounds();
-        if (b.empty()) continue;
-        child->y = top - b.yMin;
-        top += b.height() + 26;
-    }
-}
-
-void Menu::updateButtons() {
-    if (signInButtons) fillSignInColumn(*signInButtons, heightScale);
-    placeButtons(false);
-}
-
-void Menu::checkRestoreProgress() {}
-
 void Menu::onStartTap() {
     if (leaving) return;
     leaving = true;
@@ -466,9 +415,9 @@ void Menu::showScreenElement() {
                                  .delay = gameEntry ? 4300.0 : 2200.0,
                                  .easing = "outSine",
                                  .onStart = [this, tok] {
-                                     // The profile popup opens here once the player's profile
-                                     // exists; the request is used up either way.
-                                     if (tok.alive() && showProfilePopup) showProfilePopup = false;
+                                     if (!tok.alive() || !showProfilePopup) return;
+                                     showProfilePopup = false;
+                                     popup_PlayerProfile::show();
                                  }});
 }
 
@@ -481,8 +430,6 @@ void Menu::create(SceneEvent& e) {
     showProfilePopup = e.params.is_object() && e.params.value("showProfilePopup", false) == true;
     showScreenElement();
     if (!gameEntry) showAnimation();
-    // The cloud-progress check of a player without sign-in.
-    performWithDelay(2600, [] { checkCloudProgress(); });
     auto tok = token();
     auto onSign = [this, tok](Event& ev) {
         if (!tok.alive()) return false;
@@ -513,6 +460,7 @@ void Menu::showAnimation() {
 }
 
 void Menu::hideAnimation(std::function<void()> done) {
+    popup_PlayerProfile::close();
     const double H = Display::get().contentHeight();
     const auto easy = comm_utils::inOutCubicOvershootEasy;
     imageLogoGroup->hide();
@@ -544,6 +492,7 @@ void Menu::show(SceneEvent& e) {
 void Menu::hide(SceneEvent& e) {
     if (e.phase == "will") {
         inShow = false;
+        popup_PlayerProfile::close();
         if (startButton) startButton->despose();
         if (auto panel =
                 std::dynamic_pointer_cast<DrazzPanel::Panel>(view()->findByName("sidePanel")))

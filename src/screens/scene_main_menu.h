@@ -11,6 +11,9 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "core/comm/utils_screen.h"
 #include "engine/composer.h"
@@ -62,7 +65,9 @@ class Menu : public engine::Scene {
     miniwheel::MiniWheelPtr miniwheel;
     AppsSlider::SliderPtr appSlider;
     comm_utils::BurgerButtonPtr burger;
-    engine::GroupPtr signInButtons;
+    // The column under Start and its strips (appleButton only where Apple sign-in is offered).
+    engine::GroupPtr signInButtons, fbGroup, googleButton, appleButton;
+    double wheelTargetY = 0, logoTargetY = 0; // where the lift takes them
     bool leaving = false;
 
     // The leaving animation; done runs when the mini wheel has gone (about 700 ms).
@@ -83,18 +88,43 @@ class Menu : public engine::Scene {
     void onWheelTap();
 
     // ---- the sign-in column under Start ----
+    // The welcome-back question, once per build.
     void checkRestoreProgress();
+    // Lays the shown strips out under Start; the first time two or more show in a build, Start,
+    // the wheel and the logo go up 60 units to make room (at once with noAnim).
     void placeButtons(bool noAnim = false);
+    // Which strips show, after a sign-in, a sign-out or a Facebook login change: the leaving
+    // ones shrink away, then the coming ones grow in and the column is laid out again.
     void updateButtons();
 
   private:
     void buildStartButton();
     void buildSignInColumn();
+    void buildAppleButton(bool authenticated);
+    void adoptHeldAccount();
     void buildAppSlider();
     void openWheelPopup();
     void playEntryIntro();
     engine::ListenerId m_fbListener = 0, m_signListener = 0;
 };
+
+// ---- the sign-in column's rules and the progress prompts ----
+
+// Whether the Facebook strip is wanted, by the Facebook login, the remote mode ("always",
+// "connect", anything else none) and the player: authenticated at a build, signed in on an update.
+bool facebookWanted(bool fbLogin, std::string_view mode, bool player);
+// The device cloud's highest solved level as the cloud prompt takes it: a stored JSON number or
+// a text of digits that is a whole number from 0 to the number of levels; anything else is none.
+std::optional<long long> cloudLevel(const std::optional<std::string>& stored);
+struct CloudPromptTexts {
+    std::string text, positive, negative;
+};
+// The cloud prompt's text and buttons for local and cloud highest solved levels.
+CloudPromptTexts cloudPromptTexts(long long local, long long cloud, bool iOS);
+std::string welcomeBackText();
+// The prompt that moves a guest to the level kept in the device cloud, when that lies more than
+// the remote gap ahead of a player who has solved few levels. Needs nothing of the menu.
+void checkCloudProgress();
 
 // Enters the scene into the scene manager.
 void registerScene();

@@ -21,6 +21,7 @@
 #include "engine/transition.h"
 #include "screens/AdBanner.h"
 #include "screens/DrazzPanel.h"
+#include "screens/TriviaData.h"
 #include "screens/bookData.h"
 #include "screens/comm_follow.h"
 #include "screens/pathFill.h"
@@ -259,9 +260,21 @@ void ScenePage::show(SceneEvent& e) {
         m_carriedTo = 0;
         showFakeFriends = false;
         fakeShowRunning = false;
-        revealingSecret = false;
+        friendsIsVisible = false;
+        newSignIn = false;
+        m_loginSignedIn = false;
+        loginPopup = nullptr;
+        revealingSecret = SecretArm::Off;
         onHeadsViewReady = nullptr;
-        // The trivia store is made ready here once it exists; the page shows no facts until then.
+        secretGameMessage = nullptr;
+        secretChest = nullptr;
+        secretRevealPopup = nullptr;
+        secretRevealContainer = nullptr;
+        headerGroup = nullptr;
+        coinsGroup = nullptr;
+        readingCoinsOwed = 0;
+        // A download started now shows its facts on the pages built after it has come.
+        TriviaData::prepareData();
         createHeader();
         auto entry = findEntry(params);
         curLevel = entry.curLevel;
@@ -282,17 +295,34 @@ void ScenePage::show(SceneEvent& e) {
         if (friends) friends->toFront();
         loadPage(*pageGroup, currPageNumber);
         refreshArrows(true);
+        std::weak_ptr<ScenePage> self = current();
         m_signListener = Runtime::get().addEventListener(
-            "SignEvent", [](Event&) { return false; }, Owner(token()));
+            "SignEvent",
+            [self](Event& ev) {
+                if (auto p = self.lock()) p->onSignEvent(ev.data);
+                return false;
+            },
+            Owner(token()));
         Composer::get().returnTo = "scene_books";
         Composer::get().returnParams = json::object();
         return;
     }
     loadUpdateRule();
     firebase_analytics::showScene(kName);
-    // Back from a level, the asks after a won level follow here once they exist.
+    askAfterLevel();
+    // A friend request accepted from the banner brings a new head, unless the friends list,
+    // which follows the banner itself, is open.
+    std::weak_ptr<ScenePage> self = current();
     m_notificationListener = Runtime::get().addEventListener(
-        "NotificationAction", [](Event&) { return false; }, Owner(token()));
+        "NotificationAction",
+        [self](Event& ev) {
+            auto p = self.lock();
+            if (p && !p->isHiding && !p->friendsIsVisible && ev.data.is_object() &&
+                ev.data.value("action", "") == "acceptFR")
+                p->refreshHeads();
+            return false;
+        },
+        Owner(token()));
 }
 
 void ScenePage::hide(SceneEvent& e) {
@@ -305,12 +335,22 @@ void ScenePage::hide(SceneEvent& e) {
         if (m_signListener) Runtime::get().removeEventListener("SignEvent", m_signListener);
         m_notificationListener = m_signListener = 0;
         if (pageGroup && pageGroup->heads) pageGroup->heads->clear();
+        payOwedCoins();
+        if (headerGroup) headerGroup->destroy();
+        headerGroup = nullptr;
+        if (secretRevealContainer) secretRevealContainer->removeSelf();
+        if (secretRevealPopup) secretRevealPopup->destroy();
+        secretRevealContainer = nullptr;
+        secretRevealPopup = nullptr;
+        disposeSecretChest();
         // Made-up players never outlive their show, also when it is cut short.
         if (fakeShowRunning) forgetFakePlayers();
         fakeShowRunning = false;
-        // The in-place popup lives above the scenes: it leaves with the page.
+        // The in-place popups live above the scenes: they leave with the page.
         if (comingSoon) comingSoon->close();
         comingSoon = nullptr;
+        if (loginPopup) loginPopup->close();
+        loginPopup = nullptr;
         // Its strip lies above every screen: it must not stay over the next one and take its taps.
         if (auto strip = comingSoonStrip.lock(); strip && strip == AdBanner::current())
             AdBanner::remove();
@@ -430,6 +470,7 @@ PageGroupPtr ScenePage::newPageGroup() {
 }
 
 void ScenePage::loadPage(PageGroup& group, int page, bool forward) {
+    disposeSecretChest();
     auto layout = pageData::loadPage(myCurrBook, page);
     group.page = page;
     group.layout = layout;
@@ -443,18 +484,19 @@ void ScenePage::loadPage(PageGroup& group, int page, bool forward) {
         group.path = path;
     }
     group.pageReward = layout.items.empty() ? "" : layout.items.back();
-    // Items, their facts and the secrets are drawn by their own module once it exists; their
-    // reveal would start 300 ms in (450 ms on a forward turn).
-    (void)forward;
+    showItems(group, layout, forward);
+    armSecret1(group);
     // The heads of the players on the page, after the completion check.
     showHeads(group, layout);
-    // The chest at the page's third item place; it rests until the chest rules exist.
+    // The chest at the page's third item place.
     auto chest = SpineUtils::loadSkeleton(SpineUtils::kMainAtlas, "chest.json");
     chest->name = "chest";
     chest->x = layout.itemPos[2].x;
     chest->y = layout.itemPos[2].y;
     group.insert(chest);
     group.chest = chest;
+    showChest(chest, layout);
+    if (revealingSecret != SecretArm::Off) revealItemSecret();
 }
 
 void ScenePage::showPageLevels(PageGroup& parent, const pageData::PageLayout& layout) {
@@ -538,7 +580,12 @@ void ScenePage::onSpotTap(const LevelSpotPtr& spot, long long level) {
         showComingSoon();
         return;
     }
-    // Secret 1 would take the tap here once the secrets exist.
+    if (revealingSecret != SecretArm::Off) {
+        // The secret is still to be found: the tap is spent on its hints.
+        lastTap = TapResult::Secret;
+        onSecretSpotTap();
+        return;
+    }
     lastTap = TapResult::Board;
     leaveForLevel(level);
 }
@@ -727,8 +774,11 @@ void ScenePage::jumpLevels(long long n) {
     for (int s = from + 1; s <= to; ++s)
         if (auto sp = at(s)) addOpenTouch(sp, layout.startLevel + s - 1);
     if (to >= 1 && from != to) updateLevelAnim(at(from), at(to));
-    // The items opened by the spots passed, and the chest, follow their own rules once they
-    // exist.
+    // The items the new current spot has passed open, and the chest takes its new state.
+    for (int i = 1; i <= 2; ++i)
+        if (auto item = itemOnScreen(i); item && item->openingSpot > from && item->openingSpot < to)
+            openItem(i);
+    if (pageGroup->chest) showChest(pageGroup->chest, layout);
 }
 
 // ---- arrows and turning ----

@@ -2,8 +2,10 @@
 // finds the player's current level, book and page, draws the spots in their states (closed,
 // reached, current with its walking fill mark and pulse, coming soon past the last level), opens
 // a level on a tap, turns pages behind moving masks, and opens spots in place when the progress
-// rises while it shows. Every entry builds the whole page afresh from the settings; nothing of a
-// page, its timers or its tweens survives a hide.
+// rises while it shows. Each page also carries two items whose facts pay a few coins to a reader,
+// a chest that pays once at the page's last level, and on the first book three hidden secrets.
+// Every entry builds the whole page afresh from the settings; nothing of a page, its timers or its
+// tweens survives a hide.
 #pragma once
 #include <array>
 #include <functional>
@@ -22,12 +24,19 @@
 #include "engine/display_object.h"
 #include "engine/image.h"
 #include "engine/shapes.h"
+#include "engine/snapshot.h"
 #include "engine/text.h"
 #include "engine/timer.h"
+#include "rewards/Prize.h"
+#include "rewards/ResourcesHeader.h"
+#include "rewards/popup_prize.h"
 #include "screens/AdBanner.h"
 #include "screens/HeadsView.h"
+#include "screens/TriviaData.h"
 #include "screens/pageData.h"
 #include "social/FriendsManager.h"
+#include "ui/DText.h"
+#include "ui/GameMessage.h"
 #include "ui/SkeletonView.h"
 #include "ui/SpineButton.h"
 #include "ui/popup.h"
@@ -97,14 +106,82 @@ struct FakePlayer {
     const char* avatar;
 };
 inline constexpr FakePlayer kFakePlayers[] = {
-    {"LOCAL_SARA_ID", "سارة 🌸", 2, "palestine", "a32.png"},
-    {"LOCAL_OMAR_ID", "عمر ⚽", 7, "egypt", "b24.png"},
-    {"LOCAL_LAYLA_ID", "ليلى 🌙", 9, "saudia", "a1.png"},
+    {"LOCAL_OMAR_ID", "عمر ⚽", 2, "palestine", "a32.png"},
+    {"LOCAL_SARA_ID", "سارة 🌸", 7, "egypt", "b24.png"},
+    {"LOCAL_YOUSEF_ID", "يوسف 🌙", 9, "saudia", "a1.png"},
 };
 // Drops the made-up players' records from the user data cache.
 void forgetFakePlayers();
 
+// ---- items, chest and secrets ----
+
+// The two-tone looks of an item picture.
+struct ItemLook {
+    const char *dark, *light;
+};
+inline constexpr ItemLook kOpenedLook{"#835435", "#fefcee"};
+inline constexpr ItemLook kClosedLook{"#d8b77a", "#ffffff"};
+inline constexpr const char* kFactTitle = "هل تعلم؟"; // the title of a fact that has none
+inline constexpr double kReadingMs = 2800;            // a fact read longer than this pays
+inline constexpr const char* kCoinSource = "trivia";
+
+// Where a page stands from the home page of the visit.
+enum class PagePlace { Before, Home, After };
+// Whether item i of a page shows opened, and whether it is revealed (tappable for its fact), with
+// s the page's current spot and openingSpot the item's.
+bool itemOpened(PagePlace place, int openingSpot, int s);
+bool itemRevealed(PagePlace place, int openingSpot, int s);
+// A fact the map shows: one with a text that is not only spaces.
+std::optional<TriviaData::Fact> itemFact(int book, int factIndex);
+
+enum class ChestState { Ahead, Claimable, Collected };
+ChestState chestState(long long current, long long lastLevel, long long collected);
+// The chest's coins by the rule {least, most, mean, variance} (a normal draw, taken up to the next
+// whole number, until one falls within the bounds; the mean after ten misses) or, with another
+// number of entries, a whole number from the first entry to the second. A rule of fewer than two
+// numbers counts as the default. uniform gives numbers in [0, 1).
+long long chestPrizeCount(const nlohmann::json& rule, const std::function<double()>& uniform);
+
+// The secrets of the first book.
+inline constexpr const char* kSecret1Text = "هيي!\nهناك شيء خفي في هذا المكان!\nإضغط هنا";
+inline constexpr const char* kDragMeText = "إسحبني (الرأس) الى رسمة الكأس في الأسفل";
+inline constexpr const char* kDontMissText = "لا تفوّت كشف الكنز!";
+inline constexpr const char* kRevealSubtitle = "كشفت سر من أسرار اللعبة 🧩";
+inline constexpr const char* kReadHintText =
+    "إضغط على العنصر لفتحه وإكتشاف حقائق غريبة ومعلومات شيّقة ومذهلة";
+inline constexpr double kSecret1Reach = 40;  // the head on item 2 within this many units
+inline constexpr double kSecret3Reach = 100; // an item dropped this near the chest's centre
+inline constexpr double kShareDoubleMs = 6000;
+// Secret 1's state on the page on screen: off, armed, armed after one hint.
+enum class SecretArm { Off, Armed, Hinted };
+
 // ---- the scene's pieces ----
+
+class MapItem : public engine::Group {
+  public:
+    std::string_view typeName() const override { return "MapItem"; }
+    int index = 0; // 1 or 2 on its page
+    std::string key;
+    // The picture in its two-tone look, drawn once into tile: the look's filter is costly to run
+    // on every frame, so the tile is drawn again only when the look changes.
+    std::shared_ptr<engine::Image> picture;
+    engine::SnapshotPtr tile;
+    std::optional<TriviaData::Fact> fact; // a tap opens it when set
+    std::shared_ptr<engine::Rect> touchArea;
+    std::shared_ptr<engine::Image> scroll; // while it carries the reading scroll
+    int openingSpot = 0, factIndex = 0, claimIndex = 0;
+    double baseScale = 1;
+    bool opened = false;    // it shows the opened look
+    bool draggable = false; // secret 3's drag
+    bool inChest = false;   // dropped into the chest
+    // Sets both colours of the look at once.
+    void setLook(const ItemLook& look);
+    // The picture changed: the tile shows it from the next frame.
+    void redraw() {
+        if (tile) tile->invalidate();
+    }
+};
+using MapItemPtr = std::shared_ptr<MapItem>;
 
 class LevelSpot : public engine::Group {
   public:
@@ -131,6 +208,11 @@ class PageGroup : public engine::Group {
     LevelSpotPtr pulsing;
     std::shared_ptr<engine::Image> path;
     SkeletonViewPtr chest;
+    ChestState chestState = ChestState::Ahead;
+    bool chestOpened = false; // tapped open; the claim is written when its prize is granted
+    bool chestTap = false;    // its tap listener is in place
+    std::array<MapItemPtr, 2> items{};
+    std::shared_ptr<GameMessage::Bubble> readHint; // over the scroll while no fact was opened
     HeadsView::ViewPtr heads;
     std::string pageReward;
     int headsAsked = 0; // the board answer that is still wanted for this page
@@ -169,10 +251,27 @@ class ScenePage : public engine::Scene {
     std::weak_ptr<FriendsManager> friendsManager;
     PlayerHead::HeadPtr myHead; // the player's head, while it is carried to the next page
     bool showFakeFriends = false;
-    // The hooks of the page's secrets: while revealingSecret is set the player's head can be
-    // dragged; onHeadsViewReady runs once, when a heads view exists.
-    bool revealingSecret = false;
+    // The hooks of the page's secrets: while secret 1 is armed the player's head can be dragged;
+    // onHeadsViewReady runs once, when a heads view exists.
+    SecretArm revealingSecret = SecretArm::Off;
     std::function<void()> onHeadsViewReady;
+    std::shared_ptr<GameMessage::Bubble> secretGameMessage;
+    SkeletonViewPtr secretChest; // secret 1's prize box
+    bool secretChestOpened = false;
+    std::shared_ptr<popup_prize> secretRevealPopup;
+    comm_utils::PopupContainerPtr secretRevealContainer;
+    comm_utils::ShareIconsRowPtr secretShareIcons;
+    ResourcesHeaderPtr headerGroup;
+    // Items dropped into the chest for secret 3, over the life of the scene object.
+    int removedItems = 0;
+    // The coins bar while coins are paid.
+    engine::GroupPtr coinsGroup;
+    std::shared_ptr<engine::Image> coinsIcon;
+    DTextPtr coinsText;
+    // Reading coins drawn and not yet landed; the hide pays them.
+    long long readingCoinsOwed = 0;
+    // The last fact popup and chest prize popup, while they show.
+    comm_utils::PopupContainerPtr triviaPopup, chestPopup;
     comm_utils::PopupContainerPtr completionPopup, defeatPopup;
     bool fakeShowRunning = false;
 
@@ -185,6 +284,18 @@ class ScenePage : public engine::Scene {
     void updateLevelAnim(const LevelSpotPtr& oldSpot, const LevelSpotPtr& newSpot);
     void jumpLevels(long long n);
     void loadPage(PageGroup& group, int page, bool forward = false);
+    // ---- items, chest and secrets ----
+    void openItem(int i);
+    void showChest(const SkeletonViewPtr& chest, const pageData::PageLayout& layout);
+    void openChest(const SkeletonViewPtr& chest, long long lastLevel);
+    void showCoinsBar(std::function<void()> done = {});
+    void hideCoinsBar();
+    // Flies one coin from each point (content units) to the coins bar, crediting it as it lands.
+    void AddCoins(const std::vector<engine::Point>& points);
+    void revealItemSecret();
+    void showSecretRevealPopup(const std::shared_ptr<Prize>& prize, int n);
+    // A tap on an item that holds a fact.
+    void onItemTap(const MapItemPtr& item);
     void refreshArrows(bool instant = false);
     // True when the turn started. A target bypasses the next arrow's disabled state.
     bool nextPage(std::optional<int> target = std::nullopt);
@@ -196,9 +307,20 @@ class ScenePage : public engine::Scene {
     void refreshHeads();
     void showPageCompleted();
     void showBookCompleted();
+    // ---- asks, login and sign-in ----
+    bool friendsIsVisible = false;             // the friends list is open
+    std::shared_ptr<popup::Popup2> loginPopup; // while it shows
+    bool newSignIn = false; // a sign-in happened while the login or profile popup was open
     // The friends button's targets: the friends list when signed in, else the login popup.
     void showFriends();
     void showLogin();
+    // Closes the login popup after a sign-in from it.
+    void reload();
+    void onSignEvent(const nlohmann::json& event);
+    // Moves the map to the progress of the account just signed in.
+    void updateSceneAfterSignIn();
+    // The rating popup, when one of the rating levels is due.
+    void showRateUs();
 
     bool turning() const;
     // The spot of the current level on the page group, or 0 (before it) or 10 (beyond it).
@@ -214,6 +336,21 @@ class ScenePage : public engine::Scene {
     void showUpdatePopup(UpdateAsk ask);
     void showComingSoon();
     void leaveForLevel(long long level);
+    void showItems(PageGroup& group, const pageData::PageLayout& layout, bool forward);
+    MapItemPtr buildItem(PageGroup& group, const pageData::PageLayout& layout, int i);
+    void giveScroll(PageGroup& group, const MapItemPtr& item, double at);
+    void armSecret1(const PageGroup& group);
+    void onSecretSpotTap();
+    void onSecret1Found();
+    void startSecret3Drag();
+    void makeItemDraggable(const MapItemPtr& item);
+    void dropIntoChest(const MapItemPtr& item);
+    void afterFact(const MapItemPtr& item, double openedAt);
+    void payOwedCoins();
+    void disposeSecretChest();
+    MapItemPtr itemOnScreen(int i) const;
+    bool m_secret1Found = false; // the head reached item 2 on this page
+    double coinsBarY = 0;
     void startPulse(PageGroup& group, const LevelSpotPtr& spot);
     void stopPulse(PageGroup& group);
     void turn(bool forward);
@@ -222,6 +359,9 @@ class ScenePage : public engine::Scene {
     void setArrowEnabled(const SpineButtonPtr& arrow, bool enabled);
     LevelSpotPtr spotOfLevel(long long level) const;
     void completionCheck();
+    // After a won level: the push ask, the sign-in ask or the rating, at most one.
+    void askAfterLevel();
+    bool m_loginSignedIn = false; // a sign-in from the login popup still awaits its account
     void announce(const std::string& island);
     void onMyHeadShown(const PlayerHead::HeadPtr& head);
     void landCarriedHead(const PlayerHead::HeadPtr& head);

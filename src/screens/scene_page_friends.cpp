@@ -158,7 +158,7 @@ void ScenePage::showHeads(PageGroup& parent, const pageData::PageLayout& layout)
         ho.levelsPos = layout.levelsPos;
         ho.namesPos = layout.namesPos;
         ho.hideMyHead = starting;
-        ho.moveMyHead = revealingSecret;
+        ho.moveMyHead = revealingSecret != SecretArm::Off;
         std::weak_ptr<ScenePage> self =
             std::static_pointer_cast<ScenePage>(Composer::get().getScene(kName));
         ho.onMyHeadShown = [self, tok](const PlayerHead::HeadPtr& head) {
@@ -499,18 +499,6 @@ void ScenePage::afterFakeFriends(const HeadsView::ViewPtr& view) {
     };
     popup::show(std::move(p));
 }
-
-// The friends dialog; the heads are drawn again when it changed the friends. The login popup
-// is not built yet, so that slot is quiet.
-void ScenePage::showFriends() {
-    if (FriendsUI::current()) return;
-    std::weak_ptr<ScenePage> self =
-        std::static_pointer_cast<ScenePage>(Composer::get().getScene(kName));
-    FriendsUI::create({.onClosed = [self](bool friendsModified) {
-        if (auto p = self.lock(); p && friendsModified) p->refreshHeads();
-    }});
-}
-void ScenePage::showLogin() {}
 
 // ---- arrows ----
 

@@ -4,14 +4,19 @@
 #include "core/comm/utils.h"
 #include "engine/display.h"
 #include "engine/runtime.h"
-#include "engine/shapes.h"
 #include "engine/text.h"
 #include "engine/transition.h"
 #include "social/CurrentUserData.h"
 #include "social/Invite.h"
+#include "social/PlayerView.h"
+#include "social/SignIn.h"
 #include "social/UserData.h"
+#include "social/popup_PlayerProfile.h"
 #include "ui/Bg9Parts.h"
+#include "ui/DText.h"
+#include "ui/SpineButton.h"
 #include "ui/Sounds.h"
+#include "ui/colors.h"
 #include "ui/kit_text.h"
 
 namespace vendrix::NotificationCenter {
@@ -22,6 +27,7 @@ using json = nlohmann::json;
 namespace {
 
 constexpr double kHeight = 410;
+constexpr double kButtonsRoom = 150; // the strip at the bottom that holds the buttons
 
 BannerPtr& currentRef() {
     static BannerPtr b;
@@ -34,28 +40,34 @@ void announce(const std::string& action, const PlayerPtr& player) {
         json{{"name", "NotificationAction"}, {"action", action}, {"player", player->getId()}});
 }
 
-// A labelled button: a rounded plate with the text on it; tap runs fn.
-GroupPtr button(Group* parent, const std::string& name, const std::string& label, double x,
-                double y, double width, float r, float g, float b, std::function<void()> fn) {
-    auto group = Group::create(parent);
-    group->name = name;
-    group->x = x;
-    group->y = y;
-    auto plate = RoundedRect::create(0, 0, width * 0.8, 110, 40);
-    plate->setFillColor(r, g, b);
-    group->insert(plate);
-    TextOptions t;
+// An animated button with its label, at (x, y) in parent.
+SpineButtonPtr button(Group* parent, const std::string& name, const std::string& label,
+                      const std::string& color, double width, double x, double y,
+                      std::function<void()> fn) {
+    auto tag = Group::create();
+    DTextOptions t;
     t.text = label;
-    t.font = kit_text::fontOf("system");
-    t.fontSize = 48;
-    t.align = TextAlign::Center;
-    auto text = Text::create(t, group.get());
-    text->setFillColor(1, 1, 1);
-    group->addEventListener("tap", [fn](Event&) {
+    t.font = kit_text::fontOf(app_consts::bold);
+    t.fontSize = 60;
+    t.skipT2 = true;
+    t.y = -10;
+    tag->insert(newDText(t));
+    SpineButtonOptions o;
+    o.color = color;
+    o.width = width;
+    o.scale = 0.8;
+    o.mix = 0;
+    o.parent = parent;
+    o.tag = tag;
+    o.onTap = [fn = std::move(fn)](Event&) {
         fn();
         return true;
-    });
-    return group;
+    };
+    auto b = SpineButton::create(std::move(o));
+    b->name = name;
+    b->x = x;
+    b->y = y;
+    return b;
 }
 
 } // namespace
@@ -66,7 +78,7 @@ BannerPtr Banner::make(const Request& request) {
     b->player = request.player;
     b->byLink = request.byLink;
     b->delay = request.delay;
-    b->signedOut = !CurrentUserData::isValid();
+    b->signedOut = !SignIn::isSignedIn() || !CurrentUserData::isValid();
     if (b->signedOut) b->byLink = false;
     b->build();
     return b;
@@ -81,15 +93,28 @@ void Banner::build() {
     targetY = d.safeAreaTop + kHeight / 2;
     SimpleBg9Parts::newSimplePopup(this, width, kHeight);
 
+    // The sender's tile, without its name, on the right half in the upper part; the text beside
+    // it on the left half.
+    const double upper = kHeight - kButtonsRoom;
+    if (auto tile = PlayerView::draw(player, this, {.skipName = true})) {
+        tile->name = "frTile";
+        auto b = tile->localBounds();
+        const double s = b.empty() ? 1 : std::min(1.0, (upper - 40) / b.height());
+        tile->xScale = tile->yScale = s;
+        tile->x = width / 4;
+        tile->y = -kHeight / 2 + 20 - b.yMin * s;
+    }
     TextOptions t;
     t.text = "طلب صداقة من :\n" + player->getName();
     t.font = kit_text::fontOf(app_consts::daily);
     t.fontSize = 60;
     t.align = TextAlign::Center;
-    t.y = -60;
+    t.x = -width / 6;
+    t.y = -kHeight / 2 + upper / 2;
     auto label = Text::create(t, this);
     label->name = "frText";
-    label->setFillColor(0.3f, 0.22f, 0.45f);
+    label->setFillColor(colors::toRGB(colors::textDrakBlue));
+    comm_utils::fixTextSize(*label, 60, width / 2 - 40, upper - 20);
 
     std::weak_ptr<Banner> weak = std::static_pointer_cast<Banner>(shared_from_this());
     auto act = [weak](std::optional<std::string> action) {
@@ -99,15 +124,25 @@ void Banner::build() {
         o.action = std::move(action);
         b->close(std::move(o));
     };
+    const double buttonsY = kHeight / 2 - kButtonsRoom / 2;
     if (signedOut) {
-        button(this, "frSignIn", "تسجيل الدخول", 0, 120, 500, 0.2f, 0.45f, 0.9f,
-               [act] { act(std::nullopt); });
+        button(this, "frSignIn", "تسجيل الدخول", "blue", 500, 0, buttonsY, [weak] {
+            if (auto b = weak.lock()) b->signIn();
+        });
     } else {
-        button(this, "frAccept", "إضافة", width / 4, 120, 280, 0.2f, 0.7f, 0.25f,
+        button(this, "frAccept", "إضافة", "green", 280, width / 4, buttonsY,
                [act] { act("accept"); });
-        button(this, "frReject", "رفض", -width / 4, 120, 280, 0.85f, 0.2f, 0.2f,
-               [act] { act("reject"); });
+        button(this, "frReject", "رفض", "red", 280, -width / 4, buttonsY, [act] { act("reject"); });
     }
+}
+
+void Banner::signIn() {
+    close();
+    PlayerPtr sender = player;
+    popup_PlayerProfile::show([sender] {
+        if (!SignIn::isSignedIn() || sender->getId() == UserData::localUserId()) return;
+        NotificationCenter::create({FriendRequest, sender, false, 0});
+    });
 }
 
 void Banner::show() {
@@ -122,7 +157,36 @@ void Banner::show() {
     in.delay = delay;
     in.easing = comm_utils::inOutCubicOvershoot2;
     transition::to(shared_from_this(), std::move(in));
+    addEventListener("touch", [weak](Event& e) {
+        auto b = weak.lock();
+        return b && b->onTouch(e);
+    });
     Sounds::play("noti.mp3", 300);
+}
+
+bool Banner::onTouch(Event& e) {
+    if (!isShown) return true;
+    if (e.phase == "began") {
+        m_touchStartY = e.y;
+        m_swiping = true;
+        Runtime::get().setFocus(shared_from_this(), e.id);
+        return true;
+    }
+    if (!m_swiping) return true;
+    if (e.phase == "moved") {
+        // It follows the finger upwards, never below its resting place.
+        if (e.y < m_touchStartY) {
+            transition::cancel(shared_from_this());
+            y = targetY - (m_touchStartY - e.y);
+        }
+        return true;
+    }
+    if (e.phase == "ended" || e.phase == "cancelled") {
+        m_swiping = false;
+        Runtime::get().setFocus(nullptr, e.id);
+        if (e.phase == "ended" && swipeCloses(m_touchStartY, e.y)) close(CloseOptions::bySwipe());
+    }
+    return true;
 }
 
 void Banner::close(CloseOptions options) {
@@ -139,9 +203,8 @@ void Banner::close(CloseOptions options) {
         Invite::rejectFriendRequest(
             me, sender->getId(),
             [sender](const CompositeServer::FlowResult&) { announce("rejectFR", sender); });
-    } else if (byLink) {
-        Invite::registerFriendRequest(me, sender->getId(),
-                                      [sender] { announce("registerFR", sender); });
+    } else {
+        registerIfLink();
     }
 
     auto self = std::static_pointer_cast<Banner>(shared_from_this());
@@ -158,38 +221,75 @@ void Banner::close(CloseOptions options) {
     fade.time = fadeMs;
     fade.delay = options.delay + fadeMs;
     std::weak_ptr<Banner> weak = self;
-    auto done = std::move(options.onComplete);
-    fade.onComplete = [weak, done] {
+    if (options.onComplete) m_afterGone.push_back(std::move(options.onComplete));
+    fade.onComplete = [weak] {
         auto b = weak.lock();
         if (!b) return;
         if (currentRef() == b) currentRef().reset();
+        b->m_gone = true;
         b->removeSelf();
-        if (done) done();
+        auto waiting = std::move(b->m_afterGone);
+        b->m_afterGone.clear();
+        for (auto& fn : waiting)
+            if (fn) fn();
     };
     transition::to(self, std::move(fade));
+}
+
+void Banner::registerIfLink() {
+    if (!byLink) return;
+    PlayerPtr sender = player;
+    Invite::registerFriendRequest(UserData::localUserId(), sender->getId(),
+                                  [sender] { announce("registerFR", sender); });
+}
+
+void Banner::afterGone(std::function<void()> fn) {
+    if (m_gone || !parent()) {
+        if (fn) fn();
+        return;
+    }
+    m_afterGone.push_back(std::move(fn));
 }
 
 BannerPtr create(const Request& request) {
     auto banner = Banner::make(request);
     auto& cur = currentRef();
-    if (cur && cur->isShown) {
-        auto old = cur;
+    std::weak_ptr<Banner> weak = banner;
+    auto showNew = [weak] {
+        if (auto b = weak.lock(); b && !b->m_dropped) {
+            Display::get().top()->insert(b);
+            b->show();
+        }
+    };
+    if (!cur) {
         cur = banner;
-        std::weak_ptr<Banner> weak = banner;
-        CloseOptions o;
-        o.onComplete = [weak] {
-            if (auto b = weak.lock()) {
-                Display::get().top()->insert(b);
-                b->show();
-            }
-        };
-        old->close(std::move(o));
+        showNew();
         return banner;
     }
-    // A banner already on its way out is left to finish; the new one shows at once.
+    auto old = cur;
     cur = banner;
-    Display::get().top()->insert(banner);
-    banner->show();
+    if (old->isShown) {
+        // The shown banner goes without a choice (a link banner registers its request).
+        banner->m_waitingFor = old;
+        CloseOptions o;
+        o.onComplete = showNew;
+        old->close(std::move(o));
+    } else if (old->parent()) {
+        // It is already on its way out: the new one shows once it has gone.
+        banner->m_waitingFor = old;
+        old->afterGone(showNew);
+    } else {
+        // It was still waiting for its own predecessor: it never shows, and the new one waits
+        // in its place.
+        old->m_dropped = true;
+        old->registerIfLink();
+        auto before = old->m_waitingFor.lock();
+        banner->m_waitingFor = before;
+        if (before)
+            before->afterGone(showNew);
+        else
+            showNew();
+    }
     return banner;
 }
 

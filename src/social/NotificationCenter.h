@@ -1,17 +1,21 @@
 // The friend-request banner: slides down from the top over any scene to offer one incoming
-// request with "إضافة" and "رفض" (or "تسجيل الدخول" for a signed-out player). Acting on it runs
-// the friend-request operations and announces the outcome with the global event
+// request: the sender's tile (without its name) and the name with "إضافة" and "رفض", or "تسجيل
+// الدخول" for a signed-out player, whose sign-in from here brings the banner back. Acting on it
+// runs the friend-request operations and announces the outcome with the global event
 // "NotificationAction" {action "acceptFR" | "rejectFR" | "registerFR", player: the sender's id}.
 // At most one banner is current; a new request closes the current one without a choice and shows
-// once it has gone. A banner left alone closes itself after kAutoCloseMs; one from an invite link
-// that goes without a choice registers the request in the player's own inbox.
+// once it has gone, also when the current one was already leaving. A banner left alone closes
+// itself after kAutoCloseMs, and a swipe upwards of more than kSwipeClose points closes it; one
+// from an invite link that goes without a choice registers the request in the player's own inbox.
 //
-// Display names: "friendRequestBanner", its buttons "frAccept", "frReject", "frSignIn".
+// Display names: "friendRequestBanner", its "frTile", "frText" and buttons "frAccept",
+// "frReject", "frSignIn".
 #pragma once
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/display_object.h"
 #include "engine/timer.h"
@@ -21,6 +25,12 @@ namespace vendrix::NotificationCenter {
 
 inline constexpr int FriendRequest = 1;
 inline constexpr double kAutoCloseMs = 10000;
+inline constexpr double kSwipeClose = 30; // points upwards a swipe must pass to close
+
+// Whether a swipe from startY that ended at endY closes the banner.
+inline bool swipeCloses(double startY, double endY) {
+    return startY - endY > kSwipeClose;
+}
 
 struct Request {
     int type = FriendRequest;
@@ -47,6 +57,10 @@ struct CloseOptions {
     }
 };
 
+class Banner;
+using BannerPtr = std::shared_ptr<Banner>;
+BannerPtr create(const Request& request);
+
 class Banner : public engine::Group {
   public:
     static std::shared_ptr<Banner> make(const Request& request);
@@ -63,12 +77,24 @@ class Banner : public engine::Group {
     double targetY = 0;
     double delay = 0;
 
+    // Runs fn once this banner has gone (at once when it is not on screen).
+    void afterGone(std::function<void()> fn);
+
   private:
     Banner() = default;
     void build();
+    void signIn();
+    bool onTouch(engine::Event& e);
+    // What going without a choice does: a link banner registers its request.
+    void registerIfLink();
+    friend BannerPtr create(const Request& request);
     engine::TimerHandle m_autoClose{};
+    double m_touchStartY = 0;
+    bool m_swiping = false, m_gone = false;
+    bool m_dropped = false; // replaced while it waited: it never shows
+    std::weak_ptr<Banner> m_waitingFor;
+    std::vector<std::function<void()>> m_afterGone;
 };
-using BannerPtr = std::shared_ptr<Banner>;
 
 // Builds the banner and shows it (after the current one has gone, when there is one).
 BannerPtr create(const Request& request);

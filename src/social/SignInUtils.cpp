@@ -27,6 +27,7 @@ namespace {
 
 constexpr const char* kBase = "res2/home/";
 constexpr const char* kSignInLabel = "تسجيل الدخول";
+constexpr double kStripHeight = 96; // the strips' pictures
 
 struct StripLook {
     const char *left, *center, *right, *label;
@@ -56,7 +57,9 @@ GroupPtr createStrip(Group* parent, const ButtonOptions& options, const StripLoo
     group->name = name;
     group->x = options.x;
     group->y = options.y;
-    const double hs = options.heightScale > 0 ? options.heightScale : 1;
+    group->xScale = group->yScale = options.scale;
+    double hs = options.heightScale > 0 ? options.heightScale : 1;
+    if (options.height && *options.height > 0) hs *= *options.height / kStripHeight;
     auto strip = Bg3Parts::create({.parent = group.get(),
                                    .base = kBase,
                                    .left = look.left,
@@ -220,6 +223,7 @@ SpineButtonPtr createSyncDataButton(Group* parent, const ButtonOptions& options)
     o.scale = options.heightScale;
     o.parent = group.get();
     o.tag = tag;
+    const auto label = tag;
     o.onTap = [](Event&) {
         CurrentUserData::syncWithServer([](const ParseReply& r) {
             if (r.isError)
@@ -229,7 +233,15 @@ SpineButtonPtr createSyncDataButton(Group* parent, const ButtonOptions& options)
         });
         return true;
     };
-    return SpineButton::create(std::move(o));
+    auto button = SpineButton::create(std::move(o));
+    // The label stays on the button's face at any scale.
+    if (button) {
+        const double labelW = label->contentBounds().width();
+        auto face = button->findByName("skeleton");
+        const double room = 0.85 * (face ? face : button)->contentBounds().width();
+        if (labelW > room) label->xScale = label->yScale = label->xScale * room / labelW;
+    }
+    return button;
 }
 
 } // namespace vendrix::SignInUtils

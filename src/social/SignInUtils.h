@@ -4,6 +4,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "engine/display_object.h"
 #include "ui/SpineButton.h"
@@ -14,6 +15,8 @@ struct ButtonOptions {
     double x = 0, y = 0;
     double width = 481; // sign-in strips
     double heightScale = 1;
+    double scale = 1;               // of the whole group
+    std::optional<double> height{}; // sign-in strips: the strip's height; its own by default
     // Sign-in strips: called with (group, true) once the sign-in succeeded; the sign-out button:
     // once the player is signed out.
     std::function<void(const engine::DisplayObjectPtr& group, bool ok)> signListener;

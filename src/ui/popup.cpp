@@ -275,8 +275,6 @@ std::shared_ptr<Popup2> show(PopupParams params) {
     content->closeable = r.p.closeable;
     popup->content = content;
     std::weak_ptr<Popup2> weak = popup;
-    // The popup object lives as long as its content shows.
-    content->addEventListener("finalize", [popup](Event&) { return false; });
 
     detail::Hooks hooks;
     hooks.closeAction = [weak] {
@@ -313,7 +311,10 @@ std::shared_ptr<Popup2> show(PopupParams params) {
     o.overlayShowTime = simple ? 500 : 330;
     o.overlayHideDelay = simple ? 250 : 480;
     o.overlayhideTime = simple ? 200 : 330;
-    popup->m_container = comm_utils::showPopup(content, o);
+    auto container = comm_utils::showPopup(content, o);
+    // The popup object lives as long as its container shows.
+    if (container) container->keepAlive = popup;
+    popup->m_container = container;
     return popup;
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/engine_stage.h"
+
 #include "engine/clock.h"
 #include "engine/display.h"
 #include "engine/runtime.h"
@@ -20,19 +22,8 @@ namespace {
 // room after the last card, so the offset rests between -1470 and 0.
 constexpr double kTop = 500, kHeight = 400, kMinX = 1080 - 150 - 2400;
 
-class ScrollViewTest : public ::testing::Test {
+class ScrollViewTest : public vendrix::testing::EngineStageTest {
   protected:
-    void SetUp() override {
-        resetEngine();
-        m_display =
-            std::make_unique<Display>(deviceProfile("android-phone")->withPixelSize(1080, 1920));
-        Display::setCurrent(m_display.get());
-    }
-    void TearDown() override {
-        resetEngine();
-        Display::setCurrent(nullptr);
-    }
-
     ScrollViewPtr makeView(bool bounce = true) {
         ScrollViewOptions o;
         o.top = kTop;
@@ -67,7 +58,6 @@ class ScrollViewTest : public ::testing::Test {
         }
     }
 
-    std::unique_ptr<Display> m_display;
     std::vector<std::string> heard;
 };
 

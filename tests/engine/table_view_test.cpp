@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/engine_stage.h"
+
 #include "engine/clock.h"
 #include "engine/display.h"
 #include "engine/render_context.h"
@@ -22,18 +24,8 @@ namespace {
 constexpr double kBox = 1000, kRow = 100;
 constexpr int kRows = 40;
 
-class TableViewTest : public ::testing::Test {
+class TableViewTest : public vendrix::testing::EngineStageTest {
   protected:
-    void SetUp() override {
-        resetEngine();
-        m_display =
-            std::make_unique<Display>(deviceProfile("android-phone")->withPixelSize(1080, 1920));
-        Display::setCurrent(m_display.get());
-    }
-    void TearDown() override {
-        resetEngine();
-        Display::setCurrent(nullptr);
-    }
     TableViewPtr make(TableViewOptions o = {}, int rows = kRows) {
         o.top = 200;
         o.width = 1080;
@@ -81,7 +73,6 @@ class TableViewTest : public ::testing::Test {
         Runtime::get().injectTouch("ended", x1, y1);
     }
 
-    std::unique_ptr<Display> m_display;
     std::vector<int> rendered;
     std::vector<std::string> touches, rowless;
 };

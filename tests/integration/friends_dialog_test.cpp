@@ -17,6 +17,7 @@
 #include "social/CurrentUserData.h"
 #include "social/FriendsManager.h"
 #include "social/FriendsUI.h"
+#include "social/NotificationCenter.h"
 #include "support/frames.h"
 #include "support/peers.h"
 #include "support/scenario.h"
@@ -104,7 +105,10 @@ TEST_F(FriendsDialogOnline, ARequestIsAcceptedAnotherRejectedAndAFriendRemovedOn
                        {{"signin", {{"google", {{"subject", subject}, {"name", "أمل"}}}}}},
                        {{"tap", "googleSignIn"}},
                        {{"wait_network", json::object()}},
-                       {{"wait", 3500}},
+                       {{"wait", 1500}}}));
+    // The profile dialog asks the new account for an avatar.
+    steps(vt::firstAvatarSteps());
+    steps(json::array({{{"wait", 2000}},
                        {{"tap", "startButton"}},
                        {{"wait_until", {{"scene", "scene_books"}}}, {"timeout", 8000}},
                        {{"wait", 3000}},
@@ -162,8 +166,10 @@ TEST_F(FriendsDialogOnline, ARequestIsAcceptedAnotherRejectedAndAFriendRemovedOn
     EXPECT_FALSE(has(friendsOf(c.uid), a)) << "the rejection undid C's side";
     EXPECT_FALSE(has(friendsOf(a), c.uid));
 
-    // A removes B in delete mode: a press on B's tile, its remove icon, yes.
+    // A removes B in delete mode: a press on B's tile, its remove icon, yes. The inbox's changes
+    // may have brought a banner back over the grid: the player waits until it has gone.
     steps(json::array({{{"wait", 1200}}}));
+    ASSERT_TRUE(vt::waitReal([] { return NotificationCenter::current() == nullptr; }, 15000));
     auto tile = players::getPlayer(b.uid, true)->group.lock();
     ASSERT_TRUE(tile);
     auto at = tile->localToContent(0, 0);

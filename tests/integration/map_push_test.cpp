@@ -95,6 +95,11 @@ TEST(MapPush, AFriendIsToldOfTheCompletedPage) {
     ASSERT_TRUE(CurrentUserData::isValid());
     ASSERT_EQ(CurrentUserData::getId(), me.uid);
     ASSERT_EQ(app_settings::get(app_settings::maxSolvedLevelKey), 9);
+    // The account has no avatar yet: the profile dialog asks for one; the player picks one and
+    // closes the dialog.
+    steps(json::array({{{"wait", 1500}}}));
+    ASSERT_NE(runner.findObject("avatarPicker"), nullptr);
+    steps(vt::firstAvatarSteps());
 
     // Through the shelf to the map, and level 10 from its spot.
     steps(json::parse(R"([{"wait": 1500}, {"tap": "startButton"},

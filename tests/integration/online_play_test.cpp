@@ -326,7 +326,8 @@ TEST_F(OnlinePlay, AnAndroidRestartKeepsTheSignIn) {
     EXPECT_EQ(CurrentUserData::getId(), me);
     EXPECT_TRUE(SignIn::isSignedIn()) << "the session came back with the game";
     EXPECT_EQ(platform::auth::currentUserId().value_or(""), me);
-    EXPECT_EQ(runner->findObject("googleSignIn"), nullptr) << "a signed-in player gets no strip";
+    auto strip = runner->findObject("googleSignIn");
+    EXPECT_TRUE(!strip || !strip->isVisible) << "a signed-in player gets no strip";
     steps({{{"shot", (root / "menu_after_restart.png").string()}}});
 
     auto b = askToBeFriends("asker", me);

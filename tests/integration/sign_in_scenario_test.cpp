@@ -50,8 +50,15 @@ TEST(SignInScenario, AGuestSignsInFromTheMenusGoogleStrip) {
     vt::pumpUntil([] { return engine::http::pendingCount() == 0; });
     EXPECT_EQ(CurrentUserData::getId(), platform::auth::currentUserId().value_or(""));
     EXPECT_EQ(CurrentUserData::getName(), "ليلى");
-    steps(json::array({{{"wait", 1500}}, {{"shot", (dir / "after.png").string()}}}));
-    EXPECT_EQ(runner.findObject("googleSignIn"), nullptr) << "a signed-in player gets no strip";
+    // A first sign-in asks for an avatar in the profile dialog, then for the name: an avatar is
+    // chosen and the dialog closed.
+    steps(json::array({{{"wait", 1500}}}));
+    ASSERT_NE(runner.findObject("avatarPicker"), nullptr);
+    steps(vt::firstAvatarSteps());
+    steps(json::array({{{"shot", (dir / "after.png").string()}}}));
+    EXPECT_EQ(runner.findObject("profileDialog"), nullptr);
+    auto strip = runner.findObject("googleSignIn");
+    EXPECT_TRUE(!strip || !strip->isVisible) << "a signed-in player gets no strip";
 
     // The profile's controls on the menu for a look: the Facebook switch of a signed-in player
     // (not connected), and the sign-out button with its confirmation.

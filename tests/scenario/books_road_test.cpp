@@ -6,7 +6,7 @@
 // closed and the shelf shows the book completed, and the next book, opened on the shelf, goes on.
 // The first road ends on the shelf after book 1; the second wins every level of the list and ends
 // on the spot past the last level, whose tap tells that new levels are coming. Ads stay away (no
-// fill), the explanations count as seen.
+// fill), the explanations count as seen, and the map's asks after a level are answered no.
 #include <gtest/gtest.h>
 
 #include "core/app_consts.h"
@@ -45,7 +45,7 @@ class BooksRoad : public vendrix::testing::MapPlay {
         ASSERT_EQ(page->curLevel, n) << "the map shows the level to play as the current one";
         ASSERT_EQ(page->pageGroup->pulsing ? page->pageGroup->pulsing->level : 0, n);
         // The current spot, tapped as a player taps it.
-        tapLevel(n);
+        tapLevelToPlay(n);
         run(json::parse(R"([{"wait_until": {"scene": "scene_board"}, "timeout": 4000},
                             {"wait": 1500}, {"play_level": {"msPerCell": 40}},
                             {"wait_until": {"object": "levelDoneNext"}, "timeout": 6000},
@@ -53,6 +53,16 @@ class BooksRoad : public vendrix::testing::MapPlay {
                             {"wait_until": {"scene": "scene_page"}, "timeout": 4000}])"));
         ASSERT_EQ(app_settings::get(app_settings::maxSolvedLevelKey), n);
         ASSERT_TRUE(scene_page::current());
+        answerTheAsk();
+    }
+    // An ask after the level (the push permission; under the interstitial that the board
+    // counts on, no other) is answered no, as a player in a hurry does.
+    void answerTheAsk() {
+        wait(100);
+        if (!runner->findObject("pushPrePrompt")) return;
+        ++asks;
+        run(json::parse(R"([{"wait": 700}, {"tap": "popupButton_negative"}, {"wait": 700}])"));
+        EXPECT_FALSE(runner->findObject("pushPrePrompt"));
     }
     // Level n won from the map; after a tenth level its completion popup comes and is closed.
     // True when n ended a page.
@@ -103,6 +113,7 @@ class BooksRoad : public vendrix::testing::MapPlay {
     }
 
     int turns = 0;
+    int asks = 0;
 };
 
 TEST_F(BooksRoad, ANewPlayerWinsLevels1To100ThroughTheMap) {
@@ -114,6 +125,7 @@ TEST_F(BooksRoad, ANewPlayerWinsLevels1To100ThroughTheMap) {
         if (HasFatalFailure()) return;
     }
     EXPECT_EQ(turns, 9) << "every page turn of the book was taken";
+    EXPECT_EQ(asks, 2) << "the push permission asked back at levels 4 and 8";
     shelfAfterBook(1);
     EXPECT_EQ(app_settings::get(app_settings::maxSolvedLevelKey), 100);
     shot("shelf_book1_completed");

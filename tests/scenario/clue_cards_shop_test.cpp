@@ -161,13 +161,7 @@ class CardsScenario : public ::testing::Test {
 
 // The coins_spent achievement as far as it has come: sent, or waiting for the game services.
 double coinsSpent() {
-    double best = 0;
-    for (const char* record : {"achToSubmit", "achSubmitted"}) {
-        auto r = Aches::store().get(record, json::object());
-        if (r.is_object() && r.contains("coins_spent") && r["coins_spent"].is_number())
-            best = std::max(best, r["coins_spent"].get<double>());
-    }
-    return best;
+    return vendrix::testing::achievementProgress("coins_spent");
 }
 
 json question(const std::string& q, const std::string& a) {

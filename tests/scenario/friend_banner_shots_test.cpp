@@ -6,7 +6,9 @@
 
 #include "app/app.h"
 #include "app/runner.h"
+#include "engine/audio.h"
 #include "engine/display.h"
+#include "platform/auth_service.h"
 #include "social/DynamicLinkGenerator.h"
 #include "social/NotificationCenter.h"
 #include "social/Player.h"
@@ -36,6 +38,12 @@ TEST(FriendBannerShots, BannerRestsOnScreenWithItsButtonsAndTheRunnerDismissesIt
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(runner.runStep(json{{"user", c.user}})) << runner.error();
+        // Signed in is the account service's too.
+        if (c.user.is_string())
+            platform::auth::setAccount(c.user.get<std::string>(),
+                                       "refresh-" + c.user.get<std::string>());
+        else
+            platform::auth::signOut();
         auto sender = players::updateData("sender1", {{"name", "سارة"}, {"level", 5}});
         NotificationCenter::create({NotificationCenter::FriendRequest, sender, false, 0});
         ASSERT_TRUE(runner.runStep(json{{"wait", 900}})) << runner.error();
@@ -56,6 +64,11 @@ TEST(FriendBannerShots, BannerRestsOnScreenWithItsButtonsAndTheRunnerDismissesIt
             EXPECT_GE(b.yMin, frame.yMin) << name;
             EXPECT_LE(b.yMax, frame.yMax) << name;
         }
+        // Its sound came with it: the file is one of the game's own.
+        const auto plays = engine::audio::plays();
+        EXPECT_TRUE(std::any_of(plays.begin(), plays.end(), [](const engine::audio::PlayRecord& p) {
+            return p.file.ends_with("noti.mp3");
+        }));
         auto text = banner->findByName("frText");
         ASSERT_TRUE(text);
         EXPECT_LT(text->contentBounds().yMax,

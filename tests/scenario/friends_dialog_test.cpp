@@ -34,11 +34,6 @@ class FriendsDialog : public FriendsPlay {
         auto b = dialog()->grid->contentBounds();
         return {(b.xMin + b.xMax) / 2, b.yMax - 40};
     }
-    // Waits until the device clock has just begun a new whole second.
-    void nextSecond() {
-        double now = engine::Clock::get().deviceUnixSeconds();
-        wait((std::floor(now) + 1 - now) * 1000 + 20);
-    }
     void tapNamed(const std::string& name) {
         auto o = runner->findObject(name);
         ASSERT_TRUE(o) << name;

@@ -207,7 +207,8 @@ TEST_P(MainMenu, TheScreenIsLaidOutForPhonesTallPhonesAndWideScreens) {
 }
 
 // The sign-in column's first strip stands 10 units below Start, the next ones 26 apart, both at
-// an entry (where Start grows in from small) and at a return build.
+// an entry (where Start grows in from small, and is lifted for two strips or more) and at a
+// return build; with one, two (Apple, or Facebook) and three strips (Facebook and Apple).
 TEST_P(MainMenu, TheSignInColumnStandsUnderStartAtAnEntryAndAReturn) {
     auto strips = [this] {
         std::vector<Bounds> out;
@@ -218,27 +219,35 @@ TEST_P(MainMenu, TheSignInColumnStandsUnderStartAtAnEntryAndAReturn) {
                   [](const Bounds& a, const Bounds& b) { return a.yMin < b.yMin; });
         return out;
     };
-    auto check = [&](const char* when, double& firstTop) {
+    auto check = [&](const char* when, size_t count, double& firstTop) {
         SCOPED_TRACE(when);
         const Bounds start = menu()->startButton->contentBounds();
         auto column = strips();
-        ASSERT_FALSE(column.empty());
+        ASSERT_EQ(column.size(), count);
         EXPECT_NEAR(column[0].yMin, start.yMax + 10, 0.5);
         for (size_t i = 1; i < column.size(); ++i)
             EXPECT_NEAR(column[i].yMin, column[i - 1].yMax + 26, 0.5);
         firstTop = column[0].yMin;
     };
-    start("menu_column");
-    until(5200);
-    double atEntry = 0, atReturn = 0;
-    check("entry", atEntry);
-    ASSERT_TRUE(game->shot((dir / "menu_entry.png").string()));
-    steps(R"([{"tap": "startButton"}, {"wait": 1200}, {"key": "back"}])");
-    ASSERT_FALSE(menu()->gameEntry);
-    until(2700);
-    check("return", atReturn);
-    EXPECT_NEAR(atReturn, atEntry, 0.5) << "the same place as at the entry";
-    ASSERT_TRUE(game->shot((dir / "menu_return.png").string()));
+    const bool apple =
+        GetParam() == "ios-phone" || GetParam() == "ipad" || GetParam() == "simulator";
+    for (const char* fb : {"never", "always"}) {
+        SCOPED_TRACE(std::string("fbSignin ") + fb);
+        const size_t count = 1 + (apple ? 1 : 0) + (std::string(fb) == "always" ? 1 : 0);
+        start(std::string("menu_column_") + fb, json::object(), {{"fbSignin", fb}});
+        // After the entry's pop-ins and the first of the strips' beats.
+        until(7400);
+        double atEntry = 0, atReturn = 0;
+        check("entry", count, atEntry);
+        ASSERT_TRUE(game->shot((dir / "menu_entry.png").string()));
+        steps(R"([{"tap": "startButton"}, {"wait": 1200}, {"key": "back"}])");
+        ASSERT_FALSE(menu()->gameEntry);
+        until(2700);
+        check("return", count, atReturn);
+        EXPECT_NEAR(atReturn, atEntry, 0.5) << "the same place as at the entry";
+        ASSERT_TRUE(game->shot((dir / "menu_return.png").string()));
+        TearDown();
+    }
 }
 
 TEST_P(MainMenu, StartAsksForTheEntranceInterstitialFromTheConfiguredLevel) {

@@ -40,6 +40,26 @@ class MapCompletion : public vendrix::testing::MapPlay {
         start("map_completion_" + testName());
         skipTutorials();
         platform::share_service::reset();
+        noAsks();
+    }
+    // The asks after a won level stay away: the push, the sign-in (for the levels given) and the
+    // rating have their own scenarios.
+    void noAsks(const json& signInLevels = json::array()) {
+        remote->set("notiAskPageLevels", json::array());
+        remote->set("askSigninLevels", signInLevels);
+        remote->set("ratingLevels", json::array());
+    }
+    // Back from a won level at the sign-in ask's level L: the made-up players drop in with the
+    // page's show. Returns the map and leaves the clock on the frame they started.
+    std::shared_ptr<ScenePage> backForMadeUpPlayers() {
+        auto p = enter({{"fromScene", "scene_board"}, {"showingAd", false}}, 0);
+        EXPECT_TRUE(frameUntil(
+            [] {
+                auto q = scene_page::current();
+                return q && q->fakeShowRunning;
+            },
+            1000));
+        return scene_page::current();
     }
     void TearDown() override {
         FriendsManager::setBackend(nullptr);
@@ -302,33 +322,34 @@ TEST_F(MapCompletion, AFriendOvertakenIsToldOncePerLevel) {
 }
 
 TEST_F(MapCompletion, MadeUpPlayersDropInBumpAndFallAtLevel15) {
+    noAsks(json{15});
     progress({{"maxSolvedLevelKey", 14}, {"mapShowProg", 15}});
-    auto p = enter({}, 1500);
+    auto p = backForMadeUpPlayers();
+    ASSERT_TRUE(p);
     ASSERT_EQ(p->curLevel, 15);
     const double t0 = Clock::get().nowMs();
-    run(json::parse(R"([{"map": {"fakeFriends": true}}])"));
     EXPECT_TRUE(p->arrowNext->disabled);
     EXPECT_TRUE(p->arrowPrev->disabled);
     EXPECT_FALSE(p->showFakeFriends) << "due once";
     auto d = dump("show_start");
     EXPECT_EQ(d["map"]["heads"],
-              json::parse(R"({"2": ["LOCAL_SARA_ID"], "5": ["local"], "7": ["LOCAL_OMAR_ID"],
-                              "9": ["LOCAL_LAYLA_ID"]})"));
+              json::parse(R"({"2": ["LOCAL_OMAR_ID"], "5": ["local"], "7": ["LOCAL_SARA_ID"],
+                              "9": ["LOCAL_YOUSEF_ID"]})"));
     EXPECT_EQ(fakeRecords().size(), 3u);
     auto heads = p->pageGroup->heads;
-    auto sara = heads->getPlayers(2)->ring.front();
-    EXPECT_EQ(sara->player->getName(), "سارة 🌸");
-    EXPECT_FALSE(sara->nameLabel->isVisible);
+    auto omar = heads->getPlayers(2)->ring.front();
+    EXPECT_EQ(omar->player->getName(), "عمر ⚽");
+    EXPECT_FALSE(omar->nameLabel->isVisible);
     wait(t0 + 2150 - Clock::get().nowMs());
-    EXPECT_TRUE(sara->nameLabel->isVisible);
-    ASSERT_TRUE(sara->circlesGroup) << "the badges once it has landed";
-    EXPECT_DOUBLE_EQ(sara->circlesGroup->xScale, 1.2);
-    EXPECT_TRUE(sara->circlesGroup->findByName("flag"));
+    EXPECT_TRUE(omar->nameLabel->isVisible);
+    ASSERT_TRUE(omar->circlesGroup) << "the badges once it has landed";
+    EXPECT_DOUBLE_EQ(omar->circlesGroup->xScale, 1.2);
+    EXPECT_TRUE(omar->circlesGroup->findByName("flag"));
     EXPECT_FALSE(heads->getMyHead()->circlesGroup);
     wait(t0 + 4950 - Clock::get().nowMs());
     shot("made_up_players_falling");
     wait(t0 + 5700 - Clock::get().nowMs());
-    EXPECT_TRUE(sara->isRemoved());
+    EXPECT_TRUE(omar->isRemoved());
     EXPECT_TRUE(fakeRecords().empty()) << "the records leave as the heads fall";
     EXPECT_EQ(overlayTitle(), "لا تتركني وحيداً");
     auto ps = std::dynamic_pointer_cast<popup::PopupScene>(Composer::get().overlay());
@@ -353,8 +374,9 @@ TEST_F(MapCompletion, MadeUpPlayersDropInBumpAndFallAtLevel15) {
     EXPECT_EQ(Composer::get().overlay(), nullptr);
 
     // The page left in the middle of the show takes the records with it.
-    p = enter({}, 1500);
-    run(json::parse(R"([{"map": {"fakeFriends": true}}, {"wait": 2000}])"));
+    app_settings::set(app_settings::askSigninLastLevel, nullptr);
+    p = backForMadeUpPlayers();
+    wait(2000);
     EXPECT_EQ(fakeRecords().size(), 3u);
     ASSERT_TRUE(Composer::get().gotoScene("scene_reference", {.time = 0}));
     wait(50);
@@ -374,10 +396,14 @@ TEST_F(MapCompletion, ThePageTurnsAlsoWhenTheNextArrowIsDisabled) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         remote->set("showPagesAhead", c.ahead);
+        // Back at 11, the sign-in ask's level here, a signed-out player gets the made-up players.
+        noAsks(c.fake ? json{11} : json::array());
+        remote->set("showFakeLevels", json{11});
+        app_settings::set(app_settings::askSigninLastLevel, nullptr);
         progress({{"maxSolvedLevelKey", 10}, {"mapShowProg", 10}, {"justCompletePage", 1}});
         auto p = enter({{"fromScene", "scene_board"}}, 100);
         if (c.fake) {
-            run(json::parse(R"([{"map": {"fakeFriends": true}}])"));
+            EXPECT_TRUE(p->fakeShowRunning);
             // On the page of level 10 itself: 2, 7 and 9.
             EXPECT_EQ(dump("fake_on_page_1")["map"]["heads"].size(), 4u);
         }
@@ -512,6 +538,7 @@ class NarrowScreen : public MapCompletion {
         // 300 x 960 pixels: a content area 600 units wide.
         start("map_completion_narrow", "android-phone", 300, 960);
         skipTutorials();
+        noAsks();
     }
 };
 
@@ -538,6 +565,7 @@ class TabletShots : public MapCompletion {
         scene_page::forgetUpdateRule();
         start("map_completion_tablet", "ipad", 768, 1024);
         skipTutorials();
+        noAsks();
     }
 };
 
@@ -559,9 +587,10 @@ TEST_F(TabletShots, HeadsAndPopupsOnATablet) {
     p = enter({{"fromScene", "scene_board"}}, 4000);
     ASSERT_TRUE(p->completionPopup);
     shot("popup_book_tablet");
+    noAsks(json{15});
     progress({{"maxSolvedLevelKey", 14}, {"mapShowProg", 15}, {"justCompleteBook", nullptr}});
-    enter({}, 1500);
-    run(json::parse(R"([{"map": {"fakeFriends": true}}, {"wait": 2600}])"));
+    backForMadeUpPlayers();
+    wait(2600);
     shot("made_up_players_tablet");
 }
 

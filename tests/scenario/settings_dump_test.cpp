@@ -25,9 +25,11 @@ nlohmann::json runAndDump(const fs::path& docs, const std::string& extra = "") {
 }
 
 // What the first start of a player at level maxSolved + 1 stores besides: the day check of
-// 2026-03-01 (day 60 of the year, a first open) and the notification ask at the level reached.
-// Below the last threshold of the ask its pre-prompt shows, so the system is not asked yet.
+// 2026-03-01 (day 60 of the year, a first open), the notification ask at the level reached, and
+// the guest the menu makes the current user. Below the last threshold of the ask its pre-prompt
+// shows, so the system is not asked yet.
 nlohmann::json withFirstStart(nlohmann::json s, int maxSolved) {
+    s["userId"] = "local";
     s["wheelDaily"] = 60;
     s["lastOpenedDay"] = 60;
     s["aggregateOpens"] = 0;

@@ -197,4 +197,69 @@ TEST_F(FriendBannerTest, ASignedInPlayersLinkAsksTheFriendsFirst) {
               json::array({{{"player", "s2"}, {"byLink", true}}}));
 }
 
+TEST_F(FriendBannerTest, TheFirstCloseWinsOverLaterTapsTheTimerAndSwipes) {
+    // Two taps on "إضافة": one accept.
+    auto a = nc::create({nc::FriendRequest, sender("s1"), false, 0});
+    settle(900);
+    auto accept = a->findByName("frAccept");
+    ASSERT_TRUE(accept);
+    for (int i = 0; i < 2; ++i) {
+        engine::Event tap;
+        tap.name = "tap";
+        accept->dispatchEvent(tap);
+    }
+    settle(1500);
+    EXPECT_EQ(actions, std::vector<std::string>{"acceptFR s1"});
+
+    // The timer closes a link banner (it registers); a tap afterwards does nothing.
+    actions.clear();
+    auto b = nc::create({nc::FriendRequest, sender("s2"), true, 0});
+    settle(nc::kAutoCloseMs + 100);
+    b->close(nc::CloseOptions::withAction("reject"));
+    settle(1500);
+    EXPECT_EQ(actions, std::vector<std::string>{"registerFR s2"});
+}
+
+TEST_F(FriendBannerTest, ASwipeOfMoreThan30PointsUpCloses) {
+    auto& rt = engine::Runtime::get();
+    for (double up : {30.0, 31.0}) {
+        SCOPED_TRACE(up);
+        auto b = nc::create({nc::FriendRequest, sender("s1"), false, 0});
+        settle(900);
+        const double y0 = b->contentBounds().yMin + 60;
+        rt.injectTouch("began", 540, y0);
+        frames(1);
+        rt.injectTouch("moved", 540, y0 - up);
+        frames(1);
+        EXPECT_NEAR(b->y, b->targetY - up, 1e-6) << "it follows the finger up";
+        rt.injectTouch("moved", 540, y0 + 50);
+        EXPECT_NEAR(b->y, b->targetY - up, 1e-6) << "never below its resting place";
+        rt.injectTouch("moved", 540, y0 - up);
+        rt.injectTouch("ended", 540, y0 - up);
+        frames(1);
+        EXPECT_EQ(b->isShown, up <= 30) << "30 points leave it where the finger left it";
+        if (b->isShown) b->close();
+        settle(1000);
+    }
+}
+
+TEST_F(FriendBannerTest, RequestsDuringAnExitShowOnceItHasGoneAndAReplacedWaiterRegisters) {
+    auto first = nc::create({nc::FriendRequest, sender("s1"), false, 0});
+    settle(900);
+    first->close();
+    settle(100); // leaving
+    auto second = nc::create({nc::FriendRequest, sender("s2"), true, 0});
+    EXPECT_EQ(nc::current(), second);
+    EXPECT_FALSE(second->isShown) << "it waits for the leaving banner";
+    // A third request while the second still waits: the second never shows, and registers as a
+    // link banner left without a choice does.
+    auto third = nc::create({nc::FriendRequest, sender("s3"), false, 0});
+    settle(1500);
+    EXPECT_FALSE(second->isShown);
+    EXPECT_EQ(second->parent(), nullptr);
+    EXPECT_TRUE(third->isShown);
+    EXPECT_EQ(nc::current(), third);
+    EXPECT_EQ(actions, std::vector<std::string>{"registerFR s2"});
+}
+
 } // namespace

@@ -2,9 +2,11 @@
 // map page over the in-process backend of friends_backend.h. The dialog opens through the map
 // page's friends button.
 #pragma once
+#include <cmath>
 #include <string>
 
 #include "core/app_settings.h"
+#include "engine/clock.h"
 #include "engine/composer.h"
 #include "platform/auth_service.h"
 #include "social/CurrentUserData.h"
@@ -49,6 +51,12 @@ class FriendsPlay : public LevelPlay {
         tapObject("friendsButton");
         wait(waitMs);
         return FriendsUI::current();
+    }
+    // Waits until the device clock has just begun a new whole second (delete mode comes at most
+    // once a second).
+    void nextSecond() {
+        double now = engine::Clock::get().deviceUnixSeconds();
+        wait((std::floor(now) + 1 - now) * 1000 + 20);
     }
     // Where an object stands on the screen (the middle of its bounds).
     std::pair<double, double> centreOf(const engine::DisplayObjectPtr& o) const {

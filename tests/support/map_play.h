@@ -42,6 +42,16 @@ class MapPlay : public LevelPlay {
         auto at = spot->localToContent(0, 0);
         run(nlohmann::json::array({{{"tap", {at.x, at.y}}}}));
     }
+    // Taps the spot as a player who wants to play it: while the page's secret takes the taps
+    // (it gives its hints on the first two), the spot is tapped again.
+    void tapLevelToPlay(long long level) {
+        auto page = scene_page::current();
+        for (int i = 0; i < 3; ++i) {
+            tapLevel(level);
+            if (!page || page->lastTap != scene_page::ScenePage::TapResult::Secret) return;
+            wait(300);
+        }
+    }
     // Frames until the condition holds, at most ms of the virtual clock; false when it never did.
     bool frameUntil(const std::function<bool()>& done, double ms) {
         const double end = engine::Clock::get().nowMs() + ms;

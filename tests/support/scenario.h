@@ -1,6 +1,7 @@
 // What the scenario tests share: a fresh output folder per scenario, the options of a headless run
 // at a pixel size, reading a written dump, and finding a named object in a dump's tree.
 #pragma once
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -8,6 +9,7 @@
 
 #include "app/options.h"
 #include "engine/files.h"
+#include "rewards/aches/Aches.h"
 
 namespace vendrix::testing {
 
@@ -43,6 +45,29 @@ inline const nlohmann::json* findNamed(const nlohmann::json& node, const std::st
         for (auto& c : node["children"])
             if (auto f = findNamed(c, name)) return f;
     return nullptr;
+}
+
+// After a first sign-in the profile dialog asks for an avatar: a player picks the second one,
+// saves it and closes the dialog (the name field it then opens goes with it).
+inline nlohmann::json firstAvatarSteps() {
+    return nlohmann::json::array({{{"tap", "avatarTile2"}},
+                                  {{"wait", 300}},
+                                  {{"tap", "avatarSave"}},
+                                  {{"wait", 1500}},
+                                  {{"key", "back"}},
+                                  {{"wait", 1000}}});
+}
+
+// How far an achievement has come: the larger amount sent to the game services or waiting for
+// them; 0 when it was never reported.
+inline double achievementProgress(const std::string& key) {
+    double best = 0;
+    for (const char* record : {"achToSubmit", "achSubmitted"}) {
+        auto r = Aches::store().get(record, nlohmann::json::object());
+        if (r.is_object() && r.contains(key) && r[key].is_number())
+            best = std::max(best, r[key].get<double>());
+    }
+    return best;
 }
 
 } // namespace vendrix::testing

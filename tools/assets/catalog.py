@@ -236,9 +236,11 @@ def pictures(pal):
 
     import catalog_map  # the map, shelf and menu pictures; it builds on the helpers above
     import catalog_friends  # the friend tiles and the friends dialog
+    import catalog_profile  # the profile dialog and the avatar picker
     import catalog_promo  # the maker's promotion: news, games, share dialog
     import catalog_wheel  # the fortune wheel and the menu's mini wheel
     return (P + catalog_map.pictures(pal) + catalog_friends.pictures(pal) +
+            catalog_profile.pictures(pal) +
             catalog_promo.pictures(pal) + catalog_wheel.pictures(pal))
 
 

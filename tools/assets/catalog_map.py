@@ -157,18 +157,13 @@ def path_picture(n):
     return pic(f"res2/map/path_{n}.png", "path_trail", PATH_SIZE, d=d, sockets=sockets)
 
 
-# The built-in avatars a player record may name ("img"): an emoji face on a coloured ground.
-AVATAR_SIZE = 216
-AVATARS = {"a1": ("🧕", "#2a6fb0", "#8fd0ff"), "a32": ("👩", "#b0452a", "#ffc08f"),
-           "b24": ("🧔", "#2a8f5a", "#a6f0c0")}
-
-
 def emoji_pictures():
     """(picture, emoji, size, ground) of the pictures drawn from the colour emoji font; ground is
     None for a picture without a ground, else (edge colour, centre colour)."""
     out = [(f"res2/map/items/{k}.png", e, ITEM_SIZE, None) for k, e in ITEMS.items()]
-    out += [(f"res2/avatars/{k}.png", e, AVATAR_SIZE, (bg, fg))
-            for k, (e, bg, fg) in AVATARS.items()]
+    # The built-in avatars a player record may name ("img"): an emoji face on a coloured ground.
+    import catalog_profile
+    out += catalog_profile.emoji_pictures()
     # The rate prompt's plea.
     out.append(("res/ui2/pray5.png", "🙏", 100, None))
     return out

@@ -7,6 +7,9 @@
 //   POST /auth/v1/token  grant_type=refresh_token&refresh_token=R  (form or JSON)
 //        -> {id_token, refresh_token, expires_in, user_id, token_type, access_token}
 //   POST /auth/v1/accounts:lookup {idToken} -> {users: [{localId, email, displayName, ...}]}
+//   POST /auth/v1/accounts:update {idToken, displayName?, photoUrl?, deleteAttribute?,
+//        returnSecureToken?} -> {localId, email, displayName, photoUrl, providerUserInfo, ...}
+//        (the account's own profile; deleteAttribute lists "DISPLAY_NAME" and "PHOTO_URL")
 //
 // No provider can be reached offline, so the providers' own sign-in stands here too:
 //   POST /auth/provider/<google.com|apple.com|facebook.com>/signin {subject, email?, name?, photoUrl?}
@@ -155,22 +158,50 @@ function register(router, context) {
     });
   });
 
+  // The account an ID token of this service names, or null.
+  function accountOf(token) {
+    const checked = tokens.verify(token);
+    return (!checked.error && checked.claims.iss === ISSUER && accounts.get(checked.claims.sub)) || null;
+  }
+
+  function profileOf(account) {
+    return {
+      localId: account.localId,
+      email: account.email,
+      displayName: account.displayName,
+      photoUrl: account.photoUrl,
+      providerUserInfo: [{ providerId: account.providerId, federatedId: account.subject }],
+    };
+  }
+
   router.post('/auth/v1/accounts:lookup', (req, res, ctx) => {
     const body = readBody(ctx);
-    const checked = tokens.verify(body && body.idToken);
-    const account = !checked.error && checked.claims.iss === ISSUER && accounts.get(checked.claims.sub);
+    const account = accountOf(body && body.idToken);
     if (!account) return error(res, 400, 'INVALID_ID_TOKEN');
-    sendJson(res, 200, {
-      users: [
-        {
-          localId: account.localId,
-          email: account.email,
-          displayName: account.displayName,
-          photoUrl: account.photoUrl,
-          providerUserInfo: [{ providerId: account.providerId, federatedId: account.subject }],
-        },
-      ],
-    });
+    sendJson(res, 200, { users: [profileOf(account)] });
+  });
+
+  // A signed-in account changes its own display name or photo address; nothing else here.
+  router.post('/auth/v1/accounts:update', (req, res, ctx) => {
+    const body = readBody(ctx);
+    const account = accountOf(body && body.idToken);
+    if (!account) return error(res, 400, 'INVALID_ID_TOKEN');
+    const remove = body.deleteAttribute === undefined ? [] : body.deleteAttribute;
+    if (!Array.isArray(remove) || !remove.every((a) => a === 'DISPLAY_NAME' || a === 'PHOTO_URL')) {
+      return error(res, 400, 'INVALID_DELETE_ATTRIBUTE');
+    }
+    const fields = [['displayName', 256], ['photoUrl', 2048]];
+    for (const [key, max] of fields) {
+      if (body[key] !== undefined && !shortText(body[key], max)) return error(res, 400, 'INVALID_' + key.toUpperCase());
+    }
+    for (const [key] of fields) if (body[key] !== undefined) account[key] = body[key];
+    if (remove.includes('DISPLAY_NAME')) delete account.displayName;
+    if (remove.includes('PHOTO_URL')) delete account.photoUrl;
+    const answer = { kind: 'identitytoolkit#SetAccountInfoResponse', ...profileOf(account) };
+    if (body.returnSecureToken === true) {
+      Object.assign(answer, { idToken: idToken(account), refreshToken: newRefreshToken(account.localId), expiresIn: expiresIn() });
+    }
+    sendJson(res, 200, answer);
   });
 }
 

@@ -22,7 +22,7 @@
 // Scripted answers (each used once, before the judge or the upstream): {"text": "Y"} a reply
 // with that text; {"status": 401|429|500} an error in the API's error form; {"silence": true}
 // no answer at all (the client's time-out ends it); {"empty": true} a reply whose content is
-// empty.
+// empty. "delayMs" (up to 10000) on a text or status answer sends it that much later.
 'use strict';
 
 const crypto = require('node:crypto');
@@ -247,10 +247,15 @@ function register(router) {
         req.socket.on('close', () => silent.delete(req.socket));
         return;
       }
-      if (next.status) return apiError(res, Number(next.status), 'scripted failure');
-      stats.answered++;
-      return sendJson(res, 200, messageReply(body.model, next.empty ? null : String(next.text ?? ''),
-        content.length));
+      const answer = () => {
+        if (next.status) return apiError(res, Number(next.status), 'scripted failure');
+        stats.answered++;
+        return sendJson(res, 200, messageReply(body.model, next.empty ? null : String(next.text ?? ''),
+          content.length));
+      };
+      const delay = Number(next.delayMs);
+      if (delay > 0 && delay <= 10000) return setTimeout(answer, delay);
+      return answer();
     }
     if (s.upstream) return forward(res, s, body);
     const name = quotedName(content).replace(/\s+/g, '');

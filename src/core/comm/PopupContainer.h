@@ -86,6 +86,9 @@ class PopupContainer : public engine::Group {
     std::function<void(CloseArg)> onClosed;
     std::function<void()> onTotallyClosed;
     std::function<bool()> beforeClose;
+    // An object of the caller's that lives as long as this container (the in-place popup object
+    // of ui/popup), held here rather than by the content so no cycle outlives the screen.
+    std::shared_ptr<void> keepAlive;
 
     // False when beforeClose or the content's blockClose refuses; true when closing started now
     // or was already under way (or the popup is gone). delay puts the exit off by that many ms;
