@@ -1,6 +1,6 @@
 // Every saved fuzz input, replayed through its target's entry function in the ordinary build:
-// the inputs that once crashed (corpus/<target>/) must now be handled, and the starting inputs
-// (seeds/<target>/) keep working. A folder named after no target is a mistake in the tree.
+// what the long runs found (corpus/<target>/, minimised, with the inputs that once crashed) must
+// be handled, and the starting inputs (seeds/<target>/) keep working. A folder named after no target is a mistake in the tree.
 #include <filesystem>
 #include <fstream>
 #include <iterator>

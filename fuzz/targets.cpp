@@ -27,6 +27,7 @@
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/text.h"
+#include "fuzz/support.h"
 #include "platform/remote_config.h"
 
 namespace vendrix::fuzz {
@@ -36,17 +37,9 @@ using json = nlohmann::json;
 
 namespace {
 
-std::string text(const uint8_t* data, size_t size) {
-    return std::string(reinterpret_cast<const char*>(data), size);
-}
-
-fs::path& workDir() {
+fs::path& workFolder() {
     static fs::path dir;
     return dir;
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 // A small level every data-file input is read against: its saved progress, hints and paint.
@@ -199,17 +192,43 @@ void emitterFile(const uint8_t* data, size_t size) {
 
 } // namespace
 
+std::string text(const uint8_t* data, size_t size) {
+    return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+const fs::path& workDir() {
+    return workFolder();
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+void writeDocument(std::string_view name, const std::string& bytes) {
+    writeFile(workDir() / "docs" / name, bytes);
+}
+
+void writeResource(std::string_view name, const std::string& bytes) {
+    writeFile(workDir() / "res" / name, bytes);
+}
+
 const std::vector<Target>& targets() {
-    static const std::vector<Target> all = {
-        {"levels", levels},
-        {"datafile", dataFile},
-        {"remote_values", remoteValues},
-        {"remote_cache", remoteCache},
-        {"http_date", httpDate},
-        {"text", textLayout},
-        {"sheets", sheetTable},
-        {"emitter", emitterFile},
-    };
+    static const std::vector<Target> all = [] {
+        std::vector<Target> list = {
+            {"levels", levels},
+            {"datafile", dataFile},
+            {"remote_values", remoteValues},
+            {"remote_cache", remoteCache},
+            {"http_date", httpDate},
+            {"text", textLayout},
+            {"sheets", sheetTable},
+            {"emitter", emitterFile},
+        };
+        for (auto more : {fileTargets, replyTargets, inputTargets})
+            for (const auto& t : more())
+                list.push_back(t);
+        return list;
+    }();
     return all;
 }
 
@@ -223,7 +242,7 @@ void setUp() {
     static bool done = false;
     if (done) return;
     done = true;
-    auto& dir = workDir();
+    auto& dir = workFolder();
     // The stores write with fsync: in memory (/dev/shm) that costs nothing.
     std::error_code shm;
     fs::path base =
@@ -236,14 +255,17 @@ void setUp() {
     // in a folder of their own, found there through the resource base.
     engine::setBaseDir(engine::BaseDir::Resource, dir / "res");
     std::error_code ec;
-    for (const char* sub : {"fonts", "levels"})
+    // Fuzzed resource files go to folders of their own, never into the linked ones.
+    for (const char* sub : {"texts", "trivia"})
+        fs::create_directories(dir / "res" / sub);
+    for (const char* sub : {"fonts", "levels", "data"})
         fs::create_directory_symlink(fs::path(VENDRIX_ASSET_DIR) / sub, dir / "res" / sub, ec);
     engine::setLogSink([](std::string_view) {});
     engine::Clock::get().reset();
     engine::Clock::get().setDeviceStart(1798761600); // 2027-01-01
     std::atexit([] {
         std::error_code e;
-        fs::remove_all(workDir(), e);
+        fs::remove_all(workFolder(), e);
     });
 }
 

@@ -74,6 +74,7 @@ struct Transfer {
     std::function<void(std::string_view)> onChunk;
     std::string pendingChunk;    // stream bytes not yet handed to onChunk
     std::string refusedEncoding; // a Content-Encoding we do not take; the body is refused
+    bool answeredHere = false;   // answered by the in-process answerer, not sent
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     ~Transfer() {
@@ -162,6 +163,10 @@ class Client {
             fail(std::move(t), "refused: " + why);
             return id;
         }
+        if (m_answerer) {
+            answerHere(std::move(t), std::move(req));
+            return id;
+        }
         t->easy = curl_easy_init();
         if (!m_multi || !t->easy) {
             fail(std::move(t), "cannot start a request");
@@ -179,7 +184,7 @@ class Client {
     void cancel(uint64_t id) {
         auto it = m_running.find(id);
         if (it != m_running.end()) {
-            curl_multi_remove_handle(m_multi, it->second->easy);
+            if (it->second->easy) curl_multi_remove_handle(m_multi, it->second->easy);
             m_running.erase(it);
         }
         std::erase_if(m_ready, [id](const Ready& r) { return r.response.requestId == id; });
@@ -190,10 +195,11 @@ class Client {
         m_polling = true;
         if (!m_running.empty()) {
             int active = 0;
-            if (waitMs > 0) curl_multi_poll(m_multi, nullptr, 0, waitMs, nullptr);
+            if (waitMs > 0 && !m_answerer) curl_multi_poll(m_multi, nullptr, 0, waitMs, nullptr);
             curl_multi_perform(m_multi, &active);
             deliverChunks();
             collectFinished();
+            collectAnsweredHere();
         }
         // Deliver what finished before this poll began; a callback may start or cancel requests.
         uint64_t until = m_seq;
@@ -219,6 +225,8 @@ class Client {
 
     uint64_t answeredSeq() const { return m_answered; }
 
+    void setAnswerer(Answerer answerer) { m_answerer = std::move(answerer); }
+
     std::vector<Answered> answeredSince(uint64_t since) const {
         std::vector<Answered> out;
         for (const auto& a : m_log)
@@ -228,7 +236,7 @@ class Client {
 
     void reset() {
         for (auto& [id, t] : m_running)
-            curl_multi_remove_handle(m_multi, t->easy);
+            if (t->easy) curl_multi_remove_handle(m_multi, t->easy);
         m_running.clear();
         m_ready.clear();
     }
@@ -315,6 +323,42 @@ class Client {
         if (t.headerList) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList);
     }
 
+    // The answer is made at once and kept as a running transfer, so that it arrives from the
+    // next poll, a stream's body through its onChunk first, and can be cancelled meanwhile.
+    void answerHere(std::unique_ptr<Transfer> t, Request req) {
+        Response r = m_answerer(req);
+        r.requestId = t->id;
+        if (r.url.empty()) r.url = t->response.url;
+        if (r.isError) {
+            r.status = 0;
+            r.response.clear();
+            r.responseHeaders.clear();
+        } else if (r.response.size() > req.maxBodyBytes) {
+            refuse(r, "the answer is longer than " + std::to_string(req.maxBodyBytes) + " bytes");
+            r.tooLarge = true;
+        }
+        t->response = std::move(r);
+        if (req.onChunk && !t->response.isError) {
+            t->onChunk = std::move(req.onChunk);
+            t->pendingChunk = std::move(t->response.response);
+            t->response.response.clear();
+        }
+        t->answeredHere = true;
+        m_running[t->id] = std::move(t);
+    }
+
+    void collectAnsweredHere() {
+        for (auto it = m_running.begin(); it != m_running.end();) {
+            if (!it->second->answeredHere) {
+                ++it;
+                continue;
+            }
+            std::unique_ptr<Transfer> t = std::move(it->second);
+            it = m_running.erase(it);
+            m_ready.push_back({++m_seq, std::move(t->response), std::move(t->callback), t->method});
+        }
+    }
+
     void collectFinished() {
         int left = 0;
         while (CURLMsg* msg = curl_multi_info_read(m_multi, &left)) {
@@ -369,6 +413,7 @@ class Client {
     }
 
     CURLM* m_multi = nullptr;
+    Answerer m_answerer;
     std::map<uint64_t, std::unique_ptr<Transfer>> m_running;
     std::deque<Ready> m_ready;
     std::deque<Answered> m_log;
@@ -495,6 +540,10 @@ uint64_t answeredSeq() {
 
 std::vector<Answered> answeredSince(uint64_t since) {
     return client().answeredSince(since);
+}
+
+void answerInProcess(Answerer answerer) {
+    client().setAnswerer(std::move(answerer));
 }
 
 void reset() {

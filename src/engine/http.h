@@ -98,4 +98,12 @@ std::vector<Answered> answeredSince(uint64_t since);
 // Cancels everything without callbacks (end of run, tests).
 void reset();
 
+// Answers requests in the process instead of the network: while one is set, every request that
+// request() accepts goes to it, and the answer it makes arrives from a later poll() as a network
+// answer would (a stream's body through onChunk first; a body over the request's limit refused
+// as too large). The fuzz targets feed server replies of every shape to the game's readers this
+// way. nullptr sends requests to the network again.
+using Answerer = std::function<Response(const Request& request)>;
+void answerInProcess(Answerer answerer);
+
 } // namespace vendrix::engine::http

@@ -379,3 +379,47 @@ TEST_F(HttpTest, BusyCountLeavesOpenStreamsOutAndAnswersAreNumbered) {
     EXPECT_EQ(answered[0].status, 200);
     http::cancel(streamId);
 }
+
+TEST(HttpAnswerer, AnswersInProcessFromTheNextPollAsTheNetworkWould) {
+    std::vector<std::string> asked;
+    http::answerInProcess([&](const http::Request& req) {
+        asked.push_back(req.method + " " + req.url);
+        http::Response r;
+        r.status = req.url.ends_with("/missing") ? 404 : 200;
+        r.response = req.url.ends_with("/big") ? std::string(64, 'x') : "event: put\n\n";
+        return r;
+    });
+    std::vector<std::string> got;
+    http::Request plain = get("http://peer.invalid/missing");
+    http::request(plain, [&](const http::Response& r) {
+        got.push_back(std::to_string(r.status) + " " + r.url);
+    });
+    http::Request big = get("http://peer.invalid/big");
+    big.maxBodyBytes = 16;
+    http::request(big, [&](const http::Response& r) {
+        got.push_back(r.tooLarge ? "too large" : "kept " + r.response);
+    });
+    http::Request stream = get("http://peer.invalid/stream");
+    std::string pieces;
+    stream.onChunk = [&](std::string_view chunk) { pieces += chunk; };
+    http::request(stream, [&](const http::Response& r) {
+        got.push_back("stream ended, body kept: " + r.response);
+    });
+    auto dropped = http::request(get("http://peer.invalid/dropped"),
+                                 [&](const http::Response&) { got.push_back("dropped"); });
+    http::cancel(dropped);
+    http::Request refused = get("http://peer.invalid/refused");
+    refused.headers = {{"X-Bad", "a\r\nb"}};
+    http::request(refused,
+                  [&](const http::Response& r) { got.push_back(r.isError ? "refused" : "sent"); });
+    EXPECT_TRUE(got.empty()) << "never inside the call";
+    EXPECT_EQ(asked.size(), 4u) << "the refused request never reaches the answerer";
+    http::poll();
+    http::answerInProcess(nullptr);
+    // The refusal was settled at once; the answers come in the order they were asked.
+    EXPECT_EQ(got, (std::vector<std::string>{"refused", "404 http://peer.invalid/missing",
+                                             "too large", "stream ended, body kept: "}));
+    EXPECT_EQ(pieces, "event: put\n\n");
+    EXPECT_EQ(http::pendingCount(), 0);
+    http::reset();
+}
