@@ -178,14 +178,14 @@ void SceneBoard::explainHint(int kind) {
     std::weak_ptr<Rect> weakOverlay = overlay;
     std::weak_ptr<SpineButton> weakButton = button;
 
-    footer->onTraining->hide = [this, tok, kind, weakMsg, weakOverlay, weakButton,
-                                s](std::function<void()> callback) {
+    footer->onTraining->hide = [this, tok, kind, weakMsg, weakOverlay,
+                                weakButton](std::function<void()> callback) {
         if (!tok.alive()) return;
         if (auto o = weakOverlay.lock())
             transition::to(o, {.props = {{"alpha", 0.0}}, .time = 300, .onComplete = [weakOverlay] {
                                    if (auto x = weakOverlay.lock()) x->removeSelf();
                                }});
-        auto finish = [this, tok, kind, callback, weakButton, s] {
+        auto finish = [this, tok, kind, callback, weakButton] {
             if (!tok.alive()) return;
             Composer::get().backDisabled = false;
             if (callback) callback();

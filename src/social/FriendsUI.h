@@ -100,7 +100,7 @@ class Dialog : public comm_utils::PopupContent {
 
     // Removes every tile the dialog drew and the slider, then the dialog.
     void destroy() override;
-    nlohmann::json dump() const;
+    nlohmann::json dump() const override;
 
   private:
     friend std::shared_ptr<Dialog> create(Options options);
