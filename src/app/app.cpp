@@ -102,11 +102,8 @@ bool App::init() {
     deployment::load(m_options.configFile);
     m_display = std::make_unique<Display>(device);
     Display::setCurrent(m_display.get());
-
-    m_renderer = Renderer::create(device.pixelWidth, device.pixelHeight, m_options.headless);
-    if (!m_renderer) return false;
-    m_startTicks = SDL_GetTicks64();
-    if (!m_options.headless) m_input.followKeyboard();
+    // The GL driver loads while the start-up's steps run; nothing before the renderer draws.
+    if (!Renderer::prepare(m_options.headless)) return false;
 
     registerDumpSection("display", [this] { return m_display->dumpFacts(); });
     registerDumpSection("tree", [this] { return m_display->root().dump(); });
@@ -147,6 +144,11 @@ bool App::init() {
     }
     startup::runFirstSteps(launch);
     setUpPhoneServices();
+
+    m_renderer = Renderer::create(device.pixelWidth, device.pixelHeight, m_options.headless);
+    if (!m_renderer) return false;
+    m_startTicks = SDL_GetTicks64();
+    if (!m_options.headless) m_input.followKeyboard();
     return true;
 }
 
@@ -223,9 +225,14 @@ bool App::writeOutputs() {
     return ok;
 }
 
-int App::run() {
-    enterGame();
+bool App::start() {
+    const bool ok = enterGame();
     Runtime::get().dispatchSystem("applicationStart");
+    return ok;
+}
+
+int App::run() {
+    start();
     int rc = 0;
     if (!m_options.script.empty()) {
         Runner runner(*this);

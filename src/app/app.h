@@ -24,6 +24,9 @@ class App {
     // push ask and the outside events' listeners. run() calls it; scenario tests
     // call it themselves once they have prepared the stored files and settings. Once only.
     bool enterGame();
+    // The game's start as run() makes it before its first frame: enterGame(), then the
+    // "applicationStart" system event.
+    bool start();
     // Runs the script (if any) or the loop until the window closes (window) or the frames are
     // done (headless), or until the game asks to close; returns the exit code.
     int run();

@@ -31,6 +31,11 @@ class Renderer : public RenderContext {
     // headless: no visible window (the offscreen video driver is chosen when none is set).
     static std::unique_ptr<Renderer> create(int pixelW, int pixelH, bool headless,
                                             const std::string& title = "vendrix");
+    // Starts the video system and begins loading the GL driver on a thread of its own, so a
+    // start can do other work meanwhile; create() waits for it (and calls this itself when
+    // nobody did). Until create() returns, the caller makes no other video or GL call. False
+    // (with a console line) when the video system cannot start.
+    static bool prepare(bool headless);
     ~Renderer() override;
 
     void resize(int pixelW, int pixelH);
