@@ -41,6 +41,8 @@ using namespace vendrix::engine;
 App::App(Options options) : m_options(std::move(options)) {}
 
 App::~App() {
+    // What goes from here on makes no renderer.
+    Renderer::setMaker(nullptr);
     for (auto s : {"display", "tree", "scenes", "clock", "settings", "urls", "platform", "startup",
                    "links", "push_asks", "map"})
         unregisterDumpSection(s);
@@ -50,7 +52,10 @@ App::~App() {
     resetEngine();
     if (Display::get().rootPtr() == (m_display ? m_display->rootPtr() : nullptr))
         Display::setCurrent(nullptr);
-    m_renderer.reset();
+    if (m_renderer)
+        m_renderer.reset();
+    else
+        Renderer::cancelPrepare();
 }
 
 void App::setUpClocks() {
@@ -102,8 +107,12 @@ bool App::init() {
     deployment::load(m_options.configFile);
     m_display = std::make_unique<Display>(device);
     Display::setCurrent(m_display.get());
-    // The GL driver loads while the start-up's steps run; nothing before the renderer draws.
+    m_pixelW = device.pixelWidth;
+    m_pixelH = device.pixelHeight;
+    // The GL driver loads while the start-up's steps run; the renderer is made once the game
+    // needs it (its first frame), and until then nothing calls the video system.
     if (!Renderer::prepare(m_options.headless)) return false;
+    Renderer::setMaker([this] { return renderer(); });
 
     registerDumpSection("display", [this] { return m_display->dumpFacts(); });
     registerDumpSection("tree", [this] { return m_display->root().dump(); });
@@ -144,12 +153,19 @@ bool App::init() {
     }
     startup::runFirstSteps(launch);
     setUpPhoneServices();
+    return true;
+}
 
-    m_renderer = Renderer::create(device.pixelWidth, device.pixelHeight, m_options.headless);
-    if (!m_renderer) return false;
+Renderer* App::renderer() {
+    if (m_renderer || m_rendererFailed) return m_renderer.get();
+    m_renderer = Renderer::create(m_pixelW, m_pixelH, m_options.headless);
+    if (!m_renderer) {
+        m_rendererFailed = true;
+        return nullptr;
+    }
     m_startTicks = SDL_GetTicks64();
     if (!m_options.headless) m_input.followKeyboard();
-    return true;
+    return m_renderer.get();
 }
 
 void App::setUpPhoneServices() {
@@ -189,17 +205,21 @@ bool App::enterGame() {
 }
 
 void App::renderFrame() {
-    m_renderer->renderFrame(*m_display);
+    if (auto* r = renderer()) r->renderFrame(*m_display);
 }
 
 bool App::shot(const std::string& file) {
-    renderFrame();
-    return m_renderer->savePng(file);
+    auto* r = renderer();
+    if (!r) return false;
+    r->renderFrame(*m_display);
+    return r->savePng(file);
 }
 
 bool App::frame() {
     // Once the game has asked to close, no further frame runs.
     if (native::exitRequested()) return false;
+    // The game's logic may draw from its first frame on (snapshots, resized pictures).
+    if (!renderer()) return false;
     auto& rt = Runtime::get();
     if (m_options.headless) {
         // Headless frames are not drawn: shots draw the stage when they are taken.
@@ -233,6 +253,7 @@ bool App::start() {
 
 int App::run() {
     start();
+    if (!renderer()) return 1;
     int rc = 0;
     if (!m_options.script.empty()) {
         Runner runner(*this);

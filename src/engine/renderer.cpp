@@ -20,6 +20,7 @@ namespace vendrix::engine {
 namespace {
 
 Renderer* g_current = nullptr;
+std::function<Renderer*()> g_maker;
 
 // The GL driver loading ahead of the first window: SDL_GL_LoadLibrary holds the library for the
 // window to come, which then takes its own hold; the early one is given back once it has.
@@ -255,7 +256,12 @@ int roundUp(int v, int step) {
 } // namespace
 
 Renderer* Renderer::current() {
+    if (!g_current && g_maker) g_maker();
     return g_current;
+}
+
+void Renderer::setMaker(std::function<Renderer*()> maker) {
+    g_maker = std::move(maker);
 }
 
 std::unique_ptr<Renderer> Renderer::create(int w, int h, bool headless, const std::string& title) {
@@ -286,6 +292,10 @@ bool Renderer::prepare(bool headless) {
     // A failed load is left to the window's own, which reports it.
     load.thread = std::thread([&load] { load.held = SDL_GL_LoadLibrary(nullptr) == 0; });
     return true;
+}
+
+void Renderer::cancelPrepare() {
+    if (driverLoad().finish()) SDL_GL_UnloadLibrary();
 }
 
 bool Renderer::init(int w, int h, bool headless, const std::string& title) {
