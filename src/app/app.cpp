@@ -21,6 +21,7 @@
 #include "engine/clock.h"
 #include "engine/composer.h"
 #include "engine/files.h"
+#include "engine/http.h"
 #include "engine/json_text.h"
 #include "engine/log.h"
 #include "engine/native.h"
@@ -113,6 +114,8 @@ bool App::init() {
     // needs it (its first frame), and until then nothing calls the video system.
     if (!Renderer::prepare(m_options.headless)) return false;
     Renderer::setMaker([this] { return renderer(); });
+    // The network library too: the first request of the start finds it open.
+    http::preload();
 
     registerDumpSection("display", [this] { return m_display->dumpFacts(); });
     registerDumpSection("tree", [this] { return m_display->root().dump(); });
