@@ -4,7 +4,8 @@
 // written (its file closed, seen through inotify); the counter to_exit_ms goes on to the process's
 // end, exit included. BM_InProcessStartToFirstMenuFrame, the reference, times the same inside one
 // process, from making the game to the first menu frame drawn into its picture, without the
-// process's own start and exit. Prints the ratio of the two (target 1.5 or less).
+// process's own start and exit: the start the process makes (App::start), one frame and the
+// picture. Prints the ratio of the two (target 1.5 or less).
 // Run: build/bench/bench_startup
 #include <fcntl.h>
 #include <poll.h>
@@ -132,7 +133,7 @@ void BM_InProcessStartToFirstMenuFrame(benchmark::State& state) {
         fs::remove_all(dir / "data");
         auto t0 = Clock::now();
         vendrix::app::App game(o);
-        if (!game.init() || !game.enterGame()) {
+        if (!game.init() || !game.start()) {
             state.SkipWithError("the game did not start");
             return;
         }

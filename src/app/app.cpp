@@ -21,6 +21,7 @@
 #include "engine/clock.h"
 #include "engine/composer.h"
 #include "engine/files.h"
+#include "engine/http.h"
 #include "engine/json_text.h"
 #include "engine/log.h"
 #include "engine/native.h"
@@ -41,6 +42,8 @@ using namespace vendrix::engine;
 App::App(Options options) : m_options(std::move(options)) {}
 
 App::~App() {
+    // What goes from here on makes no renderer.
+    Renderer::setMaker(nullptr);
     for (auto s : {"display", "tree", "scenes", "clock", "settings", "urls", "platform", "startup",
                    "links", "push_asks", "map"})
         unregisterDumpSection(s);
@@ -50,7 +53,10 @@ App::~App() {
     resetEngine();
     if (Display::get().rootPtr() == (m_display ? m_display->rootPtr() : nullptr))
         Display::setCurrent(nullptr);
-    m_renderer.reset();
+    if (m_renderer)
+        m_renderer.reset();
+    else
+        Renderer::cancelPrepare();
 }
 
 void App::setUpClocks() {
@@ -102,11 +108,14 @@ bool App::init() {
     deployment::load(m_options.configFile);
     m_display = std::make_unique<Display>(device);
     Display::setCurrent(m_display.get());
-
-    m_renderer = Renderer::create(device.pixelWidth, device.pixelHeight, m_options.headless);
-    if (!m_renderer) return false;
-    m_startTicks = SDL_GetTicks64();
-    if (!m_options.headless) m_input.followKeyboard();
+    m_pixelW = device.pixelWidth;
+    m_pixelH = device.pixelHeight;
+    // The GL driver loads while the start-up's steps run; the renderer is made once the game
+    // needs it (its first frame), and until then nothing calls the video system.
+    if (!Renderer::prepare(m_options.headless)) return false;
+    Renderer::setMaker([this] { return renderer(); });
+    // The network library too: the first request of the start finds it open.
+    http::preload();
 
     registerDumpSection("display", [this] { return m_display->dumpFacts(); });
     registerDumpSection("tree", [this] { return m_display->root().dump(); });
@@ -150,6 +159,18 @@ bool App::init() {
     return true;
 }
 
+Renderer* App::renderer() {
+    if (m_renderer || m_rendererFailed) return m_renderer.get();
+    m_renderer = Renderer::create(m_pixelW, m_pixelH, m_options.headless);
+    if (!m_renderer) {
+        m_rendererFailed = true;
+        return nullptr;
+    }
+    m_startTicks = SDL_GetTicks64();
+    if (!m_options.headless) m_input.followKeyboard();
+    return m_renderer.get();
+}
+
 void App::setUpPhoneServices() {
     // The share service and the review prompt start as this machine has them (no share app,
     // review ready); the deployment settings and the {"platform": ...} step script them.
@@ -187,17 +208,21 @@ bool App::enterGame() {
 }
 
 void App::renderFrame() {
-    m_renderer->renderFrame(*m_display);
+    if (auto* r = renderer()) r->renderFrame(*m_display);
 }
 
 bool App::shot(const std::string& file) {
-    renderFrame();
-    return m_renderer->savePng(file);
+    auto* r = renderer();
+    if (!r) return false;
+    r->renderFrame(*m_display);
+    return r->savePng(file);
 }
 
 bool App::frame() {
     // Once the game has asked to close, no further frame runs.
     if (native::exitRequested()) return false;
+    // The game's logic may draw from its first frame on (snapshots, resized pictures).
+    if (!renderer()) return false;
     auto& rt = Runtime::get();
     if (m_options.headless) {
         // Headless frames are not drawn: shots draw the stage when they are taken.
@@ -223,9 +248,15 @@ bool App::writeOutputs() {
     return ok;
 }
 
-int App::run() {
-    enterGame();
+bool App::start() {
+    const bool ok = enterGame();
     Runtime::get().dispatchSystem("applicationStart");
+    return ok;
+}
+
+int App::run() {
+    start();
+    if (!renderer()) return 1;
     int rc = 0;
     if (!m_options.script.empty()) {
         Runner runner(*this);

@@ -5,8 +5,12 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <type_traits>
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include "engine/log.h"
 #include "engine/runtime.h"
@@ -16,6 +20,114 @@ namespace vendrix::engine::http {
 namespace {
 
 constexpr double kDefaultTimeoutMs = 30000;
+
+// libcurl and its many libraries are opened when first needed, or ahead of that by preload() on
+// a thread of its own, so the game starts without binding them.
+struct CurlApi {
+    bool ok = false;
+    std::string error; // why it could not be opened
+    decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&::curl_easy_init) easy_init = nullptr;
+    decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&::curl_global_cleanup) global_cleanup = nullptr;
+    decltype(&::curl_global_init) global_init = nullptr;
+    decltype(&::curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&::curl_multi_cleanup) multi_cleanup = nullptr;
+    decltype(&::curl_multi_info_read) multi_info_read = nullptr;
+    decltype(&::curl_multi_init) multi_init = nullptr;
+    decltype(&::curl_multi_perform) multi_perform = nullptr;
+    decltype(&::curl_multi_poll) multi_poll = nullptr;
+    decltype(&::curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&::curl_slist_append) slist_append = nullptr;
+    decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+};
+
+CurlApi openCurl() {
+    CurlApi api;
+    void* lib = dlopen(VENDRIX_CURL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+        const char* why = dlerror();
+        api.error = why ? why : "not found";
+        return api;
+    }
+    auto find = [&](auto& fn, const char* name) {
+        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+        if (!fn) api.error = std::string("no ") + name;
+        return fn != nullptr;
+    };
+    if (!find(api.easy_cleanup, "curl_easy_cleanup")) return api;
+    if (!find(api.easy_getinfo, "curl_easy_getinfo")) return api;
+    if (!find(api.easy_init, "curl_easy_init")) return api;
+    if (!find(api.easy_setopt, "curl_easy_setopt")) return api;
+    if (!find(api.easy_strerror, "curl_easy_strerror")) return api;
+    if (!find(api.global_cleanup, "curl_global_cleanup")) return api;
+    if (!find(api.global_init, "curl_global_init")) return api;
+    if (!find(api.multi_add_handle, "curl_multi_add_handle")) return api;
+    if (!find(api.multi_cleanup, "curl_multi_cleanup")) return api;
+    if (!find(api.multi_info_read, "curl_multi_info_read")) return api;
+    if (!find(api.multi_init, "curl_multi_init")) return api;
+    if (!find(api.multi_perform, "curl_multi_perform")) return api;
+    if (!find(api.multi_poll, "curl_multi_poll")) return api;
+    if (!find(api.multi_remove_handle, "curl_multi_remove_handle")) return api;
+    if (!find(api.slist_append, "curl_slist_append")) return api;
+    if (!find(api.slist_free_all, "curl_slist_free_all")) return api;
+    // The library's own set-up (its TLS library's among it) is done here too; the client's
+    // later call only counts.
+    if (api.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+        api.error = "its set-up failed";
+        return api;
+    }
+    api.ok = true;
+    return api;
+}
+
+struct CurlLoad {
+    std::mutex lock;
+    std::thread thread;
+    bool started = false;
+    bool reported = false;
+    CurlApi api; // written by the thread, read once it is joined
+    ~CurlLoad() {
+        if (thread.joinable()) thread.join();
+    }
+};
+
+CurlLoad& curlLoad() {
+    static CurlLoad load;
+    return load;
+}
+
+} // namespace
+
+void preload() {
+    auto& load = curlLoad();
+    std::lock_guard hold(load.lock);
+    if (load.started) return;
+    load.started = true;
+    load.thread = std::thread([&load] { load.api = openCurl(); });
+}
+
+namespace {
+
+// The functions of libcurl, opened now if preload() did not start it; an unusable library has
+// null functions and ok false (with one console line).
+const CurlApi& curl() {
+    auto& load = curlLoad();
+    std::lock_guard hold(load.lock);
+    if (!load.started) {
+        load.started = true;
+        load.api = openCurl();
+    } else if (load.thread.joinable()) {
+        load.thread.join();
+    }
+    if (!load.api.ok && !load.reported) {
+        load.reported = true;
+        logLine("network: libcurl cannot be used (" + load.api.error + "), requests fail");
+    }
+    return load.api;
+}
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -78,8 +190,8 @@ struct Transfer {
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     ~Transfer() {
-        if (easy) curl_easy_cleanup(easy);
-        if (headerList) curl_slist_free_all(headerList);
+        if (easy) curl().easy_cleanup(easy);
+        if (headerList) curl().slist_free_all(headerList);
     }
 };
 
@@ -142,13 +254,15 @@ struct Ready {
 class Client {
   public:
     Client() {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        m_multi = curl_multi_init();
+        if (!curl().ok) return;
+        curl().global_init(CURL_GLOBAL_DEFAULT);
+        m_multi = curl().multi_init();
     }
     ~Client() {
         reset();
-        if (m_multi) curl_multi_cleanup(m_multi);
-        curl_global_cleanup();
+        if (!curl().ok) return;
+        if (m_multi) curl().multi_cleanup(m_multi);
+        curl().global_cleanup();
     }
 
     uint64_t start(Request req, Callback cb) {
@@ -167,13 +281,13 @@ class Client {
             answerHere(std::move(t), std::move(req));
             return id;
         }
-        t->easy = curl_easy_init();
+        t->easy = m_multi ? curl().easy_init() : nullptr;
         if (!m_multi || !t->easy) {
             fail(std::move(t), "cannot start a request");
             return id;
         }
         configure(*t, std::move(req));
-        if (curl_multi_add_handle(m_multi, t->easy) != CURLM_OK) {
+        if (curl().multi_add_handle(m_multi, t->easy) != CURLM_OK) {
             fail(std::move(t), "cannot start a request");
             return id;
         }
@@ -184,7 +298,7 @@ class Client {
     void cancel(uint64_t id) {
         auto it = m_running.find(id);
         if (it != m_running.end()) {
-            if (it->second->easy) curl_multi_remove_handle(m_multi, it->second->easy);
+            if (it->second->easy) curl().multi_remove_handle(m_multi, it->second->easy);
             m_running.erase(it);
         }
         std::erase_if(m_ready, [id](const Ready& r) { return r.response.requestId == id; });
@@ -195,8 +309,8 @@ class Client {
         m_polling = true;
         if (!m_running.empty()) {
             int active = 0;
-            if (waitMs > 0 && !m_answerer) curl_multi_poll(m_multi, nullptr, 0, waitMs, nullptr);
-            curl_multi_perform(m_multi, &active);
+            if (waitMs > 0 && !m_answerer) curl().multi_poll(m_multi, nullptr, 0, waitMs, nullptr);
+            curl().multi_perform(m_multi, &active);
             deliverChunks();
             collectFinished();
             collectAnsweredHere();
@@ -236,7 +350,7 @@ class Client {
 
     void reset() {
         for (auto& [id, t] : m_running)
-            if (t->easy) curl_multi_remove_handle(m_multi, t->easy);
+            if (t->easy) curl().multi_remove_handle(m_multi, t->easy);
         m_running.clear();
         m_ready.clear();
     }
@@ -270,28 +384,28 @@ class Client {
 
     void configure(Transfer& t, Request req) {
         CURL* e = t.easy;
-        curl_easy_setopt(e, CURLOPT_URL, req.url.c_str());
-        curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
-        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl().easy_setopt(e, CURLOPT_URL, req.url.c_str());
+        curl().easy_setopt(e, CURLOPT_PRIVATE, &t);
+        curl().easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
+        curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         // Only web addresses, also after a redirect: a reply must not send us to file:// or else.
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, req.followRedirects ? 1L : 0L);
-        curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+        curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, req.followRedirects ? 1L : 0L);
+        curl().easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
         double timeout = req.timeoutMs > 0 ? req.timeoutMs : kDefaultTimeoutMs;
         if (req.onChunk) {
-            curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout));
+            curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout));
             t.onChunk = std::move(req.onChunk);
         } else {
-            curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout));
+            curl().easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout));
         }
-        curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, kAcceptedEncodings);
+        curl().easy_setopt(e, CURLOPT_ACCEPT_ENCODING, kAcceptedEncodings);
         t.maxBodyBytes = req.maxBodyBytes;
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
-        curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+        curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
+        curl().easy_setopt(e, CURLOPT_WRITEDATA, &t);
+        curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
+        curl().easy_setopt(e, CURLOPT_HEADERDATA, &t);
 
         std::string method = req.method.empty() ? "GET" : req.method;
         std::transform(method.begin(), method.end(), method.begin(),
@@ -299,28 +413,28 @@ class Client {
         t.body = std::move(req.body);
         bool hasBody = !t.body.empty() || method == "POST" || method == "PUT" || method == "PATCH";
         if (method == "GET" && t.body.empty()) {
-            curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+            curl().easy_setopt(e, CURLOPT_HTTPGET, 1L);
         } else if (method == "HEAD") {
-            curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+            curl().easy_setopt(e, CURLOPT_NOBODY, 1L);
             hasBody = false;
         } else {
             if (hasBody) {
-                curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.body.data());
-                curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
-                                 static_cast<curl_off_t>(t.body.size()));
+                curl().easy_setopt(e, CURLOPT_POSTFIELDS, t.body.data());
+                curl().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
+                                   static_cast<curl_off_t>(t.body.size()));
             }
-            if (method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
+            if (method != "POST") curl().easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
         }
 
         bool hasExpect = false;
         for (const auto& [name, value] : req.headers) {
             if (equalsNoCase(name, "Expect")) hasExpect = true;
             std::string line = value.empty() ? name + ";" : name + ": " + value;
-            t.headerList = curl_slist_append(t.headerList, line.c_str());
+            t.headerList = curl().slist_append(t.headerList, line.c_str());
         }
         // No "100 Continue" round trip before a body: our servers answer at once.
-        if (hasBody && !hasExpect) t.headerList = curl_slist_append(t.headerList, "Expect:");
-        if (t.headerList) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList);
+        if (hasBody && !hasExpect) t.headerList = curl().slist_append(t.headerList, "Expect:");
+        if (t.headerList) curl().easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList);
     }
 
     // The answer is made at once and kept as a running transfer, so that it arrives from the
@@ -361,10 +475,10 @@ class Client {
 
     void collectFinished() {
         int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(m_multi, &left)) {
+        while (CURLMsg* msg = curl().multi_info_read(m_multi, &left)) {
             if (msg->msg != CURLMSG_DONE) continue;
             Transfer* raw = nullptr;
-            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
+            curl().easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
             CURLcode code = msg->data.result;
             auto it = raw ? m_running.find(raw->id) : m_running.end();
             if (it == m_running.end()) continue;
@@ -379,19 +493,19 @@ class Client {
                 refuse(r, "the answer comes in an encoding we do not take (" + t->refusedEncoding +
                               ")");
             } else if (code == CURLE_OK) {
-                curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &r.status);
+                curl().easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &r.status);
                 char* effective = nullptr;
-                curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &effective);
+                curl().easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &effective);
                 if (effective) r.url = effective;
             } else {
                 r.isError = true;
                 r.timedOut = code == CURLE_OPERATION_TIMEDOUT;
                 r.status = 0;
-                r.errorMessage = t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code);
+                r.errorMessage = t->errorBuffer[0] ? t->errorBuffer : curl().easy_strerror(code);
                 r.response.clear();
                 r.responseHeaders.clear();
             }
-            curl_multi_remove_handle(m_multi, t->easy);
+            curl().multi_remove_handle(m_multi, t->easy);
             m_ready.push_back({++m_seq, std::move(r), std::move(t->callback), t->method});
         }
     }

@@ -66,6 +66,10 @@ std::string urlEncode(std::string_view text);
 // replaced by "***".
 std::string redactUrl(std::string_view url);
 
+// Opens the network library (libcurl, read when first needed) on a thread of its own, so the
+// first request finds it ready; the game's start calls it. Calling it again does nothing.
+void preload();
+
 // Starts a request; the callback runs from a later poll(). Returns its id (never 0). A method, a
 // header name or a header value holding control characters (a CR LF would start another header)
 // is refused: the request is not sent, it answers isError, and a log line says so.

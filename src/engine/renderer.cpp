@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
+#include <utility>
 
 #include <GLES2/gl2.h>
 #include <SDL.h>
@@ -18,6 +20,27 @@ namespace vendrix::engine {
 namespace {
 
 Renderer* g_current = nullptr;
+std::function<Renderer*()> g_maker;
+
+// The GL driver loading ahead of the first window: SDL_GL_LoadLibrary holds the library for the
+// window to come, which then takes its own hold; the early one is given back once it has.
+struct DriverLoad {
+    std::thread thread;
+    bool held = false; // written by the thread, read after it is joined
+    ~DriverLoad() {
+        if (thread.joinable()) thread.join();
+    }
+    // Waits for the load; true when this load holds the library.
+    bool finish() {
+        if (thread.joinable()) thread.join();
+        return std::exchange(held, false);
+    }
+};
+
+DriverLoad& driverLoad() {
+    static DriverLoad d;
+    return d;
+}
 
 // Pixel positions map into the current target: the screen (y down, flip 1) or an offscreen
 // texture stored top row first (flip -1), so every texture is sampled the same way.
@@ -233,7 +256,12 @@ int roundUp(int v, int step) {
 } // namespace
 
 Renderer* Renderer::current() {
+    if (!g_current && g_maker) g_maker();
     return g_current;
+}
+
+void Renderer::setMaker(std::function<Renderer*()> maker) {
+    g_maker = std::move(maker);
 }
 
 std::unique_ptr<Renderer> Renderer::create(int w, int h, bool headless, const std::string& title) {
@@ -242,7 +270,9 @@ std::unique_ptr<Renderer> Renderer::create(int w, int h, bool headless, const st
     return r;
 }
 
-bool Renderer::init(int w, int h, bool headless, const std::string& title) {
+bool Renderer::prepare(bool headless) {
+    auto& load = driverLoad();
+    if (load.thread.joinable()) return true;
     if (headless && !std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
@@ -250,6 +280,7 @@ bool Renderer::init(int w, int h, bool headless, const std::string& title) {
         logLine(std::string("video init failed: ") + SDL_GetError());
         return false;
     }
+    // The driver picks its configuration from these as it loads.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -258,6 +289,18 @@ bool Renderer::init(int w, int h, bool headless, const std::string& title) {
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // A failed load is left to the window's own, which reports it.
+    load.thread = std::thread([&load] { load.held = SDL_GL_LoadLibrary(nullptr) == 0; });
+    return true;
+}
+
+void Renderer::cancelPrepare() {
+    if (driverLoad().finish()) SDL_GL_UnloadLibrary();
+}
+
+bool Renderer::init(int w, int h, bool headless, const std::string& title) {
+    if (!prepare(headless)) return false;
+    const bool held = driverLoad().finish();
     Uint32 flags = SDL_WINDOW_OPENGL | (headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE);
     int winW = w, winH = h;
     if (!headless) {
@@ -271,6 +314,7 @@ bool Renderer::init(int w, int h, bool headless, const std::string& title) {
     }
     m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, winW,
                                 winH, flags);
+    if (held) SDL_GL_UnloadLibrary();
     if (!m_window) {
         logLine(std::string("window creation failed: ") + SDL_GetError());
         return false;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,13 @@ class Renderer : public RenderContext {
     // headless: no visible window (the offscreen video driver is chosen when none is set).
     static std::unique_ptr<Renderer> create(int pixelW, int pixelH, bool headless,
                                             const std::string& title = "vendrix");
+    // Starts the video system and begins loading the GL driver on a thread of its own, so a
+    // start can do other work meanwhile; create() waits for it (and calls this itself when
+    // nobody did). Until create() returns, the caller makes no other video or GL call. False
+    // (with a console line) when the video system cannot start.
+    static bool prepare(bool headless);
+    // Waits for a prepared load that no renderer was made after, and gives the driver back.
+    static void cancelPrepare();
     ~Renderer() override;
 
     void resize(int pixelW, int pixelH);
@@ -45,8 +53,10 @@ class Renderer : public RenderContext {
     int height() const { return m_h; }
     SDL_Window* window() const { return m_window; }
 
-    // The renderer of the running game (nullptr before one exists).
+    // The renderer of the running game (nullptr before one exists). With none yet, asks the
+    // maker installed for it (the game makes its renderer when first needed).
     static Renderer* current();
+    static void setMaker(std::function<Renderer*()> maker);
 
     // An object rendered alone at pixelsPerUnit (0: the screen's), cropped to its content bounds.
     // The texture holds the pixels on the CPU side (premultiplied); nullptr when nothing shows.
